@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+#include "platform/TextLines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/IoError.h"
+
+namespace morvanta {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+
+std::string show(const std::filesystem::path& path) { return path.string(); }
+
+// The temporary file of a replace: hidden beside the target, so it shares the target's folder
+// (one rename) and never takes a name that a report could carry.
+std::filesystem::path partialPath(const std::filesystem::path& target) {
+    return target.parent_path() / ("." + target.filename().string() + ".partial");
+}
+
+}  // namespace
+
+// ---- ByteFile --------------------------------------------------------------------------------
+
+ByteFile::ByteFile(const std::filesystem::path& path) : path_(path), buf_(kBufferSize) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw IoError::fromErrno("open", show(path));
+}
+
+ByteFile::~ByteFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ByteFile::refill() {
+    if (eof_) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError::fromErrno("read", show(path_));
+        }
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(n);
+        if (n == 0) eof_ = true;
+        return n > 0;
+    }
+}
+
+std::size_t ByteFile::read(char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        if (pos_ == len_ && !refill()) break;
+        const std::size_t take = std::min(size - done, len_ - pos_);
+        std::copy_n(buf_.data() + pos_, take, data + done);
+        pos_ += take;
+        done += take;
+    }
+    return done;
+}
+
+bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
+
+// ---- TextReader ------------------------------------------------------------------------------
+
+TextReader::TextReader(const std::filesystem::path& path) : file_(path) {}
+
+bool TextReader::next(std::string& line) {
+    line.clear();
+    if (ended_) return false;
+    bool seen = false;
+    for (;;) {
+        const int c = file_.get();
+        if (c < 0 || c == kCtrlZ) {
+            ended_ = true;
+            return seen;
+        }
+        seen = true;
+        if (c == '\n') return true;
+        if (c != '\r') line.push_back(static_cast<char>(c));
+    }
+}
+
+std::vector<std::string> splitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool seen = false;
+    for (const char c : text) {
+        if (c == kCtrlZ) break;
+        seen = true;
+        if (c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            seen = false;
+        } else if (c != '\r') {
+            line.push_back(c);
+        }
+    }
+    if (seen) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> readTextLines(const std::filesystem::path& path) {
+    TextReader reader(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+    return lines;
+}
+
+// ---- TextWriter ------------------------------------------------------------------------------
+
+TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)
+    : path_(path), writePath_(mode == Mode::Replace ? partialPath(path) : path), mode_(mode) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    flags |= mode == Mode::Append ? O_APPEND : O_TRUNC;
+    fd_ = ::open(writePath_.c_str(), flags, 0644);
+    if (fd_ < 0) throw IoError::fromErrno("create", show(mode == Mode::Replace ? path_ : writePath_));
+    buf_.reserve(kBufferSize);
+}
+
+TextWriter::~TextWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (mode_ == Mode::Replace) ::unlink(writePath_.c_str());
+}
+
+void TextWriter::flush() {
+    const char* p = buf_.data();
+    std::size_t left = buf_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError::fromErrno("write", show(path_));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buf_.clear();
+}
+
+void TextWriter::write(std::string_view bytes) {
+    if (buf_.size() + bytes.size() > kBufferSize) {
+        flush();
+        if (bytes.size() >= kBufferSize) {
+            buf_.assign(bytes);
+            flush();
+            return;
+        }
+    }
+    buf_.append(bytes);
+}
+
+void TextWriter::writeLine(std::string_view line) {
+    write(line);
+    write("\r\n");
+}
+
+void TextWriter::commit() {
+    if (fd_ < 0) return;
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        if (mode_ == Mode::Replace) ::unlink(writePath_.c_str());
+        throw IoError::fromErrno("close", show(path_));
+    }
+    if (mode_ == Mode::Replace) {
+        if (::rename(writePath_.c_str(), path_.c_str()) != 0) {
+            const IoError error = IoError::fromErrno("replace", show(path_));
+            ::unlink(writePath_.c_str());
+            throw error;
+        }
+    }
+}
+
+// ---- whole files -----------------------------------------------------------------------------
+
+void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    TextWriter out(path, TextWriter::Mode::Replace);
+    for (const auto& line : lines) out.writeLine(line);
+    out.commit();
+}
+
+void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    TextWriter out(path, TextWriter::Mode::Replace);
+    out.write(bytes);
+    out.commit();
+}
+
+std::string readFileBytes(const std::filesystem::path& path) {
+    ByteFile in(path);
+    std::string bytes;
+    char chunk[1 << 16];
+    for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+    return bytes;
+}
+
+void removeFileIfExists(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw IoError::fromErrno("delete", show(path));
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw IoError::fromErrno("rename", show(from));
+}
+
+}  // namespace morvanta

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// Reading and writing text lines by the system's one set of rules: a line ends at LF, a CR is
+// never part of a line, Ctrl-Z ends the text, and every written line ends in CR LF.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvanta {
+
+/// Buffered byte reader over a file opened read-only. Throws IoError.
+class ByteFile {
+public:
+    explicit ByteFile(const std::filesystem::path& path);
+    ~ByteFile();
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+
+    /// Reads up to `size` bytes; returns the count, 0 only at the end of the file.
+    std::size_t read(char* data, std::size_t size);
+    /// True when every byte has been read.
+    bool atEnd();
+    /// Next byte, or -1 at the end of the file.
+    int get() {
+        if (pos_ == len_ && !refill()) return -1;
+        return static_cast<unsigned char>(buf_[pos_++]);
+    }
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    bool refill();
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool eof_ = false;
+};
+
+/// Splits text into lines. Any CR is dropped, Ctrl-Z ends the text, and a last line without LF
+/// counts when any byte of it was seen.
+class TextReader {
+public:
+    explicit TextReader(const std::filesystem::path& path);
+
+    /// Next line into `line` (without its line end); false at the end of the text.
+    bool next(std::string& line);
+    const std::filesystem::path& path() const noexcept { return file_.path(); }
+
+private:
+    ByteFile file_;
+    bool ended_ = false;
+};
+
+/// The lines of an in-memory text, by the same rules as TextReader.
+std::vector<std::string> splitTextLines(std::string_view text);
+
+/// All lines of a file.
+std::vector<std::string> readTextLines(const std::filesystem::path& path);
+
+/// Buffered writer of text lines and raw bytes. Throws IoError.
+///
+/// Created with Mode::Replace, the text goes to a temporary file beside the target and reaches
+/// the target's name only at commit(), in one rename; until then the old file stays whole, and
+/// a writer destroyed without commit() removes its temporary file.
+class TextWriter {
+public:
+    enum class Mode { Create, Replace, Append };
+
+    TextWriter(const std::filesystem::path& path, Mode mode);
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    void writeLine(std::string_view line);  ///< the line, then CR LF
+    void write(std::string_view bytes);     ///< bytes as they stand
+    /// Flushes and closes; with Mode::Replace, renames the finished file over the target.
+    void commit();
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    void flush();
+
+    std::filesystem::path path_;
+    std::filesystem::path writePath_;
+    Mode mode_;
+    int fd_ = -1;
+    std::string buf_;
+};
+
+/// Writes `lines` to `path` as a complete new file, replacing the old one in one step.
+void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+/// Writes `bytes` to `path` as a complete new file, replacing the old one in one step.
+void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+/// The whole content of a file as bytes.
+std::string readFileBytes(const std::filesystem::path& path);
+
+/// Removes a file if it exists; any other failure throws IoError.
+void removeFileIfExists(const std::filesystem::path& path);
+
+/// Renames `from` over `to` in one step (both in one folder); throws IoError.
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace morvanta

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The one per-user working folder: every path of the system is built here, and existing names
+// are found without regard to case, as on the file system the reports were made for.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace morvanta {
+
+class WorkingFolder {
+public:
+    explicit WorkingFolder(std::filesystem::path root);
+
+    /// userProfile + "/VelmoorData/Morvanta"; an empty profile gives the folder at the root.
+    static WorkingFolder fromUserProfile(std::string_view userProfile);
+
+    const std::filesystem::path& root() const noexcept { return root_; }
+
+    /// Path of `relative` ("Morvanta.TXT", "Help/A-Report.HLP"): each part is matched without
+    /// regard to case against what exists, and spelled as given where nothing matches.
+    std::filesystem::path path(std::string_view relative) const;
+
+    /// True when `relative` names an existing regular file.
+    bool exists(std::string_view relative) const;
+
+    /// The names in a subfolder ("" for the folder itself), keyed by their folded form, for
+    /// callers that look up many names at once.
+    std::unordered_map<std::string, std::string> listNames(std::string_view subfolder = {}) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+/// ASCII case folding, as used for every file-name comparison.
+std::string foldName(std::string_view name);
+
+}  // namespace morvanta

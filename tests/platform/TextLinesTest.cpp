@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The text-line rules every file of the system is read and written by.
+#include <gtest/gtest.h>
+
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+class TextLineRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TextLineRules, FileAndMemoryReadAlike) {
+    const auto& c = GetParam();
+    EXPECT_EQ(splitTextLines(c.text), c.lines);
+    test::TempWorkingFolder wf;
+    wf.write("t.txt", c.text);
+    EXPECT_EQ(readTextLines(wf / "t.txt"), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextLineRules,
+    ::testing::Values(
+        LineCase{"Empty", "", {}},
+        LineCase{"LfAndCrLf", "a\nb\r\nc\r\n", {"a", "b", "c"}},
+        LineCase{"LoneCrDropped", "a\rb\r\n", {"ab"}},
+        LineCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+        LineCase{"EmptyLinesKept", "\r\n\r\nx\r\n", {"", "", "x"}},
+        LineCase{"CtrlZEndsText", std::string("a\r\nb\x1A" "c\r\nd\r\n"), {"a", "b"}},
+        LineCase{"CtrlZAfterLineEnd", std::string("a\r\n\x1A" "b\r\n"), {"a"}},
+        LineCase{"HighBytesAndControlsKept", std::string("\x0C@A1\x02\xB3\xC4\r\n"), {"\x0C@A1\x02\xB3\xC4"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextWriter, EveryLineEndsInCrLf) {
+    test::TempWorkingFolder wf;
+    TextWriter out(wf / "o.txt", TextWriter::Mode::Create);
+    out.writeLine("a");
+    out.writeLine("");
+    out.writeLine(std::string(100000, 'x'));
+    out.commit();
+    EXPECT_EQ(wf.read("o.txt"), "a\r\n\r\n" + std::string(100000, 'x') + "\r\n");
+}
+
+TEST(TextWriter, ReplaceKeepsOldFileUntilCommit) {
+    test::TempWorkingFolder wf;
+    wf.write("keep.txt", "old\r\n");
+    {
+        TextWriter out(wf / "keep.txt", TextWriter::Mode::Replace);
+        out.writeLine("new");
+        EXPECT_EQ(wf.read("keep.txt"), "old\r\n");
+        // destroyed without commit: the old text stays, no temporary file is left
+    }
+    EXPECT_EQ(wf.read("keep.txt"), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + keep.txt
+    replaceTextFile(wf / "keep.txt", {"new"});
+    EXPECT_EQ(wf.read("keep.txt"), "new\r\n");
+}
+
+TEST(TextWriter, FailuresNameOperationFileAndReason) {
+    test::TempWorkingFolder wf;
+    try {
+        TextWriter out(wf / "Missing" / "x.txt", TextWriter::Mode::Create);
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.operation(), "create");
+        EXPECT_NE(e.file().find("Missing/x.txt"), std::string::npos);
+        EXPECT_EQ(e.reason(), "No such file or directory");
+        EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos);
+    }
+    EXPECT_THROW(TextReader(wf / "nothing.txt"), IoError);
+}
+
+}  // namespace
+}  // namespace morvanta

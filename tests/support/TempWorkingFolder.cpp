@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "tests/support/TempWorkingFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/TextLines.h"
+
+namespace morvanta::test {
+namespace {
+
+std::filesystem::path makeBase() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvanta-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+}  // namespace
+
+TempWorkingFolder::TempWorkingFolder()
+    : base_(makeBase()), folder_(WorkingFolder::fromUserProfile(base_.string())) {
+    for (const char* sub : {"Data", "Exec", "Help", "Archive"}) std::filesystem::create_directories(folder_.root() / sub);
+}
+
+TempWorkingFolder::~TempWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
+}
+
+void TempWorkingFolder::write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(folder_.root() / std::string(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write test file " + std::string(name));
+}
+
+std::string TempWorkingFolder::read(std::string_view name) const { return readFileBytes(folder_.root() / std::string(name)); }
+
+bool TempWorkingFolder::exists(std::string_view name) const {
+    return std::filesystem::exists(folder_.root() / std::string(name));
+}
+
+std::string crlf(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (auto line : lines) {
+        text.append(line);
+        text.append("\r\n");
+    }
+    return text;
+}
+
+}  // namespace morvanta::test
