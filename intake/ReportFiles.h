@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Cutting the report text into one file per report (with a shadow copy) and joining the files
+// back at exit; the schedule table is loaded on the way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WorkingFolder.h"
+
+namespace morvanta {
+
+/// One report of the day's text and the two files that hold it.
+struct ReportFile {
+    std::string name;    ///< full report name: type letter, two characters, track code, the rest
+    std::string file;    ///< its report file in the working folder (the name itself where free)
+    std::string shadow;  ///< its shadow copy, which keeps the full text
+
+    char type() const { return name.empty() ? '\0' : name[0]; }
+    /// Characters 4 to 6 of the name (fewer when the name is shorter).
+    std::string_view trackCode() const;
+    /// What the report list shows: the first 15 characters of the name.
+    std::string listText() const { return name.substr(0, 15); }
+};
+
+/// The reports in the order of their marker lines.
+using ReportNameList = std::vector<ReportFile>;
+
+/// The lines of SimoDump.LST, each cut to 63 characters.
+using ScheduleTable = std::vector<std::string>;
+
+/// Reads SimoDump.LST into a schedule table; throws IoError.
+ScheduleTable LoadScheduleTable(const WorkingFolder& folder);
+
+/// Loads the schedule table into `schedule`, then cuts Morvanta.TXT into report files and
+/// shadow copies and returns the reports; throws IoError.
+ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& schedule);
+
+/// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), then
+/// deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text
+/// and every report file stay as they were when it fails.
+void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports);
+
+}  // namespace morvanta
