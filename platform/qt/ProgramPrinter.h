@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The one program-wide printer object: the printer the user selected, shared by the printer
+// dialogs and every print job.
+#pragma once
+
+#include <string>
+
+#include <QStringList>
+
+class QPrinter;
+
+namespace morvanta {
+
+/// The program's printer (high resolution), created on first use; needs a QGuiApplication.
+QPrinter& programPrinter();
+
+/// Names of the installed printers, in the system's order.
+QStringList installedPrinters();
+
+/// Index of the program printer in installedPrinters(); at first the default printer's; -1 when
+/// there is none.
+int currentPrinterIndex();
+
+/// Selects installedPrinters()[index] for the program printer; an index out of range changes
+/// nothing.
+void setCurrentPrinterIndex(int index);
+
+/// Name of the program printer's queue, UTF-8; empty when none is selected.
+std::string currentPrinterName();
+
+}  // namespace morvanta
