@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The "Options" dialog, created once at start-up and reused.
+// The "Options" dialog: followed track groups and report types, and the performance limit.
+// Created once at start-up and reused; the main window fills it before each opening.
 #pragma once
 
+#include <cstdint>
+
 #include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
 
 namespace morvanta {
 
@@ -11,6 +19,32 @@ class TOptionsForm : public QDialog {
 
 public:
     explicit TOptionsForm(QWidget* parent = nullptr);
+
+    /// The performance limit every spinner step writes at once, so that a stepped value stays
+    /// the setting even when the dialog is then closed without OK. Null writes nothing.
+    void setLimitTarget(std::uint16_t* limit) { limitTarget_ = limit; }
+    /// Positions the spinner (clamped to 1..14) and shows its value, without writing the limit.
+    void setSpinnerPosition(int value);
+
+    QListWidget* TrackOptions = nullptr;   ///< one checkable entry per filled track-group row
+    QListWidget* ReportOptions = nullptr;  ///< the report types A, X, E, B
+    QLabel* emaxlabel = nullptr;
+    QLabel* emaxpanel = nullptr;
+    QSpinBox* emaxupdown = nullptr;  ///< 1..14, no wrap-around
+    QPushButton* CheckAllTracks = nullptr;
+    QPushButton* ClearAllTracks = nullptr;
+    QPushButton* OptionsOk = nullptr;
+
+public slots:
+    void emaxupdownClick();
+    void CheckAllTracksClick();
+    void ClearAllTracksClick();
+    void OptionsOkClick();
+
+private:
+    void setAllTracks(bool checked);
+
+    std::uint16_t* limitTarget_ = nullptr;
 };
 
 }  // namespace morvanta
