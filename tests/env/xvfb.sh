@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A virtual display with a window manager, for end-to-end tests of the real program.
+#
+# As a command:
+#   tests/env/xvfb.sh start DIR   start Xvfb and openbox, keeping their state in the folder DIR;
+#                                 prints "DISPLAY=:N" once the window manager answers
+#   tests/env/xvfb.sh stop DIR    stop both
+#
+# Sourced:
+#   . tests/env/xvfb.sh
+#   xvfb_start "$dir"             # also exports DISPLAY
+#   ...                           # xdotool, wmctrl and the program now use the display
+#   xvfb_stop "$dir"
+
+xvfb__log() { echo "xvfb.sh: $*" >&2; }
+
+xvfb__kill() {
+    local pidfile=$1 pid i
+    [ -e "$pidfile" ] || return 0
+    pid=$(cat "$pidfile")
+    rm -f "$pidfile"
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+xvfb_start() {
+    local dir=${1:?xvfb_start needs a folder}
+    mkdir -p "$dir" || return 1
+    dir=$(cd "$dir" && pwd) || return 1
+    rm -f "$dir/display"
+
+    # The server writes its display number to descriptor 3 once it accepts clients.
+    Xvfb -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 -displayfd 3 \
+        3>"$dir/display" </dev/null >>"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    local i
+    for ((i = 0; i < 1000; i++)); do
+        [ -s "$dir/display" ] && break
+        if ! kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
+            xvfb__log "Xvfb ended at start; see $dir/xvfb.log"
+            return 1
+        fi
+        sleep 0.01
+    done
+    if [ ! -s "$dir/display" ]; then
+        xvfb__log "Xvfb did not start within 10 s"
+        xvfb_stop "$dir"
+        return 1
+    fi
+    export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+
+    openbox --sm-disable </dev/null >>"$dir/openbox.log" 2>&1 &
+    echo $! >"$dir/openbox.pid"
+    for ((i = 0; i < 1000; i++)); do
+        wmctrl -m >/dev/null 2>&1 && return 0
+        sleep 0.01
+    done
+    xvfb__log "openbox did not answer within 10 s"
+    xvfb_stop "$dir"
+    return 1
+}
+
+xvfb_stop() {
+    local dir=${1:?xvfb_stop needs a folder}
+    xvfb__kill "$dir/openbox.pid"
+    xvfb__kill "$dir/xvfb.pid"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -u
+    case "${1:-}" in
+        start)
+            xvfb_start "${2:?usage: $0 start DIR}" || exit 1
+            echo "DISPLAY=$DISPLAY"
+            ;;
+        stop) xvfb_stop "${2:?usage: $0 stop DIR}" ;;
+        *)
+            echo "usage: $0 start|stop DIR" >&2
+            exit 2
+            ;;
+    esac
+fi
