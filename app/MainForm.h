@@ -9,6 +9,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,6 +106,9 @@ public:
     int BackMark = -1;
     int BackTarget = -1;
     SimoSettings simo;
+    /// Asks for a line of text (input box: title, prompt, empty default); nullopt when cancelled.
+    /// Empty: the standard input box. Window tests put scripted answers here.
+    std::function<std::optional<QString>(const QString& title, const QString& prompt)> AskText;
 
     TOptionsForm* optionsForm = nullptr;
     TEditForm* editForm = nullptr;
