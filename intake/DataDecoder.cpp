@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// Unscrambling the day's data file block by block into the report text, with the subscriber
+// code put in place of the placeholders.
+#include "intake/DataDecoder.h"
+
+#include <array>
+
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+
+namespace morvanta {
+namespace {
+
+constexpr std::size_t kBlockSize = 4096;
+constexpr unsigned char kPlaceholder = 0x01;
+constexpr std::size_t kSubscriberCodeLength = 15;
+constexpr const char* kDefaultSubscriberCode = "0000";
+
+// The stored byte is the text byte with its halves exchanged and complemented; the mapping is
+// its own inverse.
+constexpr unsigned char unscramble(unsigned char b) {
+    return static_cast<unsigned char>(~((b >> 4) | (b << 4)) & 0xFF);
+}
+
+}  // namespace
+
+BlockDecoder::BlockDecoder(std::string_view subscriberCode) {
+    // A code shorter than four characters leaves spaces in the rest of the placeholder.
+    for (std::size_t i = 0; i < sizeof code_; ++i) code_[i] = i < subscriberCode.size() ? subscriberCode[i] : ' ';
+}
+
+void BlockDecoder::decode(const unsigned char* in, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char v = unscramble(in[i]);
+        if (v == kPlaceholder) {
+            substituting_ = true;
+            position_ = 0;
+        }
+        if (substituting_) {
+            out[i] = code_[position_++];
+            if (position_ >= static_cast<int>(sizeof code_)) substituting_ = false;
+        } else {
+            out[i] = static_cast<char>(v);
+        }
+    }
+}
+
+void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                    const std::function<void(std::uint16_t)>& onDayNumber) {
+    // Opened read-only: the data file is input only, and a write-protected copy must decode too.
+    ByteFile data(folder.path("Data/Morvanta.DAT"));
+
+    std::array<unsigned char, kBlockSize> block{};
+    if (data.read(reinterpret_cast<char*>(block.data()), kBlockSize) != kBlockSize)
+        throw IoError("read", data.path().string(), "the data file is shorter than one block of 4096 bytes");
+    const unsigned blockCount = block[0] | (block[1] << 8);
+    const auto dayNumber = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
+    if (onDayNumber) onDayNumber(dayNumber);
+
+    // The old report text stays whole until the new one is complete.
+    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
+    BlockDecoder decoder(subscriberCode);
+    std::array<unsigned char, kBlockSize> next{};
+    std::array<char, kBlockSize> decoded{};
+    bool dataLeft = true;
+    for (unsigned n = 0; n < blockCount; ++n) {
+        // A missing block repeats the last one read (the header itself when none was); a partial
+        // tail is never used.
+        if (dataLeft) {
+            if (data.read(reinterpret_cast<char*>(next.data()), kBlockSize) == kBlockSize)
+                block = next;
+            else
+                dataLeft = false;
+        }
+        decoder.decode(block.data(), kBlockSize, decoded.data());
+        text.write(std::string_view(decoded.data(), kBlockSize));
+    }
+    text.commit();
+}
+
+std::string LoadSubscriberCode(const WorkingFolder& folder) {
+    const auto path = folder.path("Exec/Morvanta.SUB");
+    if (!folder.exists("Exec/Morvanta.SUB")) return kDefaultSubscriberCode;
+    TextReader reader(path);
+    std::string line;
+    if (!reader.next(line) || line.empty()) return kDefaultSubscriberCode;
+    return line.substr(0, kSubscriberCodeLength);
+}
+
+}  // namespace morvanta

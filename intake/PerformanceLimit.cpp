@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// Rewriting an E report from its full shadow copy with at most N performance lines per graph.
+#include "intake/PerformanceLimit.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/TextLines.h"
+
+namespace morvanta {
+namespace {
+
+constexpr int kMinLimit = 1;
+constexpr int kMaxLimit = 14;
+
+// "┌────────┬───────" opens a graph, "└────────┴────────────┘" closes it.
+const std::string kGraphStart = "\xDA" + std::string(8, '\xC4') + "\xC2" + std::string(7, '\xC4');
+const std::string kGraphEnd = "\xC0" + std::string(8, '\xC4') + "\xC1" + std::string(12, '\xC4') + "\xD9";
+
+constexpr char kBar = '\xB3';
+constexpr std::size_t kFirstBarColumn = 42;
+constexpr std::size_t kSecondBarColumn = 64;
+
+bool isPerformanceLine(std::string_view line) {
+    return line.size() >= kSecondBarColumn && line[kFirstBarColumn - 1] == kBar && line[kSecondBarColumn - 1] == kBar;
+}
+
+}  // namespace
+
+void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, int limit) {
+    const int n = std::clamp(limit, kMinLimit, kMaxLimit);
+    // The source is opened first, so a missing shadow copy leaves the report file alone.
+    TextReader source(folder.path(report.shadow));
+    TextWriter target(folder.path(report.file), TextWriter::Mode::Replace);
+
+    bool inGraph = false;
+    int count = 0;
+    std::string line;
+    while (source.next(line)) {
+        if (line.find(kGraphStart) != std::string::npos) {
+            inGraph = true;
+            count = 0;
+        }
+        if (line.find(kGraphEnd) != std::string::npos) {
+            inGraph = false;
+            count = 0;
+        }
+        const bool performance = isPerformanceLine(line);
+        if (inGraph && performance) ++count;
+        // After the N-th performance line of a graph, nothing more of it is kept up to its end line.
+        const bool keep = inGraph && count == n ? performance : count <= n;
+        if (keep) target.writeLine(line);
+    }
+    target.commit();
+}
+
+}  // namespace morvanta

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// Cutting the report text into report files and shadow copies, joining them back, and loading
+// the schedule table.
+#include "intake/ReportFiles.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+
+namespace morvanta {
+namespace {
+
+constexpr std::size_t kScheduleLineLength = 63;
+// Room below the file system's 255 bytes for a "~N" variant and the ".partial" name of a replace.
+constexpr std::size_t kMaxFileNameBase = 230;
+
+constexpr char kFormFeed = 0x0C;
+constexpr char kStartOfText = 0x02;
+
+// The system's own files and folders in the working folder, folded; no report may take them.
+const std::unordered_set<std::string>& reservedNames() {
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> set;
+        for (const char* n : {"Morvanta.TXT", "Morvanta.PRN", "Morvanta.PCL", "Morvanta.TMP", "SimoDump.LST",
+                              "Morvanta.SUB", "Data", "Exec", "Help", "Archive"})
+            set.insert(foldName(n));
+        return set;
+    }();
+    return names;
+}
+
+bool isMarkerLine(std::string_view line) {
+    return line.find(kFormFeed) != std::string_view::npos || line.find(kStartOfText) != std::string_view::npos;
+}
+
+// The name after the first "@", up to the first space or control byte; empty when there is none.
+std::string_view reportNameOf(std::string_view line) {
+    const std::size_t at = line.find('@');
+    if (at == std::string_view::npos) return {};
+    std::size_t end = at + 1;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
+    return line.substr(at + 1, end - at - 1);
+}
+
+// A name from the report text may become a file only if it stays inside the working folder, is
+// no hidden file and is none of the system's own names.
+bool isUsableFileName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+    return !reservedNames().count(foldName(name));
+}
+
+std::string shadowNameOf(std::string_view name) {
+    std::string shadow(name);
+    if (shadow.size() >= 3)
+        shadow[2] = '~';
+    else
+        shadow += '~';
+    return shadow;
+}
+
+// A file of the working folder whose name was already resolved against a listing of it, so no
+// further lookup of the folder is needed.
+std::filesystem::path listedPath(const WorkingFolder& folder, const std::string& onDiskName) {
+    return folder.root() / onDiskName;
+}
+
+// Cuts the report text line by line; one report file and its shadow copy are open at a time.
+class ReportSplitter {
+public:
+    explicit ReportSplitter(const WorkingFolder& folder) : folder_(folder), existing_(folder.listNames()) {}
+
+    void addLine(const std::string& line) {
+        if (isMarkerLine(line)) {
+            const std::string_view name = reportNameOf(line);
+            if (isUsableFileName(name)) StartReportFile(name);
+        }
+        if (file_) {
+            file_->writeLine(line);
+            shadow_->writeLine(line);
+        }
+    }
+
+    ReportNameList finish() {
+        closeReport();
+        return std::move(reports_);
+    }
+
+private:
+    void closeReport() {
+        if (!file_) return;
+        file_->commit();
+        shadow_->commit();
+        file_.reset();
+        shadow_.reset();
+    }
+
+    void StartReportFile(std::string_view name) {
+        closeReport();
+        ReportFile report;
+        report.name = std::string(name);
+        report.file = claim(report.name);
+        report.shadow = claim(shadowNameOf(report.name));
+        file_ = std::make_unique<TextWriter>(listedPath(folder_, report.file), TextWriter::Mode::Replace);
+        shadow_ = std::make_unique<TextWriter>(listedPath(folder_, report.shadow), TextWriter::Mode::Replace);
+        reports_.push_back(std::move(report));
+    }
+
+    // A file name no other report of this split holds: `base` itself where free, else the first
+    // free "base~N". An existing file of that name (in any case) is replaced, so its spelling is
+    // kept.
+    std::string claim(std::string base) {
+        if (base.size() > kMaxFileNameBase) base.resize(kMaxFileNameBase);
+        std::string candidate = base;
+        std::string folded = foldName(candidate);
+        if (claimed_.count(folded) || !isUsableFileName(candidate)) {
+            int& next = nextVariant_[foldName(base)];
+            if (next < 2) next = 2;
+            do {
+                candidate = base + "~" + std::to_string(next++);
+                folded = foldName(candidate);
+            } while (claimed_.count(folded));
+        }
+        claimed_.insert(folded);
+        const auto it = existing_.find(folded);
+        return it != existing_.end() ? it->second : candidate;
+    }
+
+    const WorkingFolder& folder_;
+    const std::unordered_map<std::string, std::string> existing_;
+    std::unordered_set<std::string> claimed_;
+    std::unordered_map<std::string, int> nextVariant_;
+    std::unique_ptr<TextWriter> file_;
+    std::unique_ptr<TextWriter> shadow_;
+    ReportNameList reports_;
+};
+
+}  // namespace
+
+std::string_view ReportFile::trackCode() const {
+    const std::string_view n(name);
+    return n.size() > 3 ? n.substr(3, 3) : std::string_view();
+}
+
+ScheduleTable LoadScheduleTable(const WorkingFolder& folder) {
+    TextReader reader(folder.path("SimoDump.LST"));
+    ScheduleTable table;
+    std::string line;
+    while (reader.next(line)) table.push_back(line.substr(0, kScheduleLineLength));
+    return table;
+}
+
+ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& schedule) {
+    schedule = LoadScheduleTable(folder);
+    TextReader text(folder.path("Morvanta.TXT"));
+    ReportSplitter splitter(folder);
+    std::string line;
+    while (text.next(line)) splitter.addLine(line);
+    return splitter.finish();
+}
+
+void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports) {
+    if (!folder.exists("Morvanta.TXT")) return;
+    const auto existing = folder.listNames();
+    auto present = [&](const std::string& name) -> std::optional<std::filesystem::path> {
+        if (name.empty()) return std::nullopt;
+        const auto it = existing.find(foldName(name));
+        if (it == existing.end()) return std::nullopt;
+        return listedPath(folder, it->second);
+    };
+
+    // E reports come back in full from their shadow copies, the others with their edits from the
+    // report files; a pair that lost one of its files is joined from the other.
+    std::vector<std::filesystem::path> sources;
+    std::unordered_set<std::string> joined;
+    for (const ReportFile& report : reports) {
+        const bool fromShadow = report.type() == 'E';
+        auto source = present(fromShadow ? report.shadow : report.file);
+        if (!source) source = present(fromShadow ? report.file : report.shadow);
+        if (source && joined.insert(source->string()).second) sources.push_back(*source);
+    }
+    // With no report file left there is nothing to join, and the report text is kept as it is
+    // rather than emptied (a second close after the files were joined must not lose the day).
+    if (sources.empty()) return;
+
+    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
+    std::string line;
+    for (const auto& source : sources) {
+        TextReader in(source);
+        while (in.next(line)) text.writeLine(line);
+    }
+    text.commit();
+
+    // The report text is complete; the files are only leftovers now. A file that will not go is
+    // replaced by the next split, and reporting it would make a retried close join the rest of
+    // the day from the files that remain.
+    for (const ReportFile& report : reports) {
+        for (const std::string* name : {&report.file, &report.shadow}) {
+            const auto path = present(*name);
+            if (!path) continue;
+            try {
+                removeFileIfExists(*path);
+            } catch (const IoError&) {
+            }
+        }
+    }
+}
+
+}  // namespace morvanta
