@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Raw documents to a print queue through libcups: the bytes reach the queue unchanged, with no
-// filter between.
+// filter between. Each document travels on a connection of its own, so a document broken off
+// half-way can be cancelled before the queue ever prints it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/RawSpooler.h"
@@ -26,9 +28,11 @@ public:
     int jobId() const noexcept { return jobId_; }
 
 private:
+    struct Connection;  ///< the server connection that carries the open document
+
     std::string printer_;
     int jobId_ = 0;
-    bool open_ = false;
+    std::unique_ptr<Connection> connection_;
 };
 
 }  // namespace morvanta

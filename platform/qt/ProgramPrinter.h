@@ -21,8 +21,8 @@ QStringList installedPrinters();
 /// there is none.
 int currentPrinterIndex();
 
-/// Selects installedPrinters()[index] for the program printer; an index out of range changes
-/// nothing.
+/// Selects installedPrinters()[index] for the program printer; -1 selects the default printer;
+/// any other index out of range changes nothing.
 void setCurrentPrinterIndex(int index);
 
 /// Name of the program printer's queue, UTF-8; empty when none is selected.

@@ -10,6 +10,7 @@
 
 class QPrinter;
 class QPainter;
+class QFont;
 
 namespace morvanta {
 
@@ -36,6 +37,7 @@ public:
 private:
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QFont> font_;  ///< kept for a document begun after setFont
 };
 
 }  // namespace morvanta

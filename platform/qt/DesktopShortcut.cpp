@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The desktop launcher: a freedesktop desktop entry that starts the program in its folder.
+#include "platform/qt/DesktopShortcut.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QString>
+
+namespace morvanta {
+namespace {
+
+// Escapes of a string value: backslash and the control characters a value cannot hold.
+QString escapeValue(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+            case '\\': out += QLatin1String("\\\\"); break;
+            case '\n': out += QLatin1String("\\n"); break;
+            case '\t': out += QLatin1String("\\t"); break;
+            case '\r': out += QLatin1String("\\r"); break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The program as one quoted argument of Exec: inside the quotes ", `, $ and \ take a
+// backslash, and % doubles so it is not read as a field code.
+QString execArgument(const QString& program) {
+    QString arg = QStringLiteral("\"");
+    for (const QChar c : program) {
+        switch (c.unicode()) {
+            case '"':
+            case '`':
+            case '$':
+            case '\\': arg += QLatin1Char('\\'); arg += c; break;
+            case '%': arg += QLatin1String("%%"); break;
+            default: arg += c;
+        }
+    }
+    arg += QLatin1Char('"');
+    return escapeValue(arg);
+}
+
+QString fromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+}  // namespace
+
+void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title) {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty() || !QDir().mkpath(desktop)) return;
+
+    const QString program = fromPath(target);
+    const QString folder = fromPath(target.parent_path());
+    QString entry;
+    entry += QLatin1String("[Desktop Entry]\n");
+    entry += QLatin1String("Type=Application\n");
+    entry += QLatin1String("Name=") + escapeValue(QString::fromStdString(title)) + QLatin1Char('\n');
+    entry += QLatin1String("Exec=") + execArgument(program) + QLatin1Char('\n');
+    if (!folder.isEmpty()) entry += QLatin1String("Path=") + escapeValue(folder) + QLatin1Char('\n');
+
+    // Replaced in one step, so a launcher half written is never left on the desktop.
+    QSaveFile file(QDir(desktop).filePath(QString::fromStdString(title) + QLatin1String(".desktop")));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(entry.toUtf8());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther);
+    file.commit();
+}
+
+}  // namespace morvanta
