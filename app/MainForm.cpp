@@ -1,0 +1,523 @@
+// SPDX-License-Identifier: MIT
+// The main window's own part: its controls, the start-up sequence and the shutdown, the report
+// list and the viewer, the help menu and ListBox1.
+#include "app/MainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <system_error>
+
+#include "app/ErrorBox.h"
+#include "intake/DataDecoder.h"
+#include "intake/RaceDate.h"
+#include "platform/Cp437.h"
+#include "platform/Environment.h"
+#include "platform/TextLines.h"
+#include "platform/qt/DesktopShortcut.h"
+#include "platform/qt/Resources.h"
+
+namespace morvanta {
+namespace {
+
+constexpr const char* kShortcutTitle = "Velmoor MORVANTA";
+constexpr const char* kBuildText = "1513103610";
+constexpr int kListRowHeight = 18;
+constexpr int kListHeight = 300;
+constexpr int kListNameChars = 15;
+
+QString fromCp437(std::string_view bytes) { return QString::fromStdU16String(cp437ToUtf16(bytes)); }
+
+QString ruler() {
+    QString text;
+    for (int i = 0; i < 10; ++i) text += QStringLiteral("+-------");
+    return text;
+}
+
+QFont fixedFont(int pointSize, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans Mono"), pointSize, bold ? QFont::Bold : QFont::Normal);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+// The embedded texts written at every start; "Z" goes to the schedule file, found without regard
+// to case so that it replaces an existing SimoDump.LST.
+struct EmbeddedFile {
+    const char* resource;
+    const char* file;
+};
+constexpr EmbeddedFile kEmbeddedFiles[] = {
+    {"A", "Help/A-Report.HLP"}, {"X", "Help/X-Report.HLP"}, {"E", "Help/E-Report.HLP"},
+    {"B", "Help/B-Report.HLP"}, {"Z", "SimoDump.Lst"},
+};
+
+QString programFilePath() {
+    QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty()) {
+        std::error_code ec;
+        path = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+    }
+    return path;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : TMainForm(WorkingFolder::fromUserProfile(environS().UserProfile), parent) {}
+
+TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent)
+    : QMainWindow(parent), folder(workingFolder), jobCounter(folder) {
+    BuildWindow();
+    DirtyUp();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::attachDialogs(TOptionsForm* options_, TEditForm* edit, TPrinterXForm* printerX, TSimoOpts* simoOpts_) {
+    optionsForm = options_;
+    editForm = edit;
+    printerXForm = printerX;
+    simoOpts = simoOpts_;
+}
+
+// ---- the window ------------------------------------------------------------------------------
+
+void TMainForm::BuildWindow() {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Morvanta.EXE"));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    RaceDate = new QLabel(QStringLiteral("Race Date"), central);
+    RaceDate->setObjectName(QStringLiteral("RaceDate"));
+    RaceDate->setFont(fixedFont(11, true));
+
+    // Columns of 15 rows flowing top to bottom, two columns in view, stepped by whole columns.
+    ReportListBox = new QListWidget(central);
+    ReportListBox->setObjectName(QStringLiteral("ReportListBox"));
+    const QFont listFont = fixedFont(9, true);
+    ReportListBox->setFont(listFont);
+    ReportListBox->setFlow(QListView::TopToBottom);
+    ReportListBox->setWrapping(true);
+    ReportListBox->setResizeMode(QListView::Adjust);
+    ReportListBox->setUniformItemSizes(true);
+    ReportListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    ReportListBox->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    ReportListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReportListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int indicator = ReportListBox->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, ReportListBox);
+    const int columnWidth = QFontMetrics(listFont).horizontalAdvance(QString(kListNameChars, QLatin1Char('W'))) + indicator + 20;
+    ReportListBox->setGridSize(QSize(columnWidth, kListRowHeight));
+    ReportListBox->setFixedSize(2 * columnWidth + 2 * ReportListBox->frameWidth(), kListHeight);
+    ReportListBox->installEventFilter(this);
+
+    checkALL = new QPushButton(QStringLiteral("Chec&k ALL"), central);
+    checkALL->setObjectName(QStringLiteral("checkALL"));
+    clearALL = new QPushButton(QStringLiteral("Clea&r ALL"), central);
+    clearALL->setObjectName(QStringLiteral("clearALL"));
+
+    PrintButton = new QPushButton(QStringLiteral("&PRINT"), central);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    FontSelect = new QSpinBox(central);
+    FontSelect->setObjectName(QStringLiteral("FontSelect"));
+    FontSelect->setRange(0, 7);
+    FontSelect->setWrapping(true);
+    SpinFont = new QLabel(central);
+    SpinFont->setObjectName(QStringLiteral("SpinFont"));
+    SpinFont->setFont(fixedFont(9, false));
+    SpinFont->setToolTip(QStringLiteral("CLICK for  More Options"));
+    SpinFont->installEventFilter(this);
+
+    PrintCounter = new QLabel(QStringLiteral("    "), central);
+    PrintCounter->setObjectName(QStringLiteral("PrintCounter"));
+    PrintCounter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PrintCounter->setFont(fixedFont(10, true));
+    PrintCounter->setMinimumWidth(QFontMetrics(PrintCounter->font()).horizontalAdvance(QStringLiteral("00000")) + 8);
+    PrintSimo = new QPushButton(QStringLiteral("Print Simo Schedule"), central);
+    PrintSimo->setObjectName(QStringLiteral("PrintSimo"));
+    options = new QPushButton(QStringLiteral("line spacing options"), central);
+    options->setObjectName(QStringLiteral("options"));
+
+    ListBox1 = new QListWidget(central);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFixedSize(24, 24);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->viewport()->installEventFilter(this);
+
+    SaveButton = new QPushButton(QStringLiteral("&SAVE"), central);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->hide();
+    LoadButton = new QPushButton(QStringLiteral("&LOAD"), central);
+    LoadButton->setObjectName(QStringLiteral("LoadButton"));
+    LoadButton->hide();
+
+    MainMemo = new QPlainTextEdit(central);
+    MainMemo->setObjectName(QStringLiteral("MainMemo"));
+    MainMemo->setReadOnly(true);
+    MainMemo->setFont(fixedFont(10, false));
+    MainMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MainMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MainMemo->setFocusPolicy(Qt::ClickFocus);
+    MainMemo->setMinimumWidth(QFontMetrics(MainMemo->font()).horizontalAdvance(QString(82, QLatin1Char('M'))) +
+                              MainMemo->verticalScrollBar()->sizeHint().width() + 2 * MainMemo->frameWidth() + 8);
+    MainMemo->setPlainText(ruler());
+
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(checkALL);
+    checkRow->addWidget(clearALL);
+    auto* printRow = new QHBoxLayout;
+    printRow->addWidget(PrintButton);
+    printRow->addWidget(FontSelect);
+    printRow->addWidget(SpinFont, 1);
+    auto* counterRow = new QHBoxLayout;
+    counterRow->addWidget(PrintCounter);
+    counterRow->addWidget(PrintSimo, 1);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(options, 1);
+    lastRow->addWidget(ListBox1);
+    lastRow->addWidget(SaveButton);
+    lastRow->addWidget(LoadButton);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(RaceDate);
+    left->addWidget(ReportListBox);
+    left->addLayout(checkRow);
+    left->addSpacing(8);
+    left->addLayout(printRow);
+    left->addLayout(counterRow);
+    left->addLayout(lastRow);
+    left->addStretch(1);
+
+    auto* layout = new QHBoxLayout(central);
+    layout->addLayout(left);
+    layout->addWidget(MainMemo, 1);
+
+    // Menu bar, from the left; the empty items only space it out.
+    QMenuBar* bar = menuBar();
+    auto addSpacers = [bar](int count) {
+        for (int i = 0; i < count; ++i) bar->addAction(QString())->setEnabled(false);
+    };
+    QMenu* archive = bar->addMenu(QStringLiteral("&Archive"));
+    archive->setObjectName(QStringLiteral("ArchiveMenu"));
+    FileMenuSave = archive->addAction(QStringLiteral("&Save"));
+    FileMenuSave->setObjectName(QStringLiteral("FileMenuSave"));
+    FileMenuLoad = archive->addAction(QStringLiteral("&Load"));
+    FileMenuLoad->setObjectName(QStringLiteral("FileMenuLoad"));
+    MenuEdit = bar->addAction(QStringLiteral("&ScratchX"));
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    OptionsMenu = bar->addAction(QStringLiteral("&Options"));
+    OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
+    addSpacers(12);
+    N1 = bar->addMenu(QStringLiteral("?"));
+    N1->setObjectName(QStringLiteral("N1"));
+    AReport = N1->addAction(QStringLiteral("A-Report"));
+    AReport->setObjectName(QStringLiteral("AReport"));
+    EReport = N1->addAction(QStringLiteral("E-Report"));
+    EReport->setObjectName(QStringLiteral("EReport"));
+    addSpacers(12);
+    test1 = bar->addAction(QStringLiteral("PRINT Current View  Only"));
+    test1->setObjectName(QStringLiteral("test1"));
+    addSpacers(4);
+
+    connect(ReportListBox, &QListWidget::currentRowChanged, this, &TMainForm::ReportBoxClick);
+    // A click on the entry already selected shows it again (after a help text, say).
+    connect(ReportListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = ReportListBox->row(item);
+        const std::string file = EntryFile(row);
+        if (file.empty() || currentReportPath == folder.path(file)) return;
+        ReportBoxClick();
+    });
+    connect(ReportListBox, &QListWidget::itemDoubleClicked, this, &TMainForm::ReportListBoxDblClick);
+    connect(ReportListBox, &QListWidget::itemChanged, this, &TMainForm::ReportListBoxClickCheck);
+    connect(checkALL, &QPushButton::clicked, this, &TMainForm::CheckAllClick);
+    connect(clearALL, &QPushButton::clicked, this, &TMainForm::ClearAllClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
+    connect(FontSelect, &QSpinBox::valueChanged, this, &TMainForm::FontSelectClick);
+    connect(PrintSimo, &QPushButton::clicked, this, &TMainForm::PrintSimoClick);
+    connect(options, &QPushButton::clicked, this, &TMainForm::optionsClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
+    connect(LoadButton, &QPushButton::clicked, this, &TMainForm::LoadButtonClick);
+    connect(FileMenuSave, &QAction::triggered, this, &TMainForm::SaveButtonClick);
+    connect(FileMenuLoad, &QAction::triggered, this, &TMainForm::LoadButtonClick);
+    connect(MenuEdit, &QAction::triggered, this, &TMainForm::MenuEditClick);
+    connect(OptionsMenu, &QAction::triggered, this, &TMainForm::OptionsMenuClick);
+    connect(N1, &QMenu::aboutToShow, this, &TMainForm::WTFClick);
+    connect(AReport, &QAction::triggered, this, &TMainForm::WTFClickA);
+    connect(EReport, &QAction::triggered, this, &TMainForm::WTFClickE);
+    connect(test1, &QAction::triggered, this, &TMainForm::Quickie);
+
+    resize(sizeHint().expandedTo(QSize(1040, 720)));
+}
+
+// ---- start-up and shutdown -------------------------------------------------------------------
+
+void TMainForm::DirtyUp() {
+    // 1. Caption: the program file, then the build.
+    programPath = programFilePath().toStdString();
+    setWindowTitle(programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") +
+                   QLatin1String(kBuildText));
+
+    // 2. The working folder was fixed by the constructor. Every later step may fail on a file;
+    // the first failure is reported once and the rest of the sequence is skipped.
+    try {
+        // 3. Options: the saved ones, or the defaults written out on a first start.
+        if (folder.exists("Exec/Morvanta.OPT"))
+            LoadOptions(folder, optionsRecord);
+        else
+            SaveOptions(folder, optionsRecord);
+
+        // 4. Desktop launcher to the installed program.
+        MakeDesktopShortcut(folder.path("Exec/Morvanta.EXE"), kShortcutTitle);
+
+        // 5. Output mode, flags, PRINT button and the mode spinner.
+        RestoreOutputMode();
+
+        // 6. Job counter.
+        jobCounter.load();
+        PrintCounter->setText(QStringLiteral("    "));
+
+        // 7. Help texts and the sample schedule.
+        for (const EmbeddedFile& embedded : kEmbeddedFiles) ResourceToFile(embedded.resource, folder.path(embedded.file));
+
+        // 8. The day's data file, when there is one, becomes the report text.
+        if (folder.exists("Data/Morvanta.DAT")) {
+            DecodeDataFile(folder, LoadSubscriberCode(folder), [this](std::uint16_t day) {
+                RaceDate->setText(QString::fromStdString(DayToDateText(day)));
+            });
+        }
+
+        // 9. Report files, the schedule table and the list.
+        if (folder.exists("Morvanta.TXT")) {
+            reports = SplitReportText(folder, schedule);
+            limitPending = true;
+            list = BuildReportList(folder, reports, optionsRecord, limitPending);
+        }
+
+        // 10. Initial check marks: every report but the main-track summaries.
+        SetInitialChecks(list);
+        ShowList();
+
+        // 11. The first report.
+        if (!list.entries.empty()) ShowReportFile(EntryFile(0));
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+bool TMainForm::CleanUp() {
+    try {
+        // Joining with an empty name list would replace the report text with nothing, so only
+        // a day that was actually cut goes back; once joined, nothing is left to join again.
+        if (!reports.empty()) {
+            const bool joined = folder.exists("Morvanta.TXT");
+            RejoinReportFiles(folder, reports);
+            if (joined) reports.clear();
+        }
+        SaveOptions(folder, optionsRecord);
+        return true;
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+        return false;
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (CleanUp())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- the list --------------------------------------------------------------------------------
+
+void TMainForm::ShowList() {
+    const QSignalBlocker blocker(ReportListBox);
+    ReportListBox->clear();
+    for (const ListEntry& entry : list.entries) {
+        auto* item = new QListWidgetItem(fromCp437(entry.text));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+        item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+        ReportListBox->addItem(item);
+    }
+    if (list.selected >= 0 && list.selected < ReportListBox->count()) {
+        ReportListBox->setCurrentRow(list.selected);
+        ReportListBox->scrollToItem(ReportListBox->item(list.selected));
+    } else {
+        list.selected = -1;
+    }
+}
+
+std::string TMainForm::EntryFile(int entry) const {
+    if (entry < 0 || entry >= static_cast<int>(list.entries.size())) return {};
+    const ListEntry& e = list.entries[static_cast<std::size_t>(entry)];
+    if (e.blank() || e.report >= static_cast<int>(reports.size())) return {};
+    return reports[static_cast<std::size_t>(e.report)].file;
+}
+
+std::vector<std::string> TMainForm::CheckedFiles() const {
+    std::vector<std::string> files;
+    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
+        if (!list.entries[static_cast<std::size_t>(i)].checked) continue;
+        std::string file = EntryFile(i);
+        if (!file.empty()) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void TMainForm::ReportBoxClick() {
+    const int row = ReportListBox->currentRow();
+    list.selected = row;
+    if (row < 0) return;
+    try {
+        ShowReportFile(EntryFile(row));
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+void TMainForm::ReportListBoxDblClick() {}
+
+void TMainForm::ReportListBoxClickCheck(QListWidgetItem* item) {
+    const int row = ReportListBox->row(item);
+    if (row < 0 || row >= static_cast<int>(list.entries.size())) return;
+    list.entries[static_cast<std::size_t>(row)].checked = item->checkState() == Qt::Checked;
+}
+
+void TMainForm::CheckAllClick() {
+    const QSignalBlocker blocker(ReportListBox);
+    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
+        ListEntry& entry = list.entries[static_cast<std::size_t>(i)];
+        entry.checked = !entry.text.empty();
+        if (QListWidgetItem* item = ReportListBox->item(i)) item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TMainForm::ClearAllClick() {
+    const QSignalBlocker blocker(ReportListBox);
+    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
+        list.entries[static_cast<std::size_t>(i)].checked = false;
+        if (QListWidgetItem* item = ReportListBox->item(i)) item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void TMainForm::ReportListBoxKeyPress(int key) {
+    if (key != 8) return;
+    const int position = ReportListBox->currentRow();
+    BackTarget = BackMark;
+    BackMark = position;
+    // A target the list no longer has (it was rebuilt shorter) is let go.
+    if (BackTarget < 0 || BackTarget >= ReportListBox->count()) return;
+    {
+        const QSignalBlocker blocker(ReportListBox);
+        ReportListBox->setCurrentRow(BackTarget);
+    }
+    ReportListBox->scrollToItem(ReportListBox->item(BackTarget));
+    list.selected = BackTarget;
+    try {
+        ShowReportFile(EntryFile(BackTarget));
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+// ---- the viewer ------------------------------------------------------------------------------
+
+bool TMainForm::ShowReportFile(std::string_view name) {
+    if (name.empty()) return false;
+    std::filesystem::path path = folder.path(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    currentReportPath = std::move(path);
+    LoadViewer(currentReportPath);
+    return true;
+}
+
+void TMainForm::LoadViewer(const std::filesystem::path& path) {
+    const std::vector<std::string> lines = readTextLines(path);
+    std::string text;
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 1;
+    text.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text.push_back('\n');
+        text.append(lines[i]);
+    }
+    MainMemo->setPlainText(fromCp437(text));
+}
+
+// ---- the help menu ---------------------------------------------------------------------------
+
+void TMainForm::WTFClick() {
+    try {
+        ShowReportFile("Help/@-Report.HLP");
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+void TMainForm::WTFClickA() {
+    try {
+        ShowReportFile("Help/A-Report.HLP");
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+void TMainForm::WTFClickE() {
+    try {
+        ShowReportFile("Help/E-Report.HLP");
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error);
+    }
+}
+
+// ---- ListBox1 and the event filter -----------------------------------------------------------
+
+void TMainForm::ListBox1MouseDown() {
+    PrintCounter->setText(QString::fromStdString(jobCounter.text()));
+    MakeDesktopShortcut(std::filesystem::path(programPath), kShortcutTitle);
+}
+
+void TMainForm::ListBox1MouseUp() { PrintCounter->setText(QStringLiteral("    ")); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ReportListBox && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+            ReportListBoxKeyPress(8);
+            return true;
+        }
+    } else if (watched == SpinFont) {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+            SpinFontDblClick();
+            return true;
+        }
+    } else if (ListBox1 && watched == ListBox1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ListBox1MouseDown();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            ListBox1MouseUp();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace morvanta

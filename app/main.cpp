@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Program entry: one copy at a time, the splash, the five windows in their order, the event
+// loop; termination signals and a session logout close the main window as its close button does.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "app/EditForm.h"
+#include "app/MainForm.h"
+#include "app/OptionsForm.h"
+#include "app/PrinterXForm.h"
+#include "app/SimoForm.h"
+#include "app/Splash.h"
+#include "platform/Environment.h"
+#include "platform/qt/InstanceGuard.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int) {
+    const char byte = 1;
+    // Nothing else is safe in a signal handler; the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool installSignalPipe() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
+    return true;
+}
+
+// Closes the main window through its close handler. An open modal dialog is dismissed first
+// (closing it applies nothing), and the close is retried once its event loop has returned.
+void requestClose(morvanta::TMainForm* window, int attempts = 50) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && attempts > 0) {
+        modal->close();
+        QTimer::singleShot(20, window, [window, attempts] { requestClose(window, attempts - 1); });
+        return;
+    }
+    window->close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The environment was captured while the program loaded; touch it so that stays visible here.
+    (void)morvanta::environS();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvanta"));
+
+    morvanta::InstanceGuard guard;  // held until the process ends
+    if (!guard.tryAcquire(2000)) {
+        const QString message = QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time.");
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QMessageBox::warning(nullptr, QStringLiteral("Morvanta"), message);
+        return 1;
+    }
+
+    morvanta::TSplash splash;
+    splash.showNow();
+
+    morvanta::TMainForm mainForm;
+    auto* optionsForm = new morvanta::TOptionsForm(&mainForm);
+    auto* editForm = new morvanta::TEditForm(&mainForm);
+    auto* printerXForm = new morvanta::TPrinterXForm(&mainForm);
+    auto* simoOpts = new morvanta::TSimoOpts(&mainForm);
+    mainForm.attachDialogs(optionsForm, editForm, printerXForm, simoOpts);
+
+    QSocketNotifier* signalNotifier = nullptr;
+    if (installSignalPipe()) {
+        signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(signalNotifier, &QSocketNotifier::activated, &mainForm, [&mainForm] {
+            char buffer[64];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            requestClose(&mainForm);
+        });
+    }
+    // A refused close (the shutdown failed) keeps the program running; the session is told so.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&mainForm](QSessionManager& manager) {
+        if (mainForm.isVisible() && !mainForm.close()) manager.cancel();
+    });
+
+    splash.close();
+    mainForm.show();
+    return app.exec();
+}
