@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// Starts and stops the private CUPS server of tests/env/cups.sh for C++ tests.
+#include "tests/env/PrivateCups.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morvanta::test {
+namespace {
+
+std::string script() { return std::string(MORVANTA_TEST_ENV_DIR) + "/cups.sh"; }
+
+// Runs args with standard output to `outFd` (or /dev/null when -1).
+int spawn(const std::vector<std::string>& args, int outFd) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(outFd >= 0 ? outFd : null, 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) { return spawn(args, -1); }
+
+std::string captureProgram(const std::vector<std::string>& args, int* status) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    std::string out;
+    // The child writes while this thread reads, so a long output cannot fill the pipe.
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+    });
+    const int rc = spawn(args, fds[1]);
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    if (status) *status = rc;
+    return out;
+}
+
+std::filesystem::path makeTempFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    return pattern;
+}
+
+PrivateCups::PrivateCups() : folder_(makeTempFolder("morvanta-cups-")) {
+    if (const char* old = std::getenv("CUPS_SERVER")) {
+        hadServer_ = true;
+        oldServer_ = old;
+    }
+    if (runProgram({"bash", script(), "start", folder_.string()}) != 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        throw std::runtime_error("the private CUPS server did not start");
+    }
+    ::setenv("CUPS_SERVER", socket().c_str(), 1);
+}
+
+PrivateCups::~PrivateCups() {
+    runProgram({"bash", script(), "stop", folder_.string()});
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    if (hadServer_) {
+        ::setenv("CUPS_SERVER", oldServer_.c_str(), 1);
+    } else {
+        ::unsetenv("CUPS_SERVER");
+    }
+}
+
+std::filesystem::path PrivateCups::addRawQueue(const std::string& name) {
+    const std::filesystem::path output = folder_ / "out" / name;
+    std::filesystem::create_directories(output);
+    if (runProgram({"bash", script(), "raw-queue", folder_.string(), name, output.string()}) != 0) {
+        throw std::runtime_error("could not add the queue " + name);
+    }
+    return output;
+}
+
+void PrivateCups::setDefault(const std::string& name) {
+    if (runProgram({"bash", script(), "default", folder_.string(), name}) != 0) {
+        throw std::runtime_error("could not make " + name + " the default printer");
+    }
+}
+
+std::vector<std::filesystem::path> PrivateCups::waitForJobs(const std::filesystem::path& output,
+                                                            std::size_t count,
+                                                            std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::filesystem::path> jobs;
+    for (;;) {
+        jobs.clear();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(output, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("job-", 0) == 0) jobs.push_back(entry.path());
+        }
+        if (jobs.size() >= count || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) {
+        return std::stoi(a.filename().string().substr(4)) < std::stoi(b.filename().string().substr(4));
+    });
+    return jobs;
+}
+
+}  // namespace morvanta::test

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// A private CUPS server for GoogleTest fixtures, started through tests/env/cups.sh: raw queues
+// whose jobs land byte for byte in a folder, and CUPS_SERVER pointing at it while it runs.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morvanta::test {
+
+class PrivateCups {
+public:
+    /// Starts the server in a fresh temporary folder and sets CUPS_SERVER to its socket; throws
+    /// std::runtime_error when it does not come up. Set it before libcups or Qt first asks for a
+    /// printer: both keep the server they found.
+    PrivateCups();
+    /// Stops the server, removes its folder and restores CUPS_SERVER.
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    /// Adds the raw queue `name`; returns the folder in which each of its jobs lands as
+    /// "job-<id>". A program printing through its driver sends a PDF, so the job is a PDF.
+    std::filesystem::path addRawQueue(const std::string& name);
+    /// Makes `name` the server's default printer.
+    void setDefault(const std::string& name);
+
+    /// The job files in `output`, in job order, once there are at least `count` of them; fewer
+    /// when `timeout` passes first.
+    static std::vector<std::filesystem::path> waitForJobs(
+        const std::filesystem::path& output, std::size_t count,
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+    std::string socket() const { return (folder_ / "cups.sock").string(); }
+
+private:
+    std::filesystem::path folder_;
+    std::string oldServer_;
+    bool hadServer_ = false;
+};
+
+/// Runs a program with arguments (searched on PATH), waits, and returns its exit status; -1
+/// when it could not be run or did not exit normally.
+int runProgram(const std::vector<std::string>& args);
+
+/// Runs a program and returns what it wrote on standard output; `status` gets its exit status.
+std::string captureProgram(const std::vector<std::string>& args, int* status = nullptr);
+
+/// A fresh, empty temporary folder (mode 0700) whose name begins with `prefix`.
+std::filesystem::path makeTempFolder(const std::string& prefix);
+
+}  // namespace morvanta::test
