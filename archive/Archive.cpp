@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// Archive names, saving the checked reports into an archive file and taking one back as the
+// day's report text.
+#include "archive/Archive.h"
+
+#include "platform/TextLines.h"
+
+namespace morvanta {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 12;
+constexpr std::size_t kMaxExtension = 3;
+constexpr std::string_view kForbidden = "\"*+,/:;<=>?\\|";
+
+void copyLines(const std::filesystem::path& from, TextWriter& out) {
+    TextReader in(from);
+    std::string line;
+    while (in.next(line)) out.writeLine(line);
+}
+
+}  // namespace
+
+bool IsValidArchiveName(std::string_view name) {
+    if (name.size() > kMaxNameLength) return false;
+    bool pointSeen = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c <= ' ') return false;
+        if (kForbidden.find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (c == '.') {
+            if (i == 0 || name.size() - i - 1 > kMaxExtension || pointSeen) return false;
+            pointSeen = true;
+        }
+    }
+    return true;
+}
+
+void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
+                          const std::filesystem::path& path) {
+    // Written aside and renamed at the end, so a failed save leaves an older archive whole.
+    TextWriter out(path, TextWriter::Mode::Replace);
+    for (const auto& name : reportFiles) {
+        if (name.empty() || !folder.exists(name)) continue;
+        copyLines(folder.path(name), out);
+    }
+    out.commit();
+}
+
+std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view name) {
+    return folder.path("Archive/" + std::string(name));
+}
+
+void CopyArchiveToReportText(const WorkingFolder& folder, const std::filesystem::path& archive) {
+    TextWriter out(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
+    copyLines(archive, out);
+    out.commit();
+}
+
+}  // namespace morvanta

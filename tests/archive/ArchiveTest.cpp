@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// Archive names, and saving checked reports into an archive and loading one back, on real
+// files in a temporary working folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/Archive.h"
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+namespace {
+
+using test::crlf;
+
+struct NameCase {
+    const char* label;
+    std::string name;
+    bool valid;
+};
+
+class ArchiveNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ArchiveNames, Validation) { EXPECT_EQ(IsValidArchiveName(GetParam().name), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ArchiveNames,
+    ::testing::Values(NameCase{"Day1Txt", "DAY1.TXT", true}, NameCase{"NoPoint", "MAY12", true},
+                      NameCase{"OneEach", "A.B", true}, NameCase{"NothingAfterPoint", "DAY.", true},
+                      NameCase{"TooLong", "TOOLONGNAME.TXT", false}, NameCase{"PointFirst", ".TXT", false},
+                      NameCase{"FourAfterPoint", "A.TEXT", false}, NameCase{"SecondPoint", "A.B.C", false},
+                      NameCase{"Blank", "MY DAY", false}, NameCase{"Plus", "A+B", false},
+                      NameCase{"TwelveCharacters", "ABCDEFGH.TXT", true},
+                      NameCase{"ThirteenCharacters", "ABCDEFGHI.TXT", false},
+                      NameCase{"TwelveWithoutPoint", "ABCDEFGHIJKL", true},
+                      NameCase{"ThreeAfterPointOfLongName", "ABCDEFGH.TX", true},
+                      NameCase{"TwoPointsTogether", "A..B", false}, NameCase{"OnlyPoint", ".", false},
+                      NameCase{"Tab", "A\tB", false}, NameCase{"ControlByte", "A\x01", false},
+                      NameCase{"NulByte", std::string("A\0B", 3), false},
+                      NameCase{"HighBytesAllowed", "\x80\xE9T\xFF.\xC4", true},
+                      NameCase{"OtherPunctuation", "A-B_C!#$%&'(", true},
+                      NameCase{"EmptyIsValidHere", "", true}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(ArchiveNames, EveryByteBetweenTwoLetters) {
+    // blanks, control bytes and the thirteen characters of the file system are refused; every
+    // other byte, code 128 and above included, is allowed
+    const std::string forbidden = "\"*+,/:;<=>?\\|";
+    for (int c = 0; c < 256; ++c) {
+        const std::string name = std::string("A") + static_cast<char>(c) + "B";
+        const bool expected = c > 32 && forbidden.find(static_cast<char>(c)) == std::string::npos;
+        EXPECT_EQ(IsValidArchiveName(name), expected) << "byte " << c;
+    }
+}
+
+// A working folder with a day's report files, as the cutting of the report text leaves it.
+class ArchiveFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wf.write("A12GPx", "\x0C@A12GPx\r\nrating \xB3 line\r\n\r\n");
+        wf.write("x12gpx", "\x02@X12GPx summary\nlast line without end");  // spelled in other case
+        wf.write("E12AQU", crlf({"\x0C@E12AQU", "performance 1", "performance 2"}));
+    }
+
+    test::TempWorkingFolder wf;
+};
+
+TEST_F(ArchiveFiles, GatherThenCopyBackRoundTrip) {
+    const auto archive = ArchivePath(wf.folder(), "DAY1.TXT");
+    EXPECT_EQ(archive, wf / "Archive/DAY1.TXT");
+    GatherCheckedReports(wf.folder(), {"A12GPx", "", "B12GPx", "X12GPx", "E12AQU"}, archive);
+
+    // missing and blank entries skipped; lines copied one by one, each ending in CR LF
+    const std::string expected =
+        "\x0C@A12GPx\r\nrating \xB3 line\r\n\r\n" + crlf({"\x02@X12GPx summary", "last line without end"}) +
+        crlf({"\x0C@E12AQU", "performance 1", "performance 2"});
+    EXPECT_EQ(wf.read("Archive/DAY1.TXT"), expected);
+
+    wf.write("morvanta.txt", "the day's text before the load\r\n");
+    CopyArchiveToReportText(wf.folder(), ArchivePath(wf.folder(), "day1.txt"));
+    EXPECT_EQ(wf.read("morvanta.txt"), expected);
+    EXPECT_FALSE(wf.exists("Morvanta.TXT"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 4 + 4);  // no stray files
+}
+
+TEST_F(ArchiveFiles, NothingCheckedGivesAnEmptyArchive) {
+    const auto archive = ArchivePath(wf.folder(), "EMPTY");
+    wf.write("Archive/EMPTY", "an older archive of that name\r\n");
+    GatherCheckedReports(wf.folder(), {}, archive);
+    EXPECT_EQ(wf.read("Archive/EMPTY"), "");
+
+    wf.write("Morvanta.TXT", crlf({"\x0C@A12GPx"}));
+    CopyArchiveToReportText(wf.folder(), archive);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), "");
+}
+
+TEST_F(ArchiveFiles, SaveIntoMissingArchiveFolderFails) {
+    std::filesystem::remove(wf / "Archive");
+    EXPECT_THROW(GatherCheckedReports(wf.folder(), {"A12GPx"}, ArchivePath(wf.folder(), "DAY1")), IoError);
+    EXPECT_FALSE(wf.exists("Archive"));
+}
+
+TEST_F(ArchiveFiles, FailedSaveLeavesTheOlderArchiveWhole) {
+    // a report file that cannot be read halfway through the save
+    std::filesystem::create_symlink("/proc/self/mem", wf / "B12GPx");
+    ASSERT_THROW(readFileBytes(wf / "B12GPx"), IoError);
+
+    wf.write("Archive/DAY1.TXT", "an older archive\r\n");
+    EXPECT_THROW(GatherCheckedReports(wf.folder(), {"A12GPx", "B12GPx"}, ArchivePath(wf.folder(), "DAY1.TXT")),
+                 IoError);
+    EXPECT_EQ(wf.read("Archive/DAY1.TXT"), "an older archive\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf / "Archive"), {}), 1);
+}
+
+TEST_F(ArchiveFiles, LoadOfAMissingArchiveLeavesTheReportText) {
+    wf.write("Morvanta.TXT", "kept\r\n");
+    const auto archive = ArchivePath(wf.folder(), "NOSUCH");
+    EXPECT_EQ(archive, wf / "Archive/NOSUCH");
+    EXPECT_THROW(CopyArchiveToReportText(wf.folder(), archive), IoError);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace morvanta
