@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Turns the bytes of a print file into pages of at most 480 lines of at most 80 characters, in
+// the system printer's variant (high bytes made ASCII, 0x02 breaks a page) or the PCL variant.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextLines.h"
+
+namespace morvanta {
+
+/// Which back end a reader serves.
+enum class PageVariant { Windows, Pcl };
+
+/// Entry i replaces byte 0x80 + i in the system printer's variant: box drawing becomes
+/// | - + and shades, guillemets < >, every other high byte a space.
+extern const std::array<unsigned char, 128> HighCharTable;
+
+/// The lines of one page: 480 slots of up to 127 bytes, allocated once and overwritten by every
+/// page. Slots above lineCount() hold stale lines of earlier pages.
+class PageBuffer {
+public:
+    static constexpr int kSlots = 480;
+    static constexpr std::size_t kSlotText = 127;
+
+    PageBuffer();
+
+    int lineCount() const noexcept { return count_; }
+    /// Line n, 1-based, 1..lineCount().
+    std::string_view line(int n) const noexcept {
+        const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
+        return {s.text, s.length};
+    }
+    void clear() noexcept { count_ = 0; }
+    /// Adds a line (cut to 127 bytes); false, storing nothing, when the page is full.
+    bool append(std::string_view text) noexcept;
+
+private:
+    friend class PageReader;
+    struct Slot {
+        unsigned char length;
+        char text[kSlotText];
+    };
+    std::unique_ptr<Slot[]> slots_;
+    int count_ = 0;
+};
+
+/// Reads a print file page by page. One reader serves one print run; its flags carry over from
+/// one call to the next. Throws IoError when the file cannot be opened or read.
+class PageReader {
+public:
+    static constexpr int kMaxLineLength = 80;
+    static constexpr int kNoByte = -1;
+
+    PageReader(const std::filesystem::path& printFile, PageVariant variant);
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    /// True when every byte of the file has been read.
+    bool atEnd() {
+        return pos_ == len_ && !refill();
+    }
+
+    /// The next byte (translated in the system printer's variant), setting EndOfLine and
+    /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
+    int ReadPageChar();
+    /// The next line, 0..80 characters; LF is dropped, CR and page breaks end the line.
+    std::string_view ReadPageLine();
+    /// Fills the page buffer with the next page; the line a page break ends is dropped.
+    void ReadPage();
+
+    bool EndOfLine() const noexcept { return endOfLine_; }
+    bool EndOfPage() const noexcept { return endOfPage_; }
+    int PageLineCount() const noexcept { return page_.lineCount(); }
+    const PageBuffer& page() const noexcept { return page_; }
+    PageVariant variant() const noexcept { return variant_; }
+
+private:
+    bool refill();
+    // Reads one line into `out` (capacity kMaxLineLength); returns its length.
+    std::size_t readLineInto(char* out);
+
+    ByteFile file_;
+    PageVariant variant_;
+    // Per byte: the byte as the layout sees it, and whether it ends a line or a page.
+    std::array<unsigned char, 256> translate_{};
+    std::array<unsigned char, 256> kind_{};
+    std::vector<char> chunk_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool endOfLine_ = false;
+    bool endOfPage_ = false;
+    PageBuffer page_;
+    char line_[kMaxLineLength];
+};
+
+}  // namespace morvanta

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// The page reader over real print files: the byte rules of both variants, the line and page
+// limits, the high-byte table, and buffered reading that matches a byte-at-a-time model.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/PageReader.h"
+#include "platform/IoError.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+namespace {
+
+using Pages = std::vector<std::vector<std::string>>;
+
+// Every page of `bytes`, read the way the back ends read: ReadPage while not at the end.
+Pages readPages(std::string_view bytes, PageVariant variant) {
+    test::TempWorkingFolder wf;
+    wf.write("Morvanta.PRN", bytes);
+    PageReader reader(wf / "Morvanta.PRN", variant);
+    Pages pages;
+    while (!reader.atEnd()) {
+        reader.ReadPage();
+        auto& page = pages.emplace_back();
+        for (int n = 1; n <= reader.PageLineCount(); ++n) page.emplace_back(reader.page().line(n));
+    }
+    return pages;
+}
+
+// The reader's rules applied one byte at a time to bytes in memory.
+Pages modelPages(std::string_view bytes, PageVariant variant) {
+    const bool windows = variant == PageVariant::Windows;
+    std::size_t pos = 0;
+    bool eol = false;
+    bool eop = false;
+    auto readChar = [&]() {
+        auto c = static_cast<unsigned char>(bytes[pos++]);
+        if (windows && c >= 0x80) c = HighCharTable[c - 0x80];
+        eop = c == 0x0C || (windows && c == 0x02);
+        eol = c == 0x0D || eop;
+        return c;
+    };
+    auto readLine = [&]() {
+        std::string line;
+        do {
+            if (pos == bytes.size()) return line;
+            const unsigned char c = readChar();
+            if (!eol && c != 0x0A && line.size() < 80) line.push_back(static_cast<char>(c));
+        } while (!eol);
+        return line;
+    };
+    Pages pages;
+    while (pos < bytes.size()) {
+        auto& page = pages.emplace_back();
+        do {
+            if (pos == bytes.size()) break;
+            std::string line = readLine();
+            if (!eop && page.size() < 480) page.push_back(line);
+        } while (!eop);
+    }
+    return pages;
+}
+
+struct ByteCase {
+    const char* name;
+    std::string bytes;
+    Pages windows;
+    Pages pcl;
+};
+
+class PageReaderBytes : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(PageReaderBytes, BothVariants) {
+    const auto& c = GetParam();
+    EXPECT_EQ(readPages(c.bytes, PageVariant::Windows), c.windows);
+    EXPECT_EQ(readPages(c.bytes, PageVariant::Pcl), c.pcl);
+}
+
+const std::string k80(80, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PageReaderBytes,
+    ::testing::Values(
+        ByteCase{"Empty", "", {}, {}},
+        ByteCase{"FinalLfIsALineOfItsOwn", "A\r\nB\r\n", {{"A", "B", ""}}, {{"A", "B", ""}}},
+        ByteCase{"LastLineWithoutEnd", "A\r\nB", {{"A", "B"}}, {{"A", "B"}}},
+        ByteCase{"FormFeedAloneOnALine", "A\r\n\x0C\r\nB\r\n", {{"A"}, {"", "B", ""}}, {{"A"}, {"", "B", ""}}},
+        ByteCase{"TextBeforeBreakDropped", "AB\x0C" "CD\r\n", {{}, {"CD", ""}}, {{}, {"CD", ""}}},
+        ByteCase{"LfNeverPartOfALine", "A\nB\r", {{"AB"}}, {{"AB"}}},
+        ByteCase{"BreakAfterLfEndsThatLine", "A\r\n\x0C", {{"A"}}, {{"A"}}},
+        ByteCase{"LongLineCutAt80", std::string(100, 'x') + "\r\nB", {{k80, "B"}}, {{k80, "B"}}},
+        ByteCase{"ByteTwoBreaksOnlyForThePrinter", "AB\x02" "CD\r\n", {{}, {"CD", ""}}, {{"AB\x02" "CD", ""}}},
+        ByteCase{"HighBytes", "\xB3\xC4\xDB\x82", {{"|-* "}}, {{"\xB3\xC4\xDB\x82"}}},
+        ByteCase{"ControlBytesKept", "\x1B" "E\t1\r\n", {{"\x1B" "E\t1", ""}}, {{"\x1B" "E\t1", ""}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PageReader, EmptyFileGivesAnEmptyPage) {
+    test::TempWorkingFolder wf;
+    wf.write("Morvanta.PRN", "");
+    PageReader reader(wf / "Morvanta.PRN", PageVariant::Pcl);
+    EXPECT_TRUE(reader.atEnd());
+    reader.ReadPage();
+    EXPECT_EQ(reader.PageLineCount(), 0);
+    EXPECT_EQ(reader.ReadPageChar(), PageReader::kNoByte);
+}
+
+TEST(PageReader, PageKeeps480LinesAndTheNextPageStartsClean) {
+    std::string bytes;
+    for (int i = 1; i <= 500; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+    bytes += "\x0C" "next\r\n";
+    const Pages pages = readPages(bytes, PageVariant::Pcl);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 480u);
+    EXPECT_EQ(pages[0].front(), "L1");
+    EXPECT_EQ(pages[0].back(), "L480");
+    EXPECT_EQ(pages[1], (std::vector<std::string>{"next", ""}));
+}
+
+TEST(PageReader, FlagsDescribeTheLastByteAndSurviveTheEnd) {
+    test::TempWorkingFolder wf;
+    wf.write("Morvanta.PRN", "a\r\x0C");
+    PageReader reader(wf / "Morvanta.PRN", PageVariant::Windows);
+    EXPECT_EQ(reader.ReadPageChar(), 'a');
+    EXPECT_FALSE(reader.EndOfLine());
+    EXPECT_EQ(reader.ReadPageChar(), '\r');
+    EXPECT_TRUE(reader.EndOfLine());
+    EXPECT_FALSE(reader.EndOfPage());
+    EXPECT_EQ(reader.ReadPageChar(), 0x0C);
+    EXPECT_TRUE(reader.EndOfPage());
+    EXPECT_EQ(reader.ReadPageChar(), PageReader::kNoByte);
+    EXPECT_TRUE(reader.EndOfLine());
+    EXPECT_TRUE(reader.EndOfPage());
+    EXPECT_EQ(reader.ReadPageLine(), "");
+    EXPECT_TRUE(reader.EndOfPage());
+}
+
+TEST(PageReader, HighBytesBecomeTheirLookAlikes) {
+    std::string low;
+    std::string high;
+    for (int b = 0x80; b < 0xC0; ++b) low.push_back(static_cast<char>(b));
+    for (int b = 0xC0; b < 0x100; ++b) high.push_back(static_cast<char>(b));
+    const Pages pages = readPages(low + "\r" + high + "\r", PageVariant::Windows);
+    const std::string spaces(32, ' ');
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], (std::vector<std::string>{spaces + std::string(14, ' ') + "<>" + "_*#||||++||+++++",
+                                                  "+++|-+||++++|-++" "+++++++++++*****" + spaces}));
+}
+
+TEST(PageReader, MissingFileIsAnIoError) {
+    test::TempWorkingFolder wf;
+    EXPECT_THROW(PageReader(wf / "Morvanta.PRN", PageVariant::Pcl), IoError);
+}
+
+// Files far larger than the read buffer, dense with line and page breaks, so that CR LF pairs,
+// breaks and long lines straddle every buffer boundary.
+TEST(PageReader, BufferedReadingMatchesByteModel) {
+    std::mt19937 random(20240501);
+    const char alphabet[] = {'\r', '\n', '\x0C', '\x02', 'a', 'b', ' ', '\xB3', '\xDB', '\x82'};
+    for (int round = 0; round < 3; ++round) {
+        std::string bytes;
+        const std::size_t size = 150000 + static_cast<std::size_t>(round) * 70001;
+        while (bytes.size() < size) {
+            const unsigned pick = random() % 100;
+            if (pick < 3) bytes.append(random() % 130, 'w');  // long lines
+            else if (pick < 10) bytes += "\r\n";
+            else bytes.push_back(alphabet[random() % sizeof alphabet]);
+        }
+        for (const auto variant : {PageVariant::Windows, PageVariant::Pcl})
+            EXPECT_EQ(readPages(bytes, variant), modelPages(bytes, variant)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace morvanta
