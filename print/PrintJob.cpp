@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The print job: the stamp of weekday, time and job number, the job counter's store, the
+// print file, and the back end of the output mode with both print files removed afterwards.
+#include "print/PrintJob.h"
+
+#include <chrono>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/TextLines.h"
+#include "print/Backends.h"
+#include "print/OutputModes.h"
+
+namespace morvanta {
+namespace {
+
+constexpr std::string_view kPrintFile = "Morvanta.PRN";
+constexpr std::string_view kPclFile = "Morvanta.PCL";
+constexpr std::string_view kCounterFile = "Exec/Morvanta.JOB";
+constexpr std::uint16_t kMaxCounter = 9999;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string fourDigits(unsigned value) {
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, value /= 10) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    return text;
+}
+
+// Removes both print files when a back end throws; on success they are removed by done(),
+// whose failures are the job's own.
+class PrintFilesGuard {
+public:
+    explicit PrintFilesGuard(const WorkingFolder& folder) : folder_(folder) {}
+    PrintFilesGuard(const PrintFilesGuard&) = delete;
+    PrintFilesGuard& operator=(const PrintFilesGuard&) = delete;
+    ~PrintFilesGuard() {
+        if (done_) return;
+        std::error_code ignored;
+        std::filesystem::remove(folder_.path(kPrintFile), ignored);
+        std::filesystem::remove(folder_.path(kPclFile), ignored);
+    }
+    void done() {
+        done_ = true;
+        removeFileIfExists(folder_.path(kPrintFile));
+        removeFileIfExists(folder_.path(kPclFile));
+    }
+
+private:
+    const WorkingFolder& folder_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::string StampTime(std::string_view longTimeText) {
+    std::string time(longTimeText);
+    if (time.size() >= 2 && time[1] == ':') time = "0" + time;
+    int hour = 0;
+    if (time.size() >= 2 && isDigit(time[0]) && isDigit(time[1])) hour = (time[0] - '0') * 10 + (time[1] - '0');
+    const std::string_view suffix = time.size() >= 11 ? std::string_view(time).substr(9, 2) : std::string_view();
+    if (suffix == "PM" && hour < 12) hour += 12;
+    if (suffix == "AM" && hour == 12) hour = 0;
+    if (time.size() < 8) time.resize(8, ' ');
+    time[0] = static_cast<char>('0' + hour / 10 % 10);
+    time[1] = static_cast<char>('0' + hour % 10);
+    time.resize(8);
+    return time;
+}
+
+char WeekdayDigit(int year, int month, int day) {
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    const std::chrono::weekday weekday{std::chrono::sys_days{date}};
+    return static_cast<char>('0' + weekday.iso_encoding());
+}
+
+std::string JobStamp(char weekdayDigit, std::string_view stampTime, std::uint16_t counter) {
+    std::string stamp = "    ";
+    stamp += weekdayDigit;
+    stamp += ' ';
+    stamp += stampTime;
+    stamp += "  ";
+    stamp += fourDigits(counter);
+    return stamp;
+}
+
+std::string StampIdentificationLine(std::string_view line, std::string_view jobStamp) {
+    const std::size_t found = line.find("ID: ");
+    if (found == std::string_view::npos || found + 1 <= 16) return std::string(line);
+    std::string stamped(line.substr(0, found + 8));
+    stamped += jobStamp;
+    return stamped;
+}
+
+// ---- JobCounter ------------------------------------------------------------------------------
+
+JobCounter::JobCounter(const WorkingFolder& folder) : folder_(folder) {}
+
+void JobCounter::load() {
+    value_ = 0;
+    if (!folder_.exists(kCounterFile)) return;
+    const std::vector<std::string> lines = readTextLines(folder_.path(kCounterFile));
+    if (lines.empty()) return;
+    std::string_view text = lines.front();
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > kMaxCounter) return;
+    value_ = static_cast<std::uint16_t>(value);
+}
+
+void JobCounter::advance() {
+    const std::uint16_t next = value_ >= kMaxCounter ? 0 : static_cast<std::uint16_t>(value_ + 1);
+    replaceTextFile(folder_.path(kCounterFile), {std::to_string(next)});
+    value_ = next;
+}
+
+std::string JobCounter::text() const { return fourDigits(value_); }
+
+// ---- the job ---------------------------------------------------------------------------------
+
+void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
+                    std::string_view jobStamp) {
+    TextWriter out(folder.path(kPrintFile), TextWriter::Mode::Create);
+    std::string line;
+    for (const std::string& name : reportFiles) {
+        if (!folder.exists(name)) continue;
+        TextReader in(folder.path(name));
+        while (in.next(line)) {
+            if (jobStamp.empty())
+                out.writeLine(line);
+            else
+                out.writeLine(StampIdentificationLine(line, jobStamp));
+        }
+    }
+    out.commit();
+}
+
+void RunBackEnd(const WorkingFolder& folder, int mode, bool legal, bool duplex, PrintTarget& target) {
+    PrintFilesGuard guard(folder);
+    if (mode >= 0 && mode <= 3) {
+        PrintWindows(folder, kPrintFile, LayoutLetter(mode), target.canvas);
+    } else if (IsPclMode(mode)) {
+        PrintPCL(folder, kPrintFile, LayoutLetter(mode), legal, duplex);
+        SpoolRaw(folder.path(kPclFile), target.printerName, target.spooler);
+    }
+    guard.done();
+}
+
+}  // namespace morvanta
