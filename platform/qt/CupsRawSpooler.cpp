@@ -24,6 +24,8 @@ std::string quoted(const std::string& printer) { return "\"" + printer + "\""; }
 
 }  // namespace
 
+CupsRawSpooler::CupsRawSpooler() = default;
+
 CupsRawSpooler::~CupsRawSpooler() { cancelDocument(); }
 
 void CupsRawSpooler::startDocument(const std::string& printer, const std::string& title) {

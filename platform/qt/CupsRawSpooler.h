@@ -13,7 +13,7 @@ namespace morvanta {
 
 class CupsRawSpooler : public RawSpooler {
 public:
-    CupsRawSpooler() = default;
+    CupsRawSpooler();
     /// Cancels a document still open.
     ~CupsRawSpooler() override;
     CupsRawSpooler(const CupsRawSpooler&) = delete;
