@@ -325,13 +325,8 @@ void TMainForm::DirtyUp() {
 
 bool TMainForm::CleanUp() {
     try {
-        // Joining with an empty name list would replace the report text with nothing, so only
-        // a day that was actually cut goes back; once joined, nothing is left to join again.
-        if (!reports.empty()) {
-            const bool joined = folder.exists("Morvanta.TXT");
-            RejoinReportFiles(folder, reports);
-            if (joined) reports.clear();
-        }
+        // The options are saved only once the report text is whole again.
+        RejoinReportFiles(folder, reports);
         SaveOptions(folder, optionsRecord);
         return true;
     } catch (const std::exception& error) {

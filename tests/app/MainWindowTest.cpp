@@ -1,0 +1,623 @@
+// SPDX-License-Identifier: MIT
+// The main window on a small prepared day: start-up, the report list and its columns, the
+// viewer, Check ALL / Clear ALL, the Backspace jump, the help menu, ListBox1, start-up failures
+// and the shutdown, each against real files in a temporary working folder.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "intake/RaceDate.h"
+#include "resources/EmbeddedTexts.h"
+#include "tests/support/TempWorkingFolder.h"
+
+using morvanta::TMainForm;
+using morvanta::test::crlf;
+using morvanta::test::TempWorkingFolder;
+
+namespace {
+
+// A report of the test day: its marker line and a small box around its name.
+std::string reportText(const std::string& name) {
+    const std::string bar(name.size() + 4, '\xC4');
+    return crlf({"\f@" + name + "  Velmoor test day", "\xDA" + bar + "\xBF", "\xB3 " + name + "   \xB3",
+                 "\xC0" + bar + "\xD9"});
+}
+
+// The same report as the viewer must show it: the form feed as its glyph, the box as lines.
+QString shownText(const QString& name) {
+    const QString bar(name.size() + 4, QChar(0x2500));
+    return QStringLiteral("\u2640@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
+           QStringLiteral("\u2510\n\u2502 ") + name + QStringLiteral("   \u2502\n\u2514") + bar + QStringLiteral("\u2518");
+}
+
+// Reports in the order of the day's text: every type, three tracks of different groups, a B
+// report (not followed by default) and a kind the list never shows.
+const std::vector<std::string> kDayReports = {
+    "A01Aqu",  "B01Aqu",  "C01Aqu",  "X01Aqu",  "E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
+    "A01Tam",  "X01Tam",  "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6", "A01GPx",
+};
+
+std::string dayText() {
+    std::string text;
+    for (const std::string& name : kDayReports) text += reportText(name);
+    return text;
+}
+
+QString ruler() {
+    QString text;
+    for (int i = 0; i < 10; ++i) text += QStringLiteral("+-------");
+    return text;
+}
+
+QString launcherPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+        .filePath(QStringLiteral("Velmoor MORVANTA.desktop"));
+}
+
+QString readLauncher() {
+    QFile file(launcherPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The names that stand in the working folder itself (report files and shadow copies included).
+QStringList rootFiles(const TempWorkingFolder& day) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(day.root()))
+        if (entry.is_regular_file()) names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList errors_;
+
+    std::unique_ptr<TMainForm> open(const TempWorkingFolder& day) {
+        auto window = std::make_unique<TMainForm>(day.folder());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+        return window;
+    }
+
+    std::unique_ptr<TempWorkingFolder> preparedDay() {
+        auto day = std::make_unique<TempWorkingFolder>();
+        day->write("Morvanta.TXT", dayText());
+        return day;
+    }
+
+    static void clickEntry(TMainForm& window, int row) {
+        const QRect rect = window.ReportListBox->visualItemRect(window.ReportListBox->item(row));
+        QTest::mouseClick(window.ReportListBox->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private slots:
+    void initTestCase() {
+        morvanta::SetErrorBoxHook([this](const QString& message) { errors_ << message; });
+    }
+    void init() { errors_.clear(); }
+    void cleanupTestCase() { morvanta::SetErrorBoxHook({}); }
+
+    // ---- start-up ------------------------------------------------------------------------
+
+    void startupListEntries_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("checked");
+        QTest::addRow("first E report of Aqu") << 0 << "E01Aqu1" << true;
+        QTest::addRow("last E report of Aqu") << 5 << "E01Aqu6" << true;
+        QTest::addRow("blank after Aqu's E reports") << 6 << "" << false;
+        QTest::addRow("last row of the first column") << 14 << "" << false;
+        QTest::addRow("Tam's E reports top the second column") << 15 << "E01Tam1" << true;
+        QTest::addRow("fifth E report of Tam") << 19 << "E01Tam5" << true;
+        QTest::addRow("A reports sorted, upper case first") << 30 << "A01Aqu" << true;
+        QTest::addRow("A of GPx before A of Tam") << 31 << "A01GPx" << true;
+        QTest::addRow("A of Tam") << 32 << "A01Tam" << true;
+        QTest::addRow("blank after the A reports") << 33 << "" << false;
+        QTest::addRow("X beside Aqu's A, unchecked") << 45 << "X01Aqu" << false;
+        QTest::addRow("no X report for GPx") << 46 << "" << false;
+        QTest::addRow("X beside Tam's A, unchecked") << 47 << "X01Tam" << false;
+        QTest::addRow("last entry") << 59 << "" << false;
+    }
+
+    void startupListEntries() {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(bool, checked);
+        const auto day = preparedDay();
+        const auto window = open(*day);
+
+        QCOMPARE(window->ReportListBox->count(), 60);
+        QCOMPARE(int(window->list.entries.size()), 60);
+        const QListWidgetItem* item = window->ReportListBox->item(row);
+        QCOMPARE(item->text(), text);
+        QCOMPARE(item->checkState() == Qt::Checked, checked);
+        QCOMPARE(window->list.entries[row].checked, checked);
+        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(QString::fromStdString(window->EntryFile(row)), text);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void startupState() {
+        const auto day = preparedDay();
+        day->write("SimoDump.LST", "old schedule\r\n");
+        const auto window = open(*day);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+
+        QCOMPARE(window->windowTitle(), QCoreApplication::applicationFilePath() + QStringLiteral("        Build :  1513103610"));
+        QCOMPARE(window->RaceDate->text(), QStringLiteral("Race Date"));
+        QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
+
+        // The first entry is selected and shown, box drawing as lines.
+        QCOMPARE(window->ReportListBox->currentRow(), 0);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(window->currentReportPath, day->folder().path("E01Aqu1"));
+
+        // Reports the list does not follow or never shows are cut but not listed.
+        for (const char* hidden : {"B01Aqu", "C01Aqu"}) {
+            QVERIFY(window->ReportListBox->findItems(hidden, Qt::MatchExactly).isEmpty());
+            QVERIFY(day->exists(hidden));
+        }
+
+        // Help texts (A and X the same bytes) and the sample schedule over the old one, found
+        // without regard to case.
+        const std::string a = day->read("Help/A-Report.HLP");
+        QVERIFY(a.size() > 100);
+        QVERIFY(a == day->read("Help/X-Report.HLP"));
+        QVERIFY(day->read("Help/E-Report.HLP").size() > 100);
+        QVERIFY(day->read("Help/B-Report.HLP").size() > 100);
+        QVERIFY(!day->exists("SimoDump.Lst"));
+        QCOMPARE(day->read("SimoDump.LST").size(), std::size_t(3024));
+        QCOMPARE(int(window->schedule.size()), 72);
+
+        // A first start writes the default options, and the launcher points at the installed
+        // program.
+        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+        const QString launcher = readLauncher();
+        QVERIFY2(launcher.contains(QStringLiteral("Exec=\"") + QString::fromStdString(day->folder().path("Exec/Morvanta.EXE").string()) + "\""),
+                 qPrintable(launcher));
+    }
+
+    void listColumns() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QListWidget* box = window->ReportListBox;
+        QCOMPARE(box->height(), 300);
+        QVERIFY(box->font().fixedPitch());
+        QVERIFY(box->font().bold());
+        QVERIFY(box->horizontalScrollBar()->isVisible());
+
+        const int columnWidth = box->gridSize().width();
+        const QRect first = box->visualItemRect(box->item(0));
+        const QRect last = box->visualItemRect(box->item(14));
+        const QRect second = box->visualItemRect(box->item(15));
+        QCOMPARE(box->gridSize().height(), 18);
+        QCOMPARE(last.top() - first.top(), 14 * 18);
+        QVERIFY(last.bottom() < box->viewport()->height());
+        QCOMPARE(second.top(), first.top());
+        QCOMPARE(second.left() - first.left(), columnWidth);
+
+        // Two whole columns in view, the third beyond the edge.
+        QCOMPARE(box->viewport()->width(), 2 * columnWidth);
+        QVERIFY(box->visualItemRect(box->item(30)).left() >= box->viewport()->width());
+
+        // Moving to the fourth column scrolls sideways by whole columns.
+        box->setCurrentRow(45);
+        const QRect shown = box->visualItemRect(box->item(45));
+        QVERIFY(box->viewport()->rect().contains(shown));
+        QCOMPARE((shown.left() - first.left()) % columnWidth, 0);
+        QVERIFY(box->horizontalScrollBar()->value() > 0);
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("visible");
+        QTest::addRow("check all") << "checkALL" << "Chec&k ALL" << true;
+        QTest::addRow("clear all") << "clearALL" << "Clea&r ALL" << true;
+        QTest::addRow("print") << "PrintButton" << "&PRINT" << true;
+        QTest::addRow("schedule") << "PrintSimo" << "Print Simo Schedule" << true;
+        QTest::addRow("schedule options") << "options" << "line spacing options" << true;
+        QTest::addRow("hidden save") << "SaveButton" << "&SAVE" << false;
+        QTest::addRow("hidden load") << "LoadButton" << "&LOAD" << false;
+    }
+
+    void controls() {
+        QFETCH(QString, objectName);
+        QFETCH(QString, caption);
+        QFETCH(bool, visible);
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        const auto* button = window->findChild<QPushButton*>(objectName);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->isVisible(), visible);
+    }
+
+    void menuBar() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QStringList expected{"&Archive", "&ScratchX", "&Options"};
+        for (int i = 0; i < 12; ++i) expected << QString();
+        expected << "?";
+        for (int i = 0; i < 12; ++i) expected << QString();
+        expected << "PRINT Current View  Only";
+        for (int i = 0; i < 4; ++i) expected << QString();
+        QStringList texts;
+        for (const QAction* action : window->menuBar()->actions()) texts << action->text();
+        QCOMPARE(texts, expected);
+        QCOMPARE(window->FileMenuSave->text(), QStringLiteral("&Save"));
+        QCOMPARE(window->FileMenuLoad->text(), QStringLiteral("&Load"));
+        QCOMPARE(window->N1->actions(), (QList<QAction*>{window->AReport, window->EReport}));
+        QCOMPARE(window->AReport->text(), QStringLiteral("A-Report"));
+        QCOMPARE(window->EReport->text(), QStringLiteral("E-Report"));
+        QCOMPARE(window->SpinFont->toolTip(), QStringLiteral("CLICK for  More Options"));
+        QCOMPARE(window->FontSelect->minimum(), 0);
+        QCOMPARE(window->FontSelect->maximum(), 7);
+        QVERIFY(window->FontSelect->wrapping());
+        QCOMPARE(window->MainMemo->focusPolicy(), Qt::ClickFocus);
+        QVERIFY(window->MainMemo->isReadOnly());
+    }
+
+    void emptyDayKeepsRuler() {
+        TempWorkingFolder day;
+        const auto window = open(day);
+        QVERIFY(errors_.isEmpty());
+        QCOMPARE(window->ReportListBox->count(), 0);
+        QCOMPARE(window->ReportListBox->currentRow(), -1);
+        QCOMPARE(window->MainMemo->toPlainText(), ruler());
+        QCOMPARE(ruler().size(), 80);
+        QVERIFY(window->currentReportPath.empty());
+    }
+
+    // ---- list and viewer -----------------------------------------------------------------
+
+    void selectEntry_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");  // empty: the viewer keeps E01Aqu
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addRow("A report") << 30 << "A01Aqu" << false;
+        QTest::addRow("X report") << 47 << "X01Tam" << false;
+        QTest::addRow("E report of the second track") << 17 << "E01Tam3" << false;
+        QTest::addRow("blank entry") << 6 << "" << false;
+        QTest::addRow("report file deleted meanwhile") << 31 << "" << true;
+    }
+
+    void selectEntry() {
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        QFETCH(bool, deleteFirst);
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        if (deleteFirst) std::filesystem::remove(day->folder().path(window->EntryFile(row)));
+        if (row >= 30) window->ReportListBox->scrollToItem(window->ReportListBox->item(row));
+
+        clickEntry(*window, row);
+        QCOMPARE(window->ReportListBox->currentRow(), row);
+        QCOMPARE(window->list.selected, row);
+        const QString expected = shown.isEmpty() ? QStringLiteral("E01Aqu1") : shown;
+        QCOMPARE(window->MainMemo->toPlainText(), shownText(expected));
+        QCOMPARE(window->currentReportPath, day->folder().path(expected.toStdString()));
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void keyboardMovesAndToggles() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QListWidget* box = window->ReportListBox;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentRow(), 1);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu2"));
+
+        // The space bar toggles the selected entry's mark, and the window's list follows.
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->item(1)->checkState(), Qt::Unchecked);
+        QVERIFY(!window->list.entries[1].checked);
+        const std::vector<std::string> files = window->CheckedFiles();
+        QVERIFY(std::find(files.begin(), files.end(), "E01Aqu2") == files.end());
+        QVERIFY(std::find(files.begin(), files.end(), "E01Aqu1") != files.end());
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(window->list.entries[1].checked);
+    }
+
+    void checkAllAndClearAll() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QListWidget* box = window->ReportListBox;
+        box->item(6)->setCheckState(Qt::Checked);    // a blank entry checked by hand
+        box->item(0)->setCheckState(Qt::Unchecked);  // a report unchecked by hand
+        QVERIFY(window->list.entries[6].checked);
+        QVERIFY(!window->list.entries[0].checked);
+
+        QTest::mouseClick(window->checkALL, Qt::LeftButton);
+        for (int i = 0; i < box->count(); ++i) {
+            const bool report = !box->item(i)->text().isEmpty();
+            QCOMPARE(box->item(i)->checkState() == Qt::Checked, report);
+            QCOMPARE(window->list.entries[i].checked, report);
+        }
+        const std::vector<std::string> all{"E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
+                                           "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6",
+                                           "A01Aqu", "A01GPx", "A01Tam", "X01Aqu", "X01Tam"};
+        QVERIFY(window->CheckedFiles() == all);
+
+        QTest::mouseClick(window->clearALL, Qt::LeftButton);
+        for (int i = 0; i < box->count(); ++i) {
+            QCOMPARE(box->item(i)->checkState(), Qt::Unchecked);
+            QVERIFY(!window->list.entries[i].checked);
+        }
+        QVERIFY(window->CheckedFiles().empty());
+    }
+
+    void backspaceJumpsBack() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QListWidget* box = window->ReportListBox;
+        box->setFocus();
+
+        box->setCurrentRow(4);
+        QTest::keyClick(box, Qt::Key_Backspace);  // only remembered
+        QCOMPARE(box->currentRow(), 4);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+
+        box->setCurrentRow(19);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentRow(), 4);
+        QCOMPARE(window->list.selected, 4);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentRow(), 19);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
+
+        // A mark on an entry the rebuilt, shorter list no longer has is let go.
+        box->setCurrentRow(25);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentRow(), 4);
+        QCOMPARE(window->BackMark, 25);
+        window->list.entries.resize(10);
+        window->list.selected = 0;
+        window->ShowList();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentRow(), 0);
+        QCOMPARE(window->BackMark, 0);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void helpMenu_data() {
+        QTest::addColumn<bool>("atFile");
+        QTest::addRow("no @ guide") << false;
+        QTest::addRow("@ guide present") << true;
+    }
+
+    void helpMenu() {
+        QFETCH(bool, atFile);
+        const auto day = preparedDay();
+        if (atFile) day->write("Help/@-Report.HLP", crlf({"", "    @-Report.HLP"}));
+        const auto window = open(*day);
+
+        // Opening "?" shows the @ guide when there is one.
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->N1->menuAction()).center());
+        QTRY_VERIFY(window->N1->isVisible());
+        window->N1->hide();
+        if (atFile) {
+            QCOMPARE(window->MainMemo->toPlainText(), QStringLiteral("\n    @-Report.HLP"));
+            QCOMPARE(window->currentReportPath, day->folder().path("Help/@-Report.HLP"));
+        } else {
+            QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+            QCOMPARE(window->currentReportPath, day->folder().path("E01Aqu1"));
+        }
+
+        window->AReport->trigger();
+        QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    A-Report.HLP")));
+        QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("IMPORTANT SYMBOLS")));
+        QCOMPARE(window->currentReportPath, day->folder().path("Help/A-Report.HLP"));
+        window->EReport->trigger();
+        QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    E-Report.HLP")));
+        QCOMPARE(window->currentReportPath, day->folder().path("Help/E-Report.HLP"));
+
+        // The list keeps its selection; clicking the selected entry shows the report again.
+        QCOMPARE(window->ReportListBox->currentRow(), 0);
+        clickEntry(*window, 0);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void listBox1ShowsCounter() {
+        const auto day = preparedDay();
+        day->write("Exec/Morvanta.JOB", crlf({"42"}));
+        const auto window = open(*day);
+        QWidget* surface = window->ListBox1->viewport();
+        QTest::mousePress(surface, Qt::LeftButton, {}, surface->rect().center());
+        QCOMPARE(window->PrintCounter->text(), QStringLiteral("0042"));
+        // The launcher now starts the running program file.
+        QVERIFY2(readLauncher().contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + "\""),
+                 qPrintable(readLauncher()));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, surface->rect().center());
+        QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
+    }
+
+    // ---- start-up failures ---------------------------------------------------------------
+
+    void startupFailure_data() {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("file");  // the file the one error box names
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<bool>("closes");
+        QTest::addRow("no Exec folder") << "Exec" << "Morvanta.OPT" << false << false;
+        QTest::addRow("no Help folder") << "Help" << "A-Report.HLP" << true << true;
+        QTest::addRow("short data file") << "Data/Morvanta.DAT" << "Morvanta.DAT" << true << true;
+    }
+
+    void startupFailure() {
+        QFETCH(QString, broken);
+        QFETCH(QString, file);
+        QFETCH(bool, launcher);
+        QFETCH(bool, closes);
+        QFile::remove(launcherPath());
+        const auto day = preparedDay();
+        if (broken.contains('/'))
+            day->write(broken.toStdString(), "MVD");
+        else
+            std::filesystem::remove_all(day->root() / broken.toStdString());
+
+        const auto window = open(*day);
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.front().contains(file), qPrintable(errors_.front()));
+        QVERIFY(window->isVisible());
+        QCOMPARE(QFile::exists(launcherPath()), launcher);
+        // The steps after the failure were skipped.
+        QCOMPARE(window->ReportListBox->count(), 0);
+        QCOMPARE(window->MainMemo->toPlainText(), ruler());
+        QVERIFY(!day->exists("E01Aqu1"));
+
+        // Closing keeps the report text whole: nothing was cut, so nothing is joined.
+        errors_.clear();
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(errors_.size(), closes ? 0 : 1);
+        QVERIFY(day->read("Morvanta.TXT") == dayText());
+    }
+
+    // ---- shutdown ------------------------------------------------------------------------
+
+    void closeRejoinsAndSaves() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        QVERIFY(day->exists("E01Aqu1") && day->exists("E0~Aqu1"));
+
+        // A report edited during the run goes back into the report text.
+        const std::string edited = reportText("A01Tam") + crlf({"scratched: 3"});
+        day->write("A01Tam", edited);
+        window->optionsRecord.reportTypes = "ABEX";
+
+        QVERIFY(window->close());
+        QVERIFY(errors_.isEmpty());
+        std::string expected;
+        for (const std::string& name : kDayReports) expected += name == "A01Tam" ? edited : reportText(name);
+        QVERIFY(day->read("Morvanta.TXT") == expected);
+        QCOMPARE(rootFiles(*day), (QStringList{"Morvanta.TXT", "SimoDump.Lst"}));
+        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "ABEX", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+
+        // A second close (a late termination signal, say) must not empty the report text.
+        QCloseEvent again;
+        QCoreApplication::sendEvent(window.get(), &again);
+        QVERIFY(again.isAccepted());
+        QVERIFY(day->read("Morvanta.TXT") == expected);
+    }
+
+    void closeRefusedWhenRejoinFails() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        window->optionsRecord.reportTypes = "ABEX";
+        const std::string options = day->read("Exec/Morvanta.OPT");
+
+        // Files may not grow past a few bytes: writing the report text fails, whoever runs it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit tight = old;
+        tight.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        const bool closed = window->close();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+
+        QVERIFY(!closed);
+        QVERIFY(window->isVisible());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.front().contains("Morvanta.TXT"), qPrintable(errors_.front()));
+        QVERIFY(day->read("Morvanta.TXT") == dayText());
+        QVERIFY(day->read("Exec/Morvanta.OPT") == options);  // not saved after a failed rejoin
+        QVERIFY(day->exists("E01Aqu1") && day->exists("A01Tam"));
+
+        // The program goes on, and the next close succeeds.
+        clickEntry(*window, 15);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam1"));
+        errors_.clear();
+        QVERIFY(window->close());
+        QVERIFY(errors_.isEmpty());
+        QVERIFY(day->read("Morvanta.TXT") == dayText());
+        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "ABEX", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+    }
+
+    // ---- a generated day -----------------------------------------------------------------
+
+    void sampleDataFile() {
+#ifndef MORVANTA_SAMPLE_DAY_TOOL
+        QSKIP("the sample-day generator is not part of this build");
+#else
+        TempWorkingFolder day;
+        const QString data = QString::fromStdString((day.root() / "Data" / "Morvanta.DAT").string());
+        QCOMPARE(QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
+                                   {QStringLiteral("--typical"), QStringLiteral("--day"), QStringLiteral("19000"), data}),
+                 0);
+        const auto window = open(day);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QCOMPARE(window->RaceDate->text(), QString::fromStdString(morvanta::DayToDateText(19000)));
+        QVERIFY(day.exists("Morvanta.TXT"));
+        QVERIFY(window->ReportListBox->count() >= 15);
+        QCOMPARE(window->ReportListBox->currentRow(), 0);
+        const std::string first = window->EntryFile(0);
+        QVERIFY(!first.empty());
+        QCOMPARE(window->currentReportPath, day.folder().path(first));
+        QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("@") + QString::fromStdString(first)));
+#endif
+    }
+};
+
+int main(int argc, char** argv) {
+    // A private runtime folder and home, so the launcher and the lock land in the test's own
+    // folders.
+    std::string runtimeTemplate = (std::filesystem::temp_directory_path() / "morvanta-runtime-XXXXXX").string();
+    std::string homeTemplate = (std::filesystem::temp_directory_path() / "morvanta-home-XXXXXX").string();
+    const char* runtime = ::mkdtemp(runtimeTemplate.data());
+    const char* home = ::mkdtemp(homeTemplate.data());
+    if (!runtime || !home) return 2;
+    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+    ::setenv("HOME", home, 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        morvanta::InitEmbeddedTexts();
+        MainWindowTest test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+    std::filesystem::remove_all(home, ignored);
+    return status;
+}
+
+#include "MainWindowTest.moc"
