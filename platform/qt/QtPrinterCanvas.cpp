@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The printer canvas over QPrinter and QPainter.
+// The printer canvas over QPrinter and QPainter. A printer that is a print queue hands its
+// finished document to CUPS when the painter ends; the canvas checks the queue before a
+// document and the server's answer after it, so a lost document is an error, not a success.
 #include "platform/qt/QtPrinterCanvas.h"
 
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QString>
+#include <QStringList>
+#include <cups/cups.h>
 
 #include "platform/Cp437.h"
 #include "platform/RawSpooler.h"
@@ -15,11 +24,62 @@
 namespace morvanta {
 namespace {
 
+// The print engine's list of job options (name, value, name, value, ...) for the queue.
+constexpr auto kJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+bool isQueue(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
+}
+
+// The queue without an instance suffix ("Laser/duplex" is a set of options for "Laser").
+std::string queueName(const QPrinter& printer) {
+    return printer.printerName().section(QLatin1Char('/'), 0, 0).toStdString();
+}
+
 // Names the printer in messages: its queue, or the file it prints to.
 std::string printerLabel(const QPrinter& printer) {
     QString name = printer.printerName();
     if (name.isEmpty()) name = printer.outputFileName();
-    return name.toStdString();
+    return "\"" + name.toStdString() + "\"";
+}
+
+std::string lastCupsError() {
+    const char* text = cupsLastErrorString();
+    return text && *text ? text : "unknown error";
+}
+
+bool cupsFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// Asks the server for the queue; leaves the answer in cupsLastError(). True when it exists.
+bool probeQueue(const std::string& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    return !cupsFailed();
+}
+
+void setOption(QStringList& options, const QString& name, const QString& value) {
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] == name) {
+            options[i + 1] = value;
+            return;
+        }
+    }
+    options << name << value;
+}
+
+void cancelJobsTitled(const std::string& queue, const QString& title) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+    const QByteArray wanted = title.toLocal8Bit();
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].title && wanted == jobs[i].title) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobs[i].id, 0);
+    }
+    cupsFreeJobs(count, jobs);
 }
 
 }  // namespace
@@ -46,10 +106,13 @@ int QtPrinterCanvas::pageHeight() const {
 
 void QtPrinterCanvas::beginDocument() {
     abortDocument();
+    // Qt would draw the whole document and drop it silently at the end if the queue is gone.
+    if (isQueue(printer_) && !probeQueue(queueName(printer_))) {
+        throw PrinterError("The printer " + printerLabel(printer_) + " is not available: " + lastCupsError());
+    }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&printer_)) {
-        throw PrinterError("The printer could not start the document. Printer: \"" +
-                           printerLabel(printer_) + "\"");
+        throw PrinterError("The printer could not start the document. Printer: " + printerLabel(printer_));
     }
     painter_ = std::move(painter);
     if (font_) painter_->setFont(*font_);
@@ -59,25 +122,57 @@ void QtPrinterCanvas::beginDocument() {
 void QtPrinterCanvas::newPage() {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (!printer_.newPage()) {
-        throw PrinterError("The printer could not start a new sheet. Printer: \"" +
-                           printerLabel(printer_) + "\"");
+        throw PrinterError("The printer could not start a new sheet. Printer: " + printerLabel(printer_));
     }
 }
 
 void QtPrinterCanvas::endDocument() {
     if (!painter_) return;
+    const bool queue = isQueue(printer_);
+    // A fresh answer for the submission at end() to replace: without one, an old error or an
+    // old success would speak for it.
+    if (queue) probeQueue(queueName(printer_));
     const bool ended = painter_->end();
     painter_.reset();
     if (!ended || printer_.printerState() == QPrinter::Error) {
-        throw PrinterError("The printer could not finish the document. Printer: \"" +
-                           printerLabel(printer_) + "\"");
+        throw PrinterError("The printer could not finish the document. Printer: " + printerLabel(printer_));
+    }
+    if (queue && cupsFailed()) {
+        throw PrinterError("The printer " + printerLabel(printer_) + " did not accept the document: " +
+                           lastCupsError());
     }
 }
 
 void QtPrinterCanvas::abortDocument() noexcept {
     if (!painter_) return;
-    printer_.abort();
-    if (painter_->isActive()) painter_->end();
+    try {
+        if (isQueue(printer_)) {
+            // Qt cannot abort a queue's document: it is submitted at end(). Submit it held, under
+            // a name of its own, and cancel it before it can print.
+            static std::atomic<unsigned> serial{0};
+            QPrintEngine* engine = printer_.printEngine();
+            const QVariant options = engine->property(kJobOptions);
+            const QVariant title = engine->property(QPrintEngine::PPK_DocumentName);
+            const QString withdrawn = QStringLiteral("Morvanta withdrawn %1.%2")
+                                          .arg(QCoreApplication::applicationPid())
+                                          .arg(++serial);
+            QStringList held = options.toStringList();
+            setOption(held, QStringLiteral("job-hold-until"), QStringLiteral("indefinite"));
+            engine->setProperty(kJobOptions, held);
+            engine->setProperty(QPrintEngine::PPK_DocumentName, withdrawn);
+            painter_->end();
+            engine->setProperty(kJobOptions, options);
+            engine->setProperty(QPrintEngine::PPK_DocumentName, title);
+            cancelJobsTitled(queueName(printer_), withdrawn);
+        } else {
+            const QString file = printer_.outputFileName();
+            printer_.abort();
+            if (painter_->isActive()) painter_->end();
+            // A file holding part of a document would pass for the whole of it.
+            if (!file.isEmpty()) QFile::remove(file);
+        }
+    } catch (...) {
+    }
     painter_.reset();
 }
 
