@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "tests/app_print/AppTestSupport.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QTimer>
+
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "app/OptionsForm.h"
+#include "app/PrinterXForm.h"
+#include "platform/TextLines.h"
+
+namespace morvanta::test {
+namespace {
+
+std::filesystem::path makeFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+}  // namespace
+
+PrivateSession::PrivateSession() : base_(makeFolder("morvanta-session-")) {
+    const std::filesystem::path home = base_ / "home";
+    const std::filesystem::path runtime = base_ / "runtime";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::unsetenv("USERPROFILE");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DESKTOP_DIR");
+    ::setenv("CUPS_SERVER", (base_ / "no-print-server.sock").c_str(), 1);
+}
+
+PrivateSession::~PrivateSession() {
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
+}
+
+const std::vector<SampleReport>& sampleReports() {
+    static const std::vector<SampleReport> reports = {
+        {"B01Aqu", "B1AQ", "BRATINGS-AQU"},     {"E01Aqu", "E1AQ", "PERFORMANCES-AQU"},
+        {"A01Aqu", "A1AQ", "ARATINGS-AQU"},     {"X01Aqu", "X1AQ", "MAINTRACK-AQU"},
+        {"A01Bel", "A1BE", "ARATINGS-BEL"},     {"A01Tam", "A1TA", "ARATINGS-TAM"},
+        {"E01Tam", "E1TA", "PERFORMANCES-TAM"},
+    };
+    return reports;
+}
+
+std::vector<std::string> sampleReportLines(const SampleReport& report) {
+    std::vector<std::string> lines;
+    lines.push_back("\f@" + report.name + "  Morvanta");
+    std::string id = "  " + report.token;
+    id.resize(24, ' ');
+    lines.push_back(id + "ID: " + report.idCode + " old tail");
+    lines.push_back("  ID: " + report.idCode + " stays as it is");
+    lines.push_back("");
+    lines.push_back("  1  Horse One  " + report.token + "  98 \xB3 87");
+    lines.push_back("  2  Horse Two  " + report.token + "  91 \xB3 85");
+    if (report.name[0] == 'E') {
+        lines.push_back("   \xDA" + repeat('\xC4', 8) + "\xC2" + repeat('\xC4', 7) + " graph");
+        for (int race = 1; race <= 10; ++race) {
+            std::string line = "   race " + std::to_string(race);
+            line.resize(70, ' ');
+            line[41] = '\xB3';
+            line[63] = '\xB3';
+            lines.push_back(line);
+        }
+        lines.push_back("   \xC0" + repeat('\xC4', 8) + "\xC1" + repeat('\xC4', 12) + "\xD9");
+    }
+    lines.push_back("  end of " + report.token);
+    return lines;
+}
+
+int performanceLineCount(const std::vector<std::string>& lines) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.size() >= 64 && line[41] == '\xB3' && line[63] == '\xB3';
+    return count;
+}
+
+void writeSampleDay(const TempWorkingFolder& day, std::string_view reportTypes, std::string_view settings) {
+    std::string text;
+    for (const SampleReport& report : sampleReports())
+        for (const std::string& line : sampleReportLines(report)) text += line + "\r\n";
+    day.write("Morvanta.TXT", text);
+    day.write("Exec/Morvanta.OPT", "0000\r\n" + std::string(reportTypes) + "\r\n@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n" +
+                                       std::string(settings) + "\r\n");
+}
+
+Window openWindow(const TempWorkingFolder& day) {
+    Window window;
+    window.form = std::make_unique<TMainForm>(day.folder());
+    window.options = new TOptionsForm(window.form.get());
+    window.printerX = new TPrinterXForm(window.form.get());
+    window.form->attachDialogs(window.options, nullptr, window.printerX, nullptr);
+    return window;
+}
+
+std::shared_ptr<bool> whenModalShown(std::function<void(QWidget*)> action) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    auto ticks = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ran, ticks, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // Gives up after ten seconds rather than acting on some later test's dialog.
+        if (++*ticks > 1000) timer->deleteLater();
+        if (!modal || !modal->isVisible() || *ran) return;
+        *ran = true;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+    return ran;
+}
+
+ErrorBoxes::ErrorBoxes() {
+    SetErrorBoxHook([this](const QString& message) { messages << message; });
+}
+
+ErrorBoxes::~ErrorBoxes() {
+    // A box nobody expected is still never modal in a test: it is printed and remembered.
+    SetErrorBoxHook([](const QString& message) { qWarning("unexpected error box: %s", qPrintable(message)); });
+}
+
+QString pdfText(const std::filesystem::path& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int entryIndex(const TMainForm& form, std::string_view text) {
+    for (std::size_t i = 0; i < form.list.entries.size(); ++i)
+        if (form.list.entries[i].text == text) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace morvanta::test

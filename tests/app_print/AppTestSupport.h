@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// Shared parts of the print and options window tests: a private session for the program, a
+// small prepared race day, the main window with its dialogs, and driving a modal dialog.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "tests/support/TempWorkingFolder.h"
+
+class QWidget;
+
+namespace morvanta {
+class TMainForm;
+class TOptionsForm;
+class TPrinterXForm;
+}  // namespace morvanta
+
+namespace morvanta::test {
+
+/// A private home and runtime folder (mode 0700), set before the application object exists, so
+/// that nothing of the machine's user is touched. Without a print server of the test's own,
+/// CUPS_SERVER names a socket that does not exist.
+class PrivateSession {
+public:
+    PrivateSession();
+    ~PrivateSession();
+    PrivateSession(const PrivateSession&) = delete;
+    PrivateSession& operator=(const PrivateSession&) = delete;
+
+private:
+    std::filesystem::path base_;
+};
+
+/// One report of the prepared day.
+struct SampleReport {
+    std::string name;    ///< report name and file name
+    std::string idCode;  ///< the four characters after "ID: "
+    std::string token;   ///< a word that only this report contains
+};
+
+/// B, E, A and X reports of "Aqu" (group Y), A of "Bel" (group Y), A and E of "Tam" (group A).
+const std::vector<SampleReport>& sampleReports();
+
+/// The lines of a sample report: its marker line, an identification line to stamp, one whose
+/// "ID: " stands too early to be stamped, and a few body lines; E reports hold a graph of ten
+/// performance lines.
+std::vector<std::string> sampleReportLines(const SampleReport& report);
+
+/// Writes Morvanta.TXT of the sample reports and Exec/Morvanta.OPT with the given followed
+/// report types and settings line.
+void writeSampleDay(const TempWorkingFolder& day, std::string_view reportTypes = "AXEB",
+                    std::string_view settings = "27");
+
+/// The main window on `day` with the options and PCL printer dialogs attached (children of it).
+struct Window {
+    std::unique_ptr<TMainForm> form;
+    TOptionsForm* options = nullptr;
+    TPrinterXForm* printerX = nullptr;
+};
+Window openWindow(const TempWorkingFolder& day);
+
+/// Runs `action` on the next modal dialog once it is shown (from inside its event loop); the
+/// action should close it. Returns a flag that tells whether the action ran.
+std::shared_ptr<bool> whenModalShown(std::function<void(QWidget*)> action);
+
+/// Collects every error box message until destroyed.
+class ErrorBoxes {
+public:
+    ErrorBoxes();
+    ~ErrorBoxes();
+    QStringList messages;
+};
+
+/// The text of a PDF, read back by pdftotext in layout mode.
+QString pdfText(const std::filesystem::path& pdf);
+
+/// Index of the list entry whose text is `text`, -1 when there is none.
+int entryIndex(const TMainForm& form, std::string_view text);
+
+/// Number of lines in `lines` that are performance lines of the sample graph.
+int performanceLineCount(const std::vector<std::string>& lines);
+
+}  // namespace morvanta::test
