@@ -111,8 +111,9 @@ private:
     }
 
     // A file name no other report of this split holds: `base` itself where free, else the first
-    // free "base~N". An existing file of that name (in any case) is replaced, so its spelling is
-    // kept.
+    // free "base~N". A file of that name left from before (in any case) is removed first: the
+    // new one is written fresh, since renaming over many existing files makes the file system
+    // flush each of them.
     std::string claim(std::string base) {
         if (base.size() > kMaxFileNameBase) base.resize(kMaxFileNameBase);
         std::string candidate = base;
@@ -127,7 +128,8 @@ private:
         }
         claimed_.insert(folded);
         const auto it = existing_.find(folded);
-        return it != existing_.end() ? it->second : candidate;
+        if (it != existing_.end()) removeFileIfExists(listedPath(folder_, it->second));
+        return candidate;
     }
 
     const WorkingFolder& folder_;

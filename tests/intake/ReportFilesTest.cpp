@@ -226,15 +226,18 @@ TEST_F(Split, ThousandsOfReportsAreAllKept) {
     EXPECT_EQ(listing(), listingWith({}));
 }
 
-TEST_F(Split, StaleFileInOtherCaseIsReplaced) {
+TEST_F(Split, StaleFilesInAnyCaseAreReplaced) {
     wf.write("a12tam", "stale\r\n");
     wf.write("A1~TAM", "stale\r\n");
-    wf.write("Morvanta.TXT", reportText("A12Tam", "fresh"));
+    wf.write("E12GPx", "stale\r\n");
+    wf.write("Morvanta.TXT", reportText("A12Tam", "fresh") + reportText("E12GPx", "fresh"));
     const ReportNameList reports = split();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(wf.read(reports[0].file), reportText("A12Tam", "fresh"));
-    EXPECT_EQ(wf.read(reports[0].shadow), reportText("A12Tam", "fresh"));
-    EXPECT_EQ(listing(), listingWith({"A1~TAM", "a12tam"}));
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& r : reports) {
+        EXPECT_EQ(wf.read(r.file), reportText(r.name, "fresh"));
+        EXPECT_EQ(wf.read(r.shadow), reportText(r.name, "fresh"));
+    }
+    EXPECT_EQ(listing(), listingWith({"A12Tam", "A1~Tam", "E12GPx", "E1~GPx"}));
 }
 
 TEST_F(Split, ScheduleLinesAllKeptAndCut) {
