@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real program end to end: started on the typical sample day under a virtual display with a
+# window manager, a second copy refused meanwhile, then closed by SIGTERM; the files it leaves
+# are compared with what the core makes of the same data file on its own.
+#
+# usage: shell_e2e.sh PROGRAM SOURCE_DIR MAKE_SAMPLE_DAY REFERENCE [SCREENSHOT]
+#   SCREENSHOT, when given, receives a picture of the main window on the sample day.
+set -euo pipefail
+
+program=$1 src=$2 make_sample_day=$3 reference=$4 screenshot=${5:-}
+tmp=$(mktemp -d)
+first="" second=""
+
+# shellcheck source=../env/xvfb.sh
+. "$src/tests/env/xvfb.sh"
+
+cleanup() {
+    local p
+    for p in $second $first; do
+        kill -KILL "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    xvfb_stop "$tmp/x"
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$tmp"/*.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# window PID TITLE SECONDS: the id of a visible window of PID whose title matches TITLE.
+window() {
+    local pid=$1 name=$2 deadline=$(($(now_ms) + $3 * 1000)) w
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# await PID SECONDS: waits for PID, a child of this shell, to end and sets `status` to its exit
+# status ("running" when it does not end in time).
+await() {
+    local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
+    status=0
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(now_ms)" -lt "$deadline" ] || { status=running; return 0; }
+        sleep 0.05
+    done
+    wait "$pid" || status=$?
+}
+
+visible_windows() { xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null | wc -l; }
+
+xvfb_start "$tmp/x" || fail "no virtual display"
+unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# An installation as the subscriber has it: the working folder, the day's data file, the program.
+W="$HOME/VelmoorData/Morvanta"
+mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"
+"$make_sample_day" --typical "$W/Data/Morvanta.DAT" || fail "no sample day"
+cp "$W/Data/Morvanta.DAT" "$tmp/Morvanta.DAT.orig"
+exe="$W/Exec/Morvanta.EXE"
+cp "$program" "$exe"
+
+# ---- the first copy ----------------------------------------------------------------------------
+"$exe" >"$tmp/first.log" 2>&1 &
+first=$!
+main=$(window "$first" 'Build :  1513103610$' 30) || fail "the main window did not appear"
+title=$(xdotool getwindowname "$main")
+[ "$title" = "$exe        Build :  1513103610" ] || fail "caption is '$title'"
+[ -e "$W/A01Aqu" ] && [ -e "$W/E0~Aqu" ] || fail "the day was not cut into report files"
+if [ -n "$screenshot" ]; then
+    sleep 0.5
+    import -window "$main" "$screenshot" || fail "no screenshot"
+fi
+
+# ---- a second copy is refused after the two-second wait -----------------------------------------
+started=$(now_ms)
+"$exe" >"$tmp/second.log" 2>&1 &
+second=$!
+box=$(window "$second" '^Morvanta$' 15) || fail "the second copy showed no refusal"
+elapsed=$(($(now_ms) - started))
+echo "second copy refused after $elapsed ms"
+[ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 4000 ] || fail "refused after $elapsed ms"
+grep -qxF 'Whoa!  Only one instance of Morvanta.EXE at a time.' "$tmp/second.log" || fail "no refusal message"
+[ -z "$(xdotool search --all --pid "$second" --name 'Build :' 2>/dev/null)" ] || fail "the second copy made a main window"
+[ -n "$(xdotool search --all --onlyvisible --pid "$first" --name 'Build :' 2>/dev/null)" ] || fail "the first copy lost its window"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+await "$second" 10
+second=""
+[ "$status" = 1 ] || fail "the refused copy ended with status $status"
+
+# ---- the first copy still answers: its Archive menu opens and closes ------------------------------
+before=$(visible_windows "$first")
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+deadline=$(($(now_ms) + 5000))
+while [ "$(visible_windows "$first")" -le "$before" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the first copy does not answer"
+    sleep 0.05
+done
+xdotool key --clearmodifiers Escape Escape
+
+# ---- SIGTERM closes it as the close button does --------------------------------------------------
+kill -TERM "$first"
+await "$first" 20
+first=""
+[ "$status" = 0 ] || fail "the program ended with status $status after SIGTERM"
+
+# Only the report text is left of the report files, and it is the whole day again.
+left=$(cd "$W" && ls -A | sort | tr '\n' ' ')
+[ "$left" = "Archive Data Exec Help Morvanta.TXT SimoDump.Lst " ] || fail "left in the working folder: $left"
+"$reference" text "$tmp/Morvanta.DAT.orig" "$tmp/expected.TXT" || fail "no reference text"
+cmp "$tmp/expected.TXT" "$W/Morvanta.TXT" || fail "Morvanta.TXT is not the decoded day"
+cmp "$tmp/Morvanta.DAT.orig" "$W/Data/Morvanta.DAT" || fail "the data file changed"
+
+# The help texts (A and X the same bytes) and the sample schedule, as compiled in.
+for name in A X E B; do
+    "$reference" resource "$name" "$tmp/$name" || fail "no resource $name"
+    cmp "$tmp/$name" "$W/Help/$name-Report.HLP" || fail "Help/$name-Report.HLP differs"
+done
+cmp "$W/Help/A-Report.HLP" "$W/Help/X-Report.HLP" || fail "the A and X help texts differ"
+"$reference" resource Z "$tmp/Z" || fail "no resource Z"
+cmp "$tmp/Z" "$W/SimoDump.Lst" || fail "SimoDump.Lst is not the sample schedule"
+
+# The defaults written at the first start and saved again at the close.
+printf '0000\r\nAXE\r\n@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n27\r\n' | cmp - "$W/Exec/Morvanta.OPT" || fail "options file"
+
+# The desktop launcher starts the installed program in its folder.
+launcher="$HOME/Desktop/Velmoor MORVANTA.desktop"
+[ -x "$launcher" ] || fail "no executable launcher on the desktop"
+desktop-file-validate "$launcher" || fail "the launcher is not a valid desktop entry"
+grep -qxF "Exec=\"$exe\"" "$launcher" || fail "launcher: $(cat "$launcher")"
+grep -qxF "Path=$W/Exec" "$launcher" || fail "launcher: $(cat "$launcher")"
+
+echo "PASS"
