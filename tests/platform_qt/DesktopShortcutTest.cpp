@@ -33,6 +33,8 @@ struct TargetCase {
     const char* exec;    ///< how that folder must stand in the Exec line
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 class DesktopShortcutTarget : public DesktopShortcut, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(DesktopShortcutTarget, LauncherStartsTheTargetInItsFolder) {

@@ -34,6 +34,8 @@ struct PageCase {
     int width, height;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class CanvasPageSize : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(CanvasPageSize, IsThePrintableAreaInDevicePixels) {
@@ -220,6 +222,8 @@ struct LostQueueCase {
     bool beforeBegin;
     const char* message;
 };
+
+void PrintTo(const LostQueueCase& c, std::ostream* os) { *os << c.name; }
 
 class CanvasLostQueue : public ::testing::TestWithParam<LostQueueCase> {};
 

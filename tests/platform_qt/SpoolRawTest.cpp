@@ -22,6 +22,8 @@ struct SpoolCase {
     std::string bytes;
 };
 
+void PrintTo(const SpoolCase& c, std::ostream* os) { *os << c.name; }
+
 std::string randomBytes(std::size_t size) {
     std::mt19937 gen(20240229);
     std::string s(size, '\0');
