@@ -46,6 +46,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
     EditMemo = new QPlainTextEdit(this);
     EditMemo->setObjectName(QStringLiteral("EditMemo"));
     EditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    EditMemo->setTabChangesFocus(true);  // Tab goes on to OK, as in the other dialogs
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);

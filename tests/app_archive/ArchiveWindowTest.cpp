@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: MIT
+// Archive save and load and the scratch editor, driven from the main window on real files of a
+// temporary working folder.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/EditForm.h"
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "platform/Cp437.h"
+#include "tests/support/TempWorkingFolder.h"
+
+using namespace morvanta;
+using morvanta::test::TempWorkingFolder;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string CrLf(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+Lines ReportLines(const std::string& name) {
+    return {"\f@" + name + " REPORT", "  " + name + " first line \xB3\xC4\xC4", "", "  " + name + " last line"};
+}
+
+/// The reports of the archive day, in the order of the day's text (not the list's). B reports
+/// are not followed by the default options, so B01GPx is never listed.
+const std::vector<std::string> kDayReports = {"X01Aqu", "A01Tam", "A01Aqu", "E01Tam", "B01GPx"};
+
+std::string DayText() {
+    std::string text = "Text before the first report\r\n";
+    for (const std::string& name : kDayReports) text += CrLf(ReportLines(name));
+    return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+/// An 80-character odds line with its two fields at positions 70-73 and 75-78.
+std::string OddsLine(const std::string& horse, const std::string& a, const std::string& b) {
+    return Padded(horse, 69) + a + " " + b + "  ";
+}
+
+const std::string kOddsHeader = Padded("  # Horse               \xB3 Pace \xB3 Speed", 69) + "\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4  ";
+const std::string kTableEnd = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 race 3 follows";
+
+/// Every byte a report line may hold, except the line ends, the end-of-text byte and the two
+/// marker bytes.
+std::string AllBytesLine() {
+    std::string line;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x0A && b != 0x0D && b != 0x1A && b != 0x02 && b != 0x0C) line.push_back(static_cast<char>(b));
+    return line;
+}
+
+/// A rating report with one odds table of four horses, the worked example of a scratch.
+Lines OddsReport() {
+    return {"\f@A01Aqu RATINGS \xC9\xCD\xCD\xBB",
+            "Note! this line is outside any odds table",
+            AllBytesLine(),
+            "\tA tabbed line and a no-break space:\xFF.",
+            kOddsHeader,
+            OddsLine("  1 Alpha Caf\x82      \xB3", " 2.0", " 3.0"),
+            OddsLine("  2 Bravo Lad       \xB3", " 4.0", " 3.0"),
+            OddsLine("  3 Charlie Boy     \xB3", " 1.5", " 2.0"),
+            OddsLine("  4 Delta Dawn      \xB3", " 9.0", " 5.0"),
+            kTableEnd,
+            ""};
+}
+
+QString FromCp437(const std::string& bytes) { return QString::fromStdU16String(cp437ToUtf16(bytes)); }
+
+/// The viewer's or editor's text; the plain-text view would show a no-break space as a blank.
+QString Shown(const QPlainTextEdit* memo) {
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QString Joined(const Lines& lines) {
+    QStringList text;
+    for (const std::string& line : lines) text << FromCp437(line);
+    return text.join(QLatin1Char('\n'));
+}
+
+/// A started day: working folder, main window after its start-up, the error boxes it showed and
+/// the input boxes it asked, answered from a script.
+struct Day {
+    TempWorkingFolder dir;
+    QStringList errors;
+    QStringList asked;            // "title|prompt" of every input box
+    QStringList answers;          // taken from the front; "<cancel>" cancels the box
+    std::unique_ptr<TMainForm> form;
+    TEditForm* edit = nullptr;
+
+    explicit Day(const std::string& dayText) {
+        dir.write("Morvanta.TXT", dayText);
+        SetErrorBoxHook([this](const QString& message) { errors << message; });
+        form = std::make_unique<TMainForm>(dir.folder());
+        edit = new TEditForm(form.get());
+        form->attachDialogs(nullptr, edit, nullptr, nullptr);
+        form->AskText = [this](const QString& title, const QString& prompt) -> std::optional<QString> {
+            asked << title + QLatin1Char('|') + prompt;
+            if (answers.isEmpty() || answers.front() == QLatin1String("<cancel>")) {
+                if (!answers.isEmpty()) answers.pop_front();
+                return std::nullopt;
+            }
+            return answers.takeFirst();
+        };
+    }
+    ~Day() { SetErrorBoxHook({}); }
+
+    int Row(const std::string& text) const {
+        for (std::size_t i = 0; i < form->list.entries.size(); ++i)
+            if (form->list.entries[i].text == text) return static_cast<int>(i);
+        return -1;
+    }
+    void SetChecked(const std::string& text, bool on) {
+        const int row = Row(text);
+        if (row < 0) throw std::runtime_error("no list entry " + text);
+        form->ReportListBox->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    /// The list as the user sees it: the report entries with "+" when checked, "-" when not.
+    QStringList Marks() const {
+        QStringList marks;
+        for (int row = 0; row < form->ReportListBox->count(); ++row) {
+            const QListWidgetItem* item = form->ReportListBox->item(row);
+            if (!item->text().isEmpty())
+                marks << (item->checkState() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) + item->text();
+        }
+        return marks;
+    }
+    void Save(const QString& name) {
+        answers = {name};
+        form->SaveButtonClick();
+    }
+    void Load(const QString& name) {
+        answers = {name};
+        form->LoadButtonClick();
+    }
+    /// Runs the scratch editor; `inEditor` acts in it while it is shown. False when it never was.
+    bool Scratch(const std::function<void(TEditForm&)>& inEditor) {
+        bool shown = false;
+        QTimer::singleShot(0, edit, [this, &shown, inEditor] {
+            if (!edit->isVisible()) return;
+            shown = true;
+            inEditor(*edit);
+            if (edit->isVisible()) edit->close();  // a test that forgets must not hang
+        });
+        form->MenuEditClick();
+        QCoreApplication::processEvents();
+        return shown;
+    }
+};
+
+}  // namespace
+
+class ArchiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveAndLoadRoundTrip();
+    void nothingCheckedSavesEmptyArchive();
+    void saveSkipsMissingReportFiles();
+    void loadOfMissingArchiveDoesNothing();
+    void saveWithoutArchiveFolderReportsOnce();
+    void namesAskedAgain_data();
+    void namesAskedAgain();
+    void cancelledEditLeavesReport();
+    void scratchRenormalisesOdds();
+    void unmappableCharacterRefused_data();
+    void unmappableCharacterRefused();
+    void editWithoutReport_data();
+    void editWithoutReport();
+    void oddsErrorKeepsSavedEdit();
+};
+
+void ArchiveWindowTest::saveAndLoadRoundTrip() {
+    Day day(DayText());
+    QCOMPARE(day.Marks(), (QStringList{"+E01Tam", "+A01Aqu", "+A01Tam", "-X01Aqu"}));
+    day.SetChecked("X01Aqu", true);
+    day.SetChecked("A01Tam", false);
+
+    day.Save(QStringLiteral("DAY1.TXT"));
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.asked, QStringList{"Save File|Save Morvanta.TXT as: "});
+    // The checked reports in list order; the text before the first report belongs to none, and
+    // the unlisted B report is not saved.
+    const std::string archived =
+        CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Aqu")) + CrLf(ReportLines("X01Aqu"));
+    QCOMPARE(day.dir.read("Archive/DAY1.TXT"), archived);
+
+    day.form->WTFClickA();  // something else in the viewer
+    day.Load(QStringLiteral("day1.txt"));  // found without regard to case
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
+    // Marks start afresh: every report checked but the X reports.
+    QCOMPARE(day.Marks(), (QStringList{"+E01Tam", "+A01Aqu", "-X01Aqu"}));
+    QVERIFY(!day.dir.exists("A01Tam"));  // the day's reports were replaced
+    QVERIFY(!day.dir.exists("B01GPx"));
+    QCOMPARE(day.dir.read("A01Aqu"), CrLf(ReportLines("A01Aqu")));
+    QCOMPARE(Shown(day.form->MainMemo), Joined(ReportLines("E01Tam")));
+    QCOMPARE(day.form->currentReportPath, day.dir.folder().path("E01Tam"));
+}
+
+void ArchiveWindowTest::nothingCheckedSavesEmptyArchive() {
+    Day day(DayText());
+    day.form->ClearAllClick();
+    day.Save(QStringLiteral("EMPTY"));
+    QCOMPARE(day.dir.read("Archive/EMPTY"), std::string());
+
+    const QString shown = Shown(day.form->MainMemo);
+    day.Load(QStringLiteral("EMPTY"));
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.form->ReportListBox->count(), 0);
+    QCOMPARE(Shown(day.form->MainMemo), shown);
+}
+
+void ArchiveWindowTest::saveSkipsMissingReportFiles() {
+    Day day(DayText());
+    std::filesystem::remove(day.dir / "A01Aqu");
+    day.Save(QStringLiteral("DAY2"));
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.dir.read("Archive/DAY2"),
+             CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Tam")));
+}
+
+void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
+    Day day(DayText());
+    day.SetChecked("E01Tam", false);
+    const QStringList marks = day.Marks();
+    const std::string text = day.dir.read("Morvanta.TXT");
+    const QString shown = Shown(day.form->MainMemo);
+
+    day.Load(QStringLiteral("NOSUCH"));
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.asked, QStringList{"Load File|Load Morvanta.TXT from: "});
+    QCOMPARE(day.Marks(), marks);
+    QCOMPARE(day.dir.read("Morvanta.TXT"), text);
+    for (const std::string& name : kDayReports) QVERIFY(day.dir.exists(name));
+    QCOMPARE(Shown(day.form->MainMemo), shown);
+}
+
+void ArchiveWindowTest::saveWithoutArchiveFolderReportsOnce() {
+    Day day(DayText());
+    std::filesystem::remove_all(day.dir / "Archive");
+    day.Save(QStringLiteral("DAY1"));
+    QCOMPARE(day.errors.size(), 1);
+    QVERIFY(!std::filesystem::exists(day.dir / "Archive"));
+    for (const std::string& name : kDayReports) QVERIFY(day.dir.exists(name));
+}
+
+void ArchiveWindowTest::namesAskedAgain_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("archive");  // the archive saved or loaded, "" for none
+
+    QTest::addRow("save asks until a valid name")
+        << false << QStringList{"TOOLONGNAME.TXT", ".TXT", "A.TEXT", "A.B.C", "MY DAY", "A+B", "DAY\u20AC", "DAY1.TXT"}
+        << "DAY1.TXT";
+    QTest::addRow("save stops at an empty answer") << false << QStringList{"A.TEXT", ""} << "";
+    QTest::addRow("save stops when cancelled") << false << QStringList{"A|B", "<cancel>"} << "";
+    QTest::addRow("load asks until a valid name") << true << QStringList{"A.B.C", "DAY."} << "DAY.";
+    QTest::addRow("load stops when cancelled") << true << QStringList{"<cancel>"} << "";
+}
+
+void ArchiveWindowTest::namesAskedAgain() {
+    QFETCH(bool, load);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, archive);
+
+    Day day(DayText());
+    const std::string saved = CrLf(ReportLines("A01Aqu"));
+    if (load) day.dir.write("Archive/DAY.", saved);
+    const std::string text = day.dir.read("Morvanta.TXT");
+    const qsizetype asks = answers.size();
+    day.answers = answers;
+
+    load ? day.form->LoadButtonClick() : day.form->SaveButtonClick();
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.asked.size(), asks);
+    const QString box = load ? QStringLiteral("Load File|Load Morvanta.TXT from: ") : QStringLiteral("Save File|Save Morvanta.TXT as: ");
+    for (const QString& asked : day.asked) QCOMPARE(asked, box);
+    if (load) {
+        QCOMPARE(day.dir.read("Morvanta.TXT"), archive.isEmpty() ? text : saved);
+    } else {
+        QStringList files = QDir(QString::fromStdString((day.dir / "Archive").string())).entryList(QDir::Files);
+        QCOMPARE(files, archive.isEmpty() ? QStringList{} : QStringList{archive});
+    }
+}
+
+void ArchiveWindowTest::cancelledEditLeavesReport() {
+    Day day(CrLf(OddsReport()));
+    const std::string before = day.dir.read("A01Aqu");
+    const bool shown = day.Scratch([](TEditForm& edit) {
+        edit.EditMemo->selectAll();
+        QTest::keyClicks(edit.EditMemo, "all gone");
+        edit.close();  // the close box
+    });
+    QVERIFY(shown);
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.dir.read("A01Aqu"), before);
+}
+
+void ArchiveWindowTest::scratchRenormalisesOdds() {
+    Day day(CrLf(OddsReport()));
+    day.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(day.form.get()));
+    day.form->WTFClickA();  // the viewer's file is another one than the edited report
+    const std::filesystem::path current = day.form->currentReportPath;
+    QCOMPARE(day.form->ReportListBox->currentRow(), day.Row("A01Aqu"));
+
+    QString inEditor;
+    const bool shown = day.Scratch([&inEditor](TEditForm& edit) {
+        inEditor = Shown(edit.EditMemo);
+        // "!" typed at the start of the third horse's line scratches it.
+        edit.EditMemo->setTextCursor(QTextCursor(edit.EditMemo->document()->findBlockByNumber(7)));
+        QTest::keyClicks(edit.EditMemo, "!");
+        QTest::mouseClick(edit.EditOK, Qt::LeftButton);
+    });
+    QVERIFY(shown);
+    QCOMPARE(day.errors, QStringList{});
+    QVERIFY(inEditor.contains(QStringLiteral("\u2500\u2500\u252C\u2500\u2500\u2500\u2500\u252C\u2500")));
+    QVERIFY(inEditor.contains(QStringLiteral("Caf\u00E9")));
+
+    // The worked example: chances 1/3 + 1/5 + 1/10 and 1/4 + 1/4 + 1/6 shared out again; the
+    // scratched line is gone and every other byte is as it was.
+    Lines want = OddsReport();
+    want[5] = OddsLine("  1 Alpha Caf\x82      \xB3", "  .9", " 1.7");
+    want[6] = OddsLine("  2 Bravo Lad       \xB3", " 2.2", " 1.7");
+    want[8] = OddsLine("  4 Delta Dawn      \xB3", " 5.3", " 3.0");
+    want.erase(want.begin() + 7);
+    QCOMPARE(day.dir.read("A01Aqu"), CrLf(want));
+    QVERIFY(!day.dir.exists("Morvanta.TMP"));
+    QCOMPARE(day.dir.read("A0~Aqu"), CrLf(OddsReport()));  // the shadow copy is not edited
+
+    QCOMPARE(Shown(day.form->MainMemo), Joined(want));
+    QCOMPARE(day.form->currentReportPath, current);
+    QCOMPARE(day.form->focusWidget(), static_cast<QWidget*>(day.form->ReportListBox));
+}
+
+void ArchiveWindowTest::unmappableCharacterRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("euro sign") << QStringLiteral("\u20AC") << QStringLiteral("U+20AC");
+    QTest::addRow("character beyond 16 bits") << QString::fromUcs4(U"\U0001F600") << QStringLiteral("U+1F600");
+    QTest::addRow("the glyph of the end-of-text byte") << QStringLiteral("\u2192") << QStringLiteral("U+2192");
+}
+
+void ArchiveWindowTest::unmappableCharacterRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+
+    Day day(CrLf(OddsReport()));
+    const std::string before = day.dir.read("A01Aqu");
+    bool stayedOpen = false;
+    QString selected;
+    const bool shown = day.Scratch([&](TEditForm& edit) {
+        QTextCursor cursor(edit.EditMemo->document()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral(" scratched ") + typed);
+        edit.EditMemo->setTextCursor(QTextCursor(edit.EditMemo->document()));
+        QTest::mouseClick(edit.EditOK, Qt::LeftButton);
+        stayedOpen = edit.isVisible();
+        selected = edit.EditMemo->textCursor().selectedText();
+        edit.close();
+    });
+    QVERIFY(shown);
+    QVERIFY(stayedOpen);
+    QCOMPARE(selected, typed);
+    QCOMPARE(day.errors.size(), 1);
+    QVERIFY2(day.errors[0].contains(typed) && day.errors[0].contains(code), qPrintable(day.errors[0]));
+    QCOMPARE(day.dir.read("A01Aqu"), before);
+}
+
+void ArchiveWindowTest::editWithoutReport_data() {
+    QTest::addColumn<QString>("selection");
+    QTest::addRow("nothing selected") << "none";
+    QTest::addRow("a blank entry selected") << "blank";
+    QTest::addRow("the report file is gone") << "gone";
+}
+
+void ArchiveWindowTest::editWithoutReport() {
+    QFETCH(QString, selection);
+
+    Day day(DayText());
+    const std::string text = day.dir.read("Morvanta.TXT");
+    if (selection == QLatin1String("none")) {
+        day.form->ReportListBox->setCurrentItem(nullptr);
+    } else if (selection == QLatin1String("blank")) {
+        day.form->ReportListBox->setCurrentRow(1);
+        QVERIFY(day.form->list.entries[1].blank());
+    } else {
+        day.form->ReportListBox->setCurrentRow(day.Row("A01Tam"));
+        std::filesystem::remove(day.dir / "A01Tam");
+    }
+    const QString shown = Shown(day.form->MainMemo);
+
+    QVERIFY(!day.Scratch([](TEditForm&) {}));
+
+    QCOMPARE(day.errors.size(), 1);
+    QCOMPARE(Shown(day.form->MainMemo), shown);
+    QCOMPARE(day.dir.read("Morvanta.TXT"), text);
+    for (const std::string& name : kDayReports) QCOMPARE(day.dir.exists(name), name != "A01Tam" || selection != "gone");
+    QVERIFY(!day.dir.exists("Morvanta.TMP"));
+}
+
+void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
+    const Lines report = {"\f@A01Aqu RATINGS", kOddsHeader, OddsLine("  1 Alpha", " 2.0", " 3.0"),
+                          OddsLine("  2 Bravo", " ?.5", " 3.0"), kTableEnd};
+    Day day(CrLf(report));
+    const bool shown = day.Scratch([](TEditForm& edit) {
+        edit.EditMemo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit.EditMemo, "Late change noted");
+        QTest::mouseClick(edit.EditOK, Qt::LeftButton);
+    });
+    QVERIFY(shown);
+
+    Lines saved = report;
+    saved.push_back("Late change noted");
+    QCOMPARE(day.errors.size(), 1);
+    QVERIFY2(day.errors[0].contains(QStringLiteral("Line 4")), qPrintable(day.errors[0]));
+    QCOMPARE(day.dir.read("A01Aqu"), CrLf(saved));
+    QCOMPARE(Shown(day.form->MainMemo), Joined(saved));
+}
+
+int main(int argc, char** argv) {
+    // A private home (the start-up writes a desktop launcher there) and runtime folder.
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("CUPS_SERVER", home.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ArchiveWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ArchiveWindowTest.moc"

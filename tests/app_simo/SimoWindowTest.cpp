@@ -1,0 +1,388 @@
+// SPDX-License-Identifier: MIT
+// Schedule printing from the main window through the real Qt printer into a PDF, read back with
+// pdftotext, and the schedule options dialog driven through its own widgets.
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "app/SimoForm.h"
+#include "platform/TextLines.h"
+#include "platform/qt/ProgramPrinter.h"
+#include "tests/support/TempWorkingFolder.h"
+
+using namespace morvanta;
+using morvanta::test::TempWorkingFolder;
+
+namespace {
+
+const QStringList kTracks = {"Aqu", "Tam", "GPx", "Pim", "FGx", "CDx", "SAx", "WOx", "Mnr", "Pen"};
+
+/// A day with an A report for every track of the sample schedule, an X report of Aqu and an E
+/// report of Tam.
+std::string DayText() {
+    std::string text = "Lines before the first report\r\n";
+    auto report = [&text](const std::string& name) {
+        text += "\f@" + name + " REPORT\r\n";
+        text += "  " + name + " body line one\r\n";
+        text += "  \xB3 body line two \xB3\r\n";
+        text += "\r\n";
+    };
+    for (const QString& track : kTracks) report("A01" + track.toStdString());
+    report("X01Aqu");
+    report("E01Tam");
+    return text;
+}
+
+/// The schedule lines of the tracks, in file order, as the test reads them independently.
+std::vector<std::string> LinesOfTracks(const std::vector<std::string>& schedule, const QStringList& tracks) {
+    std::vector<std::string> lines;
+    for (const std::string& line : schedule)
+        if (line.size() >= 22 && tracks.contains(QString::fromStdString(line.substr(19, 3)))) lines.push_back(line);
+    return lines;
+}
+
+/// What a printed schedule line reads as: columns 9-40, blanks collapsed.
+QString Printed(const std::string& line) { return QString::fromStdString(line.substr(8, 32)).simplified(); }
+
+/// The pages of a PDF as pdftotext reads them, each a list of its non-empty lines with blanks
+/// collapsed.
+QList<QStringList> PdfPages(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    QList<QStringList> pages;
+    const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    for (const QString& part : parts) {
+        QStringList lines;
+        for (const QString& line : part.split(QLatin1Char('\n')))
+            if (!line.simplified().isEmpty()) lines << line.simplified();
+        if (!lines.isEmpty()) pages << lines;
+    }
+    return pages;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+/// A started day: working folder, main window after its start-up, and the error boxes it showed.
+struct Day {
+    TempWorkingFolder dir;
+    QStringList errors;
+    std::unique_ptr<TMainForm> form;
+    QString pdf;
+
+    Day() {
+        dir.write("Morvanta.TXT", DayText());
+        SetErrorBoxHook([this](const QString& message) { errors << message; });
+        form = std::make_unique<TMainForm>(dir.folder());
+        pdf = QString::fromStdString((dir.root() / "schedule.pdf").string());
+        QPrinter& printer = programPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    }
+    ~Day() { SetErrorBoxHook({}); }
+
+    /// Checks exactly the reports of `tracks`.
+    void CheckTracks(const QStringList& tracks) {
+        for (int row = 0; row < form->ReportListBox->count(); ++row) {
+            const std::string& text = form->list.entries[static_cast<std::size_t>(row)].text;
+            const bool on = text.size() >= 6 && tracks.contains(QString::fromStdString(text.substr(3, 3)));
+            form->ReportListBox->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    /// The schedule file, under whatever case its name has.
+    std::vector<std::string> Schedule() const { return readTextLines(dir.folder().path("SimoDump.LST")); }
+    std::string ScheduleBytes() const { return readFileBytes(dir.folder().path("SimoDump.LST")); }
+};
+
+}  // namespace
+
+class SimoWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsFilteredSchedule_data();
+    void printsFilteredSchedule();
+    void nothingCheckedPrintsNothing();
+    void checkedBlankEntryMatchesShortLines();
+    void missingCurrentReportKeepsSchedule();
+    void spinnerCoupling_data();
+    void spinnerCoupling();
+    void closeBoxStoresNothing();
+    void keysOnlyAtTheDialogItself_data();
+    void keysOnlyAtTheDialogItself();
+};
+
+void SimoWindowTest::printsFilteredSchedule_data() {
+    QTest::addColumn<QStringList>("tracks");
+    QTest::addColumn<bool>("twoUp");
+    QTest::addColumn<int>("firstPageLines");  // lines on the first page; 0: all on one page
+    QTest::addColumn<int>("sheets");
+
+    QTest::addRow("three tracks on one page") << QStringList{"Aqu", "Tam", "GPx"} << false << 0 << 1;
+    QTest::addRow("every track on two sheets") << kTracks << false << 36 << 2;
+    QTest::addRow("every track two-up on one sheet") << kTracks << true << 36 << 1;
+    QTest::addRow("two-up changes nothing on one page") << QStringList{"Mnr", "Pen"} << true << 0 << 1;
+}
+
+void SimoWindowTest::printsFilteredSchedule() {
+    QFETCH(QStringList, tracks);
+    QFETCH(bool, twoUp);
+    QFETCH(int, firstPageLines);
+    QFETCH(int, sheets);
+
+    Day day;
+    QVERIFY(day.errors.isEmpty());
+    const std::vector<std::string> expected = LinesOfTracks(day.Schedule(), tracks);
+    QVERIFY(!expected.empty());
+    day.CheckTracks(tracks);
+    const QString date = QStringLiteral("Sun 29-Mar-1992");
+    day.form->RaceDate->setText(date);
+    if (twoUp) {
+        // The box is set in the dialog, as the user does it.
+        QTimer::singleShot(0, day.form.get(), [&day] {
+            day.form->simoOpts->x2->click();
+            day.form->simoOpts->OK->click();
+        });
+        day.form->optionsClick();
+        QVERIFY(day.form->simo.twoUp);
+    }
+    const QString shownBefore = day.form->MainMemo->toPlainText();
+    QVERIFY(shownBefore.contains(QStringLiteral("E01Tam REPORT")));
+
+    day.form->PrintSimoClick();
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.ScheduleBytes(), CrLf(expected));
+    QCOMPARE(day.form->MainMemo->toPlainText(), shownBefore);
+
+    QList<QStringList> want;
+    const std::size_t split = firstPageLines == 0 ? expected.size() : static_cast<std::size_t>(firstPageLines);
+    if (sheets == 1 && split < expected.size()) {
+        QStringList page{date + QLatin1Char(' ') + date};
+        for (std::size_t i = 0; i < split; ++i)
+            page << (i + split < expected.size() ? Printed(expected[i]) + QLatin1Char(' ') + Printed(expected[i + split])
+                                                 : Printed(expected[i]));
+        want << page;
+    } else {
+        for (std::size_t first = 0; first < expected.size(); first += split) {
+            QStringList page{date};
+            for (std::size_t i = first; i < std::min(first + split, expected.size()); ++i) page << Printed(expected[i]);
+            want << page;
+        }
+    }
+    QCOMPARE(want.size(), sheets);
+    QCOMPARE(PdfPages(day.pdf), want);
+}
+
+void SimoWindowTest::nothingCheckedPrintsNothing() {
+    Day day;
+    day.form->ClearAllClick();
+    day.form->PrintSimoClick();
+    QCOMPARE(day.errors, QStringList{});
+    QVERIFY(day.dir.folder().exists("SimoDump.LST"));
+    QCOMPARE(day.ScheduleBytes(), std::string());
+    QVERIFY(!QFile::exists(day.pdf));
+    QCOMPARE(day.form->MainMemo->toPlainText(), QString());
+}
+
+void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
+    Day day;
+    const std::string shortLine = "        9:15 -  1";
+    day.form->schedule = {"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"};
+    day.form->ClearAllClick();
+    int blank = -1;
+    for (int row = 0; row < day.form->ReportListBox->count() && blank < 0; ++row)
+        if (day.form->list.entries[static_cast<std::size_t>(row)].blank()) blank = row;
+    QVERIFY(blank >= 0);
+    day.form->ReportListBox->item(blank)->setCheckState(Qt::Checked);
+
+    day.form->PrintSimoClick();
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.ScheduleBytes(), CrLf({shortLine}));
+    const QList<QStringList> pages = PdfPages(day.pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0], (QStringList{QStringLiteral("Race Date"), Printed(shortLine)}));
+}
+
+void SimoWindowTest::missingCurrentReportKeepsSchedule() {
+    Day day;
+    day.CheckTracks({"Tam"});
+    const std::vector<std::string> expected = LinesOfTracks(day.Schedule(), {"Tam"});
+    QVERIFY(!day.form->currentReportPath.empty());
+    std::filesystem::remove(day.form->currentReportPath);
+
+    day.form->PrintSimoClick();
+
+    // The schedule has printed; the viewer keeps it and no error interrupts.
+    QCOMPARE(day.errors, QStringList{});
+    QStringList shown;
+    for (const std::string& line : expected) shown << QString::fromStdString(line);
+    QCOMPARE(day.form->MainMemo->toPlainText(), shown.join(QLatin1Char('\n')));
+    QCOMPARE(PdfPages(day.pdf).size(), 1);
+}
+
+void SimoWindowTest::spinnerCoupling_data() {
+    QTest::addColumn<int>("optimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QString>("steps");  // o+ o- m+ m-: one click on an arrow
+    QTest::addColumn<int>("wantOptimum");
+    QTest::addColumn<int>("wantMaximum");
+
+    QTest::addRow("optimum below the maximum moves alone") << 32 << 64 << "o+ o+" << 40 << 64;
+    QTest::addRow("optimum pushes the maximum up") << 40 << 48 << "o+ o+ o+" << 52 << 52;
+    QTest::addRow("optimum to 64 takes the maximum from 60") << 56 << 60 << "o+ o+" << 64 << 64;
+    QTest::addRow("maximum pulls the optimum down") << 52 << 52 << "m-" << 48 << 48;
+    QTest::addRow("maximum to 32 takes the optimum from 40") << 40 << 64 << "m- m- m- m- m- m- m- m-" << 32 << 32;
+    QTest::addRow("arrows stop at 32") << 32 << 36 << "o- m- m- o-" << 32 << 32;
+    QTest::addRow("arrows stop at 64") << 60 << 64 << "m+ o+ o+ m+" << 64 << 64;
+}
+
+void SimoWindowTest::spinnerCoupling() {
+    QFETCH(int, optimum);
+    QFETCH(int, maximum);
+    QFETCH(QString, steps);
+    QFETCH(int, wantOptimum);
+    QFETCH(int, wantMaximum);
+
+    SimoSettings stored{static_cast<std::uint16_t>(optimum), static_cast<std::uint16_t>(maximum), false};
+    const SimoSettings before = stored;
+    TSimoOpts dialog(stored);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.OptimumPanel->text(), QString::number(optimum));
+    QCOMPARE(dialog.MaximumPanel->text(), QString::number(maximum));
+
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        UpDownSpinner* spinner = step[0] == QLatin1Char('o') ? dialog.OptimumLines : dialog.MaximumLines;
+        QTest::mouseClick(step[1] == QLatin1Char('+') ? spinner->upButton() : spinner->downButton(), Qt::LeftButton);
+        // Both panels show what OK would store, and the spinners stand where the panels say.
+        QCOMPARE(dialog.OptimumPanel->text(), QString::number(dialog.working().optimum));
+        QCOMPARE(dialog.MaximumPanel->text(), QString::number(dialog.working().maximum));
+        QCOMPARE(dialog.OptimumLines->position(), int{dialog.working().optimum});
+        QCOMPARE(dialog.MaximumLines->position(), int{dialog.working().maximum});
+        QVERIFY(dialog.working().optimum <= dialog.working().maximum);
+    }
+    QCOMPARE(int{dialog.working().optimum}, wantOptimum);
+    QCOMPARE(int{dialog.working().maximum}, wantMaximum);
+    QCOMPARE(stored.optimum, before.optimum);  // nothing stored before OK
+    QCOMPARE(stored.maximum, before.maximum);
+
+    QTest::mouseClick(dialog.OK, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int{QDialog::Accepted});
+    QCOMPARE(int{stored.optimum}, wantOptimum);
+    QCOMPARE(int{stored.maximum}, wantMaximum);
+}
+
+void SimoWindowTest::closeBoxStoresNothing() {
+    Day day;
+    auto* dialog = new TSimoOpts(day.form.get());  // as the program creates it
+    day.form->attachDialogs(nullptr, nullptr, nullptr, dialog);
+
+    QStringList seen;
+    auto look = [&] {
+        seen << QStringLiteral("%1/%2/%3").arg(dialog->OptimumPanel->text(), dialog->MaximumPanel->text(),
+                                                dialog->x2->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    };
+    QTimer::singleShot(0, dialog, [&] {
+        look();
+        for (int i = 0; i < 4; ++i) QTest::mouseClick(dialog->OptimumLines->upButton(), Qt::LeftButton);
+        dialog->x2->click();
+        look();
+        dialog->close();  // the close box
+    });
+    day.form->optionsClick();
+    QCOMPARE(day.form->simo.optimum, std::uint16_t{32});
+    QCOMPARE(day.form->simo.maximum, std::uint16_t{64});
+    QCOMPARE(day.form->simo.twoUp, false);
+    QVERIFY(dialog->x2->isChecked());  // the box keeps its state until the next opening
+
+    QTimer::singleShot(0, dialog, [&] {
+        look();
+        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+    });
+    day.form->optionsClick();
+    QCOMPARE(seen, (QStringList{"32/64/off", "48/64/on", "32/64/off"}));
+    QCOMPARE(day.form->simo.optimum, std::uint16_t{32});
+    QCOMPARE(day.form->simo.maximum, std::uint16_t{64});
+    QCOMPARE(day.form->simo.twoUp, false);
+}
+
+void SimoWindowTest::keysOnlyAtTheDialogItself_data() {
+    QTest::addColumn<QString>("target");  // objectName of the control, or the dialog's
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("optimumPanel");
+
+    const QStringList none;
+    QTest::addRow("letter at the dialog") << "SimoOpts" << int{Qt::Key_A} << QStringList{"KEYDOWN", "KEYPRESS", "KEYUP"} << "32";
+    QTest::addRow("shift at the dialog") << "SimoOpts" << int{Qt::Key_Shift} << QStringList{"KEYDOWN", "KEYUP"} << "32";
+    QTest::addRow("letter at the check box") << "x2" << int{Qt::Key_A} << none << "32";
+    QTest::addRow("letter at a spinner") << "OptimumLines" << int{Qt::Key_A} << none << "32";
+    QTest::addRow("letter at OK") << "OK" << int{Qt::Key_A} << none << "32";
+    QTest::addRow("arrow at a spinner steps it") << "OptimumLines" << int{Qt::Key_Up} << none << "36";
+}
+
+void SimoWindowTest::keysOnlyAtTheDialogItself() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, optimumPanel);
+
+    SimoSettings stored;
+    TSimoOpts dialog(stored);
+    QStringList shown;
+    dialog.messageHook = [&shown](const QString& message) { shown << message; };
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* widget = target == dialog.objectName() ? &dialog : dialog.findChild<QWidget*>(target);
+    QVERIFY(widget);
+    widget->setFocus();
+    QCOMPARE(dialog.focusWidget(), widget);
+
+    QTest::keyClick(widget, static_cast<Qt::Key>(key));
+
+    QCOMPARE(shown, messages);
+    QCOMPARE(dialog.OptimumPanel->text(), optimumPanel);
+    QVERIFY(dialog.isVisible());
+}
+
+int main(int argc, char** argv) {
+    // A private home (the start-up writes a desktop launcher there) and runtime folder.
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("CUPS_SERVER", home.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SimoWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SimoWindowTest.moc"
