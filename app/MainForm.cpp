@@ -401,7 +401,7 @@ void TMainForm::CheckAllClick() {
     const QSignalBlocker blocker(ReportListBox);
     for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
         ListEntry& entry = list.entries[static_cast<std::size_t>(i)];
-        entry.checked = !entry.text.empty();
+        entry.checked = !entry.blank();
         if (QListWidgetItem* item = ReportListBox->item(i)) item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
     }
 }

@@ -22,6 +22,7 @@
 #include "app/Splash.h"
 #include "platform/Environment.h"
 #include "platform/qt/InstanceGuard.h"
+#include "resources/EmbeddedTexts.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
 
     morvanta::TSplash splash;
     splash.showNow();
+
+    // The help texts and the sample schedule, which the start-up writes out.
+    morvanta::InitEmbeddedTexts();
 
     morvanta::TMainForm mainForm;
     auto* optionsForm = new morvanta::TOptionsForm(&mainForm);

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -30,7 +31,9 @@
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
+#include "app/Splash.h"
 #include "intake/RaceDate.h"
+#include "platform/TextLines.h"
 #include "resources/EmbeddedTexts.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -567,6 +570,39 @@ private slots:
         QVERIFY(errors_.isEmpty());
         QVERIFY(day->read("Morvanta.TXT") == dayText());
         QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "ABEX", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+    }
+
+    // A working folder far deeper than the old path capacities: reports are shown, remembered
+    // and joined back under their full paths.
+    void deepWorkingFolder() {
+        TempWorkingFolder base;
+        std::filesystem::path deep = base.root();
+        while (deep.string().size() < 300) deep /= std::string(40, 'd');
+        for (const char* sub : {"Data", "Exec", "Help", "Archive"}) std::filesystem::create_directories(deep / sub);
+        morvanta::replaceFileBytes(deep / "Morvanta.TXT", dayText());
+
+        TMainForm window{morvanta::WorkingFolder(deep)};
+        window.show();
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QCOMPARE(window.currentReportPath, deep / "E01Aqu1");
+        QCOMPARE(window.MainMemo->toPlainText(), shownText("E01Aqu1"));
+        window.AReport->trigger();
+        QCOMPARE(window.currentReportPath, deep / "Help" / "A-Report.HLP");
+        window.ReportListBox->setCurrentRow(30);
+        QCOMPARE(window.currentReportPath, deep / "A01Aqu");
+        QVERIFY(window.close());
+        QVERIFY(morvanta::readFileBytes(deep / "Morvanta.TXT") == dayText());
+        QVERIFY(!std::filesystem::exists(deep / "E01Aqu1"));
+    }
+
+    void splashWindow() {
+        morvanta::TSplash splash;
+        splash.showNow();
+        QCOMPARE(splash.windowTitle(), QStringLiteral("    initializing..."));
+        QCOMPARE(splash.size(), QSize(384, 262));
+        const QPoint offset = splash.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(splash.findChildren<QWidget*>().isEmpty());
     }
 
     // ---- a generated day -----------------------------------------------------------------
