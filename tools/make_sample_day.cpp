@@ -7,10 +7,10 @@
 // --typical (the default) writes the day of the embedded sample schedule: eight tracks from
 // eight track groups (Aqu, Tam, GPx, Pim, FGx, CDx, WOx, SAx), each with the reports A01, B01,
 // X01, E01, E11 and C01 (a further kind that the report list never shows) in this order, and
-// X01SAxTurf after X01SAx: 49 reports, some 600 KB. --large writes 1000 reports over every track code of the
-// track-group table, about 23 MB; --reports N writes exactly N reports in the same way. The day
-// number D defaults to 19099 (Saturday 14 March 2026). The same arguments always give the same
-// bytes.
+// X01SAxTurf after X01SAx: 49 reports, some 600 KB. --large writes 1000 reports over every
+// track code of the track-group table, about 23 MB; --reports N writes exactly N reports in the
+// same way. The day number D defaults to 19099 (Saturday 14 March 2026). The same arguments
+// always give the same bytes.
 #include <algorithm>
 #include <array>
 #include <cstdarg>
