@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The scratch editor in the real program under a virtual display: the user opens ScratchX on a
+# rating report, types "!" on a horse's line, confirms with the keyboard, and the odds of the
+# remaining horses are shared out again in the report file, in the viewer and, after the close,
+# in the rejoined report text.
+#
+# usage: scratch_e2e.sh PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
+#   SCREENSHOT_DIR, when given, receives scratch-editor.png (the editor with the mark typed)
+#   and after-scratch.png (the main window afterwards).
+set -euo pipefail
+
+program=$1 src=$2 shots=${3:-}
+data="$src/tests/app_archive/data"
+tmp=$(mktemp -d)
+pid=""
+
+# shellcheck source=../env/xvfb.sh
+. "$src/tests/env/xvfb.sh"
+
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    xvfb_stop "$tmp/x"
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$tmp/program.log" ] && { echo "--- program output" >&2; cat "$tmp/program.log" >&2; }
+    exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# window TITLE SECONDS: the id of a visible window of the program whose title matches TITLE.
+window() {
+    local name=$1 deadline=$(($(now_ms) + $2 * 1000)) w
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# gone TITLE SECONDS: waits until no visible window of the program matches TITLE.
+gone() {
+    local name=$1 deadline=$(($(now_ms) + $2 * 1000))
+    while xdotool search --all --onlyvisible --pid "$pid" --name "$name" >/dev/null 2>&1; do
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# settle FILE CONTENT SECONDS: waits until FILE holds exactly the bytes of CONTENT.
+settle() {
+    local deadline=$(($(now_ms) + $3 * 1000))
+    until cmp -s "$1" "$2"; do
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
+unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# A working folder whose report text holds one rating report with an odds table.
+W="$HOME/VelmoorData/Morvanta"
+mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"
+cp "$data/scratch-day.TXT" "$W/Morvanta.TXT"
+cp "$program" "$W/Exec/Morvanta.EXE"
+
+"$W/Exec/Morvanta.EXE" >"$tmp/program.log" 2>&1 &
+pid=$!
+main=$(window 'Build :' 30) || fail "the main window did not appear"
+cmp -s "$W/A01Aqu" "$data/scratch-day.TXT" || fail "the report was not cut into its report file"
+
+# ScratchX opens the editor on the selected (first) report.
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
+edit=$(window '^Edit$' 10) || fail "the editor did not open"
+xdotool windowactivate --sync "$edit"
+sleep 0.3
+# The third horse's line is the ninth line of the report: "!" at its start scratches it.
+xdotool key --clearmodifiers ctrl+Home
+for _ in 1 2 3 4 5 6 7 8; do xdotool key --clearmodifiers Down; done
+xdotool key --clearmodifiers Home
+xdotool type --delay 20 '!'
+sleep 0.3
+[ -z "$shots" ] || import -window "$edit" "$shots/scratch-editor.png" || fail "no screenshot of the editor"
+
+# Tab leaves the text for OK; the space bar presses it.
+xdotool key --clearmodifiers Tab space
+gone '^Edit$' 10 || fail "the editor did not close on OK"
+settle "$W/A01Aqu" "$data/scratch-after.TXT" 10 || {
+    diff <(od -c "$data/scratch-after.TXT") <(od -c "$W/A01Aqu") >&2 || true
+    fail "the report file does not hold the re-normalised odds"
+}
+cmp -s "$W/A0~Aqu" "$data/scratch-day.TXT" || fail "the shadow copy was changed"
+[ ! -e "$W/Morvanta.TMP" ] || fail "the temporary file was left behind"
+sleep 0.3
+[ -z "$shots" ] || import -window "$main" "$shots/after-scratch.png" || fail "no screenshot of the main window"
+
+# The close joins the edited report back into the report text.
+wmctrl -c 'Build :'
+deadline=$(($(now_ms) + 20000))
+while kill -0 "$pid" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not end after its close"
+    sleep 0.05
+done
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status"
+cmp -s "$W/Morvanta.TXT" "$data/scratch-after.TXT" || fail "the report text did not keep the scratch"
+[ ! -e "$W/A01Aqu" ] || fail "the report file was left behind"
+echo "scratch end to end: passed"
