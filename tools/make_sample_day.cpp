@@ -36,8 +36,7 @@ constexpr int kMaxReports = 4000;
 
 // Code page 437 box drawing.
 constexpr char kH = '\xC4', kV = '\xB3', kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0',
-               kBottomRight = '\xD9', kDown = '\xC2', kUp = '\xC1', kCross = '\xC5', kLeftT = '\xC3',
-               kRightT = '\xB4';
+               kBottomRight = '\xD9', kDown = '\xC2', kUp = '\xC1', kCross = '\xC5', kLeftT = '\xC3', kRightT = '\xB4';
 constexpr char kShade = '\xB1', kBlock = '\xDB', kDot = '\xFA';
 constexpr char kFormFeed = '\x0C', kPageMark = '\x02', kPlaceholder = '\x01';
 
@@ -62,7 +61,9 @@ public:
     int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
     bool chance(int percent) { return between(1, 100) <= percent; }
     template <class T, std::size_t N>
-    const T& pick(const std::array<T, N>& items) { return items[next() % N]; }
+    const T& pick(const std::array<T, N>& items) {
+        return items[next() % N];
+    }
 
 private:
     std::uint64_t state_;
@@ -129,21 +130,21 @@ struct TrackInfo {
 
 // Every track code of the track-group table, with the name the reports print.
 constexpr std::array<TrackInfo, 62> kAllTracks = {{
-    {"Tam", "Tampa Bay Downs"}, {"Pln", "Pleasanton"},     {"Fer", "Ferndale"},        {"SRx", "Santa Rosa"},
-    {"Sac", "Sacramento"},      {"Fno", "Fresno"},         {"SAx", "Santa Anita"},     {"Dmr", "Del Mar"},
-    {"LRC", "Los Alamitos"},    {"LAx", "Los Alamitos QH"}, {"Del", "Delaware Park"},  {"Cby", "Canterbury"},
+    {"Tam", "Tampa Bay Downs"}, {"Pln", "Pleasanton"},      {"Fer", "Ferndale"},        {"SRx", "Santa Rosa"},
+    {"Sac", "Sacramento"},      {"Fno", "Fresno"},          {"SAx", "Santa Anita"},     {"Dmr", "Del Mar"},
+    {"LRC", "Los Alamitos"},    {"LAx", "Los Alamitos QH"}, {"Del", "Delaware Park"},   {"Cby", "Canterbury"},
     {"EmD", "Emerald Downs"},   {"GPx", "Gulfstream Park"}, {"GPW", "Gulfstream West"}, {"OTC", "Ocala Training"},
-    {"WOx", "Woodbine"},        {"Ind", "Indiana Grand"},  {"APx", "Arlington"},       {"Haw", "Hawthorne"},
-    {"FAN", "Fairmount"},       {"Mth", "Monmouth Park"},  {"Med", "Meadowlands"},     {"CDx", "Churchill Downs"},
-    {"Kee", "Keeneland"},       {"TPx", "Turfway Park"},   {"ElP", "Ellis Park"},      {"KDx", "Kentucky Downs"},
-    {"FGx", "Fair Grounds"},    {"LaD", "Louisiana Downs"}, {"Pim", "Pimlico"},        {"Lrl", "Laurel Park"},
-    {"Tim", "Timonium"},        {"Cnl", "Colonial Downs"}, {"Pen", "Penn National"},   {"MVR", "Mahoning Valley"},
-    {"Tdn", "Thistledown"},     {"BtP", "Belterra Park"},  {"PrM", "Prairie Meadows"}, {"Prx", "Parx Racing"},
-    {"PID", "Presque Isle"},    {"FEx", "Fort Erie"},      {"OPx", "Oaklawn Park"},    {"RPx", "Remington Park"},
-    {"WRD", "Will Rogers"},     {"FMT", "Fair Meadows"},   {"Sun", "Sunland Park"},    {"TuP", "Turf Paradise"},
-    {"Zia", "Zia Park"},        {"Ril", "Ruidoso"},        {"SrP", "Sam Houston"},     {"LSx", "Lone Star Park"},
-    {"Hou", "Houston"},         {"Ret", "Retama Park"},    {"DeD", "Delta Downs"},     {"EvD", "Evangeline"},
-    {"CTx", "Charles Town"},    {"Mnr", "Mountaineer"},    {"FLx", "Finger Lakes"},    {"Bel", "Belmont Park"},
+    {"WOx", "Woodbine"},        {"Ind", "Indiana Grand"},   {"APx", "Arlington"},       {"Haw", "Hawthorne"},
+    {"FAN", "Fairmount"},       {"Mth", "Monmouth Park"},   {"Med", "Meadowlands"},     {"CDx", "Churchill Downs"},
+    {"Kee", "Keeneland"},       {"TPx", "Turfway Park"},    {"ElP", "Ellis Park"},      {"KDx", "Kentucky Downs"},
+    {"FGx", "Fair Grounds"},    {"LaD", "Louisiana Downs"}, {"Pim", "Pimlico"},         {"Lrl", "Laurel Park"},
+    {"Tim", "Timonium"},        {"Cnl", "Colonial Downs"},  {"Pen", "Penn National"},   {"MVR", "Mahoning Valley"},
+    {"Tdn", "Thistledown"},     {"BtP", "Belterra Park"},   {"PrM", "Prairie Meadows"}, {"Prx", "Parx Racing"},
+    {"PID", "Presque Isle"},    {"FEx", "Fort Erie"},       {"OPx", "Oaklawn Park"},    {"RPx", "Remington Park"},
+    {"WRD", "Will Rogers"},     {"FMT", "Fair Meadows"},    {"Sun", "Sunland Park"},    {"TuP", "Turf Paradise"},
+    {"Zia", "Zia Park"},        {"Ril", "Ruidoso"},         {"SrP", "Sam Houston"},     {"LSx", "Lone Star Park"},
+    {"Hou", "Houston"},         {"Ret", "Retama Park"},     {"DeD", "Delta Downs"},     {"EvD", "Evangeline"},
+    {"CTx", "Charles Town"},    {"Mnr", "Mountaineer"},     {"FLx", "Finger Lakes"},    {"Bel", "Belmont Park"},
     {"Aqu", "Aqueduct"},        {"Sar", "Saratoga"},
 }};
 
@@ -156,39 +157,53 @@ struct SampleCard {
 
 // The sample day; its post times, distances and turf races are those of the embedded schedule.
 constexpr std::array<SampleCard, 8> kSampleDay = {{
-    {{"Aqu", "Aqueduct"}, {"12:20", "12:50", "1:21", "1:50", "2:22", "2:52", "3:23"},
-     {"6.0", "8.0", "6.5", "8.5", "7.0", "9.0", "8.0"}, "  T  T "},
-    {{"Tam", "Tampa Bay Downs"}, {"12:25", "12:52", "1:20", "1:47", "2:16", "2:44", "3:11"},
-     {"5.5", "8.3", "6.0", "8.0", "7.0", "8.5", "6.0"}, " T   T "},
-    {{"GPx", "Gulfstream Park"}, {"12:35", "1:03", "1:33", "2:02", "2:30", "3:01", "3:31"},
-     {"5.0", "8.5", "6.0", "7.5", "8.0", "9.0", "6.5"}, " T  T T"},
-    {{"Pim", "Pimlico"}, {"12:40", "1:09", "1:37", "2:07", "2:36", "3:04", "3:33"},
-     {"6.0", "8.5", "5.0", "8.0", "6.0", "9.5", "7.0"}, "   T   "},
-    {{"FGx", "Fair Grounds"}, {"12:47", "1:17", "1:46", "2:17", "2:47", "3:16", "3:46"},
-     {"6.0", "8.3", "5.5", "8.0", "6.0", "9.0", "8.5"}, "  T  T "},
-    {{"CDx", "Churchill Downs"}, {"1:02", "1:33", "2:05", "2:35", "3:08", "3:39", "4:13"},
-     {"6.0", "8.5", "6.5", "7.0", "8.0", "9.0", "10.0"}, " T  T  "},
-    {{"WOx", "Woodbine"}, {"1:08", "1:37", "2:07", "2:35", "3:06", "3:35", "4:05"},
-     {"6.0", "8.5", "6.5", "9.0", "7.0", "8.0", "10.0"}, "  T T  "},
-    {{"SAx", "Santa Anita"}, {"3:30", "4:00", "4:31", "5:00", "5:30", "6:02", "6:32"},
-     {"6.5", "8.0", "5.5", "8.5", "6.0", "9.0", "8.0"}, " T  T T"},
+    {{"Aqu", "Aqueduct"},
+     {"12:20", "12:50", "1:21", "1:50", "2:22", "2:52", "3:23"},
+     {"6.0", "8.0", "6.5", "8.5", "7.0", "9.0", "8.0"},
+     "  T  T "},
+    {{"Tam", "Tampa Bay Downs"},
+     {"12:25", "12:52", "1:20", "1:47", "2:16", "2:44", "3:11"},
+     {"5.5", "8.3", "6.0", "8.0", "7.0", "8.5", "6.0"},
+     " T   T "},
+    {{"GPx", "Gulfstream Park"},
+     {"12:35", "1:03", "1:33", "2:02", "2:30", "3:01", "3:31"},
+     {"5.0", "8.5", "6.0", "7.5", "8.0", "9.0", "6.5"},
+     " T  T T"},
+    {{"Pim", "Pimlico"},
+     {"12:40", "1:09", "1:37", "2:07", "2:36", "3:04", "3:33"},
+     {"6.0", "8.5", "5.0", "8.0", "6.0", "9.5", "7.0"},
+     "   T   "},
+    {{"FGx", "Fair Grounds"},
+     {"12:47", "1:17", "1:46", "2:17", "2:47", "3:16", "3:46"},
+     {"6.0", "8.3", "5.5", "8.0", "6.0", "9.0", "8.5"},
+     "  T  T "},
+    {{"CDx", "Churchill Downs"},
+     {"1:02", "1:33", "2:05", "2:35", "3:08", "3:39", "4:13"},
+     {"6.0", "8.5", "6.5", "7.0", "8.0", "9.0", "10.0"},
+     " T  T  "},
+    {{"WOx", "Woodbine"},
+     {"1:08", "1:37", "2:07", "2:35", "3:06", "3:35", "4:05"},
+     {"6.0", "8.5", "6.5", "9.0", "7.0", "8.0", "10.0"},
+     "  T T  "},
+    {{"SAx", "Santa Anita"},
+     {"3:30", "4:00", "4:31", "5:00", "5:30", "6:02", "6:32"},
+     {"6.5", "8.0", "5.5", "8.5", "6.0", "9.0", "8.0"},
+     " T  T T"},
 }};
 
 constexpr std::array<std::string_view, 24> kNameFirst = {
-    "Harbor", "Coral",  "Dunmore", "Little", "Silver", "Quiet",  "Royal",  "Copper", "Northern", "Velvet",
-    "Golden", "Prairie", "Storm",  "Lucky",  "Amber",  "Midnight", "Rapid", "Cedar",  "Misty",    "Iron",
-    "Crimson", "Broad", "Winter",  "Tall"};
+    "Harbor",   "Coral",  "Dunmore", "Little",  "Silver",  "Quiet", "Royal",  "Copper",
+    "Northern", "Velvet", "Golden",  "Prairie", "Storm",   "Lucky", "Amber",  "Midnight",
+    "Rapid",    "Cedar",  "Misty",   "Iron",    "Crimson", "Broad", "Winter", "Tall"};
 constexpr std::array<std::string_view, 24> kNameSecond = {
-    "Lantern", "Verse",  "Quarry", "Wren",   "Comet",  "Harbor", "Decree", "Penny",  "Light",  "Thunder",
-    "Arrow",   "Echo",   "Ridge",  "Charm",  "Meadow", "Rider",  "Tide",   "Summit", "Rain",   "Legend",
-    "Dancer",  "Sky",    "Court",  "Tale"};
-constexpr std::array<std::string_view, 20> kPeople = {
-    "Okafor",  "Lindqvist", "Pacheco", "Whitcombe", "Ferreira", "Abernathy", "Halvorsen", "Mercado",
-    "Delacroix", "Brennan", "Sato",    "Novak",     "Quintero", "Ashworth",  "Kowalski",  "Oyelaran",
-    "Marchetti", "Dunleavy", "Reyes",  "Thornbury"};
-constexpr std::array<std::string_view, 6> kConditions = {
-    "Maiden Special Weight", "Claiming 25000", "Allowance 62000", "Starter Allowance", "Claiming 16000",
-    "Stakes 100000"};
+    "Lantern", "Verse", "Quarry", "Wren",  "Comet", "Harbor", "Decree", "Penny",  "Light",  "Thunder", "Arrow", "Echo",
+    "Ridge",   "Charm", "Meadow", "Rider", "Tide",  "Summit", "Rain",   "Legend", "Dancer", "Sky",     "Court", "Tale"};
+constexpr std::array<std::string_view, 20> kPeople = {"Okafor",    "Lindqvist", "Pacheco",  "Whitcombe", "Ferreira",
+                                                      "Abernathy", "Halvorsen", "Mercado",  "Delacroix", "Brennan",
+                                                      "Sato",      "Novak",     "Quintero", "Ashworth",  "Kowalski",
+                                                      "Oyelaran",  "Marchetti", "Dunleavy", "Reyes",     "Thornbury"};
+constexpr std::array<std::string_view, 6> kConditions = {"Maiden Special Weight", "Claiming 25000", "Allowance 62000",
+                                                         "Starter Allowance",     "Claiming 16000", "Stakes 100000"};
 constexpr std::array<std::string_view, 7> kDirtGoing = {"ft", "ft", "ft", "gd", "sy", "my", "ft"};
 constexpr std::array<std::string_view, 5> kTurfGoing = {"fm", "fm", "gd", "yl", "sf"};
 constexpr std::array<std::string_view, 10> kDistances = {"5.0", "5.5", "6.0", "6.5", "7.0",
@@ -218,8 +233,8 @@ struct Horse {
     char sex = '^';
     std::string_view trainer, formerTrainer, jockey;
     int totalEffort = 0;
-    std::array<int, 3> pace{};        ///< early, middle, late: averages of the last five races
-    std::vector<PastRace> past;       ///< newest first
+    std::array<int, 3> pace{};   ///< early, middle, late: averages of the last five races
+    std::vector<PastRace> past;  ///< newest first
     double morningLine = 0, fairOdds = 0;
     int classRating = 0, power = 0, winPercent = 0;
 };
@@ -304,7 +319,7 @@ void setOdds(Random& rng, Race& race) {
         weight.push_back(w);
         total += w;
     }
-    static constexpr std::array<double, 16> kLines = {0.8, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0,
+    static constexpr std::array<double, 16> kLines = {0.8, 1.0, 1.5, 2.0, 2.5,  3.0,  3.5,  4.0,
                                                       4.5, 5.0, 6.0, 8.0, 10.0, 12.0, 15.0, 20.0};
     for (std::size_t i = 0; i < race.field.size(); ++i) {
         const double chance = weight[i] / total;
@@ -355,8 +370,9 @@ std::vector<Card> sampleCards(Random& rng, std::uint16_t day) {
     for (const SampleCard& s : kSampleDay) {
         Card c{s.track, 1, {}};
         for (std::size_t i = 0; i < s.posts.size(); ++i)
-            c.races.push_back(makeRace(rng, s.track.code, static_cast<int>(i + 1), std::string(s.posts[i]), std::string(s.distances[i]),
-                                       s.turf[i] == 'T', day, 6, 10, raceId(c, static_cast<int>(i + 1), day)));
+            c.races.push_back(makeRace(rng, s.track.code, static_cast<int>(i + 1), std::string(s.posts[i]),
+                                       std::string(s.distances[i]), s.turf[i] == 'T', day, 6, 10,
+                                       raceId(c, static_cast<int>(i + 1), day)));
         cards.push_back(std::move(c));
     }
     return cards;
@@ -371,8 +387,8 @@ Card generatedCard(Random& rng, const TrackInfo& track, int number, std::uint16_
         const int h = (minutes / 60) % 12 == 0 ? 12 : (minutes / 60) % 12;
         char post[8];
         std::snprintf(post, sizeof post, "%d:%02d", h, minutes % 60);
-        c.races.push_back(makeRace(rng, track.code, i, post, std::string(rng.pick(kDistances)), rng.chance(25), day, 8, 13,
-                                   raceId(c, i, day)));
+        c.races.push_back(makeRace(rng, track.code, i, post, std::string(rng.pick(kDistances)), rng.chance(25), day, 8,
+                                   13, raceId(c, i, day)));
         minutes += rng.between(24, 33);
     }
     return c;
@@ -416,8 +432,11 @@ void continuationLine(Text& t, std::string_view title, const Card& card, int pag
 
 void idLine(Text& t, const Card& card, const Race& race) {
     Line l;
-    l.fmt("  Race %d", race.number).at(12).text(card.track.name).at(30).fmt("%sf %s", race.distance.c_str(),
-                                                                             race.turf ? "Turf" : "Dirt");
+    l.fmt("  Race %d", race.number)
+        .at(12)
+        .text(card.track.name)
+        .at(30)
+        .fmt("%sf %s", race.distance.c_str(), race.turf ? "Turf" : "Dirt");
     l.width(kIdColumn - 1).fmt("ID: %04d", race.id);
     t.line(l);
 }
@@ -468,21 +487,29 @@ void writeA(Text& t, const Card& card, std::uint16_t day) {
         t.line(Line().at(kOddsFirst).text("  ML Fair"));
         // The odds header: its border has a tee above the point of each odds column.
         Line head;
-        head.text(" PP  Horse").at(27).text("  E   M   L").at(41).text("Speed figures, old to new").width(kOddsFirst - 4);
+        head.text(" PP  Horse")
+            .at(27)
+            .text("  E   M   L")
+            .at(41)
+            .text("Speed figures, old to new")
+            .width(kOddsFirst - 4);
         head.ch(kH, 3).ch(kH, 2).ch(kDown).ch(kH, 4).ch(kDown).ch(kH).ch(kH, 2);
         t.line(head);
         for (std::size_t i = 0; i < race.field.size(); ++i) {
             const Horse& horse = race.field[i];
             Line l;
-            l.fmt(" %2zu  %s", i + 1, horse.name.c_str()).at(27).fmt("%3d %3d %3d", horse.pace[0], horse.pace[1],
-                                                                     horse.pace[2]);
+            l.fmt(" %2zu  %s", i + 1, horse.name.c_str())
+                .at(27)
+                .fmt("%3d %3d %3d", horse.pace[0], horse.pace[1], horse.pace[2]);
             l.at(41);
             const std::size_t shown = std::min<std::size_t>(5, horse.past.size());
             for (std::size_t k = shown; k-- > 0;) {
                 char rank = ' ';
                 if (k < 2 && horse.past[k].figure == best[i] && !order.empty()) {
-                    if (best[i] == order[0]) rank = '*';
-                    else if (order.size() > 1 && best[i] == order[1]) rank = '+';
+                    if (best[i] == order[0])
+                        rank = '*';
+                    else if (order.size() > 1 && best[i] == order[1])
+                        rank = '+';
                 }
                 l.text(figureCell(horse.past[k], k + 1 < horse.past.size() ? &horse.past[k + 1] : nullptr, rank));
             }
@@ -496,7 +523,8 @@ void writeA(Text& t, const Card& card, std::uint16_t day) {
         for (const Horse& horse : race.field)
             if (horse.pace[0] > leader->pace[0]) leader = &horse;
         t.line(Line().text("  Early pace: ").text(leader->name).fmt("  (%d)", leader->pace[0]));
-        t.line(Line().fmt("  Field of %zu", race.field.size()).at(20).fmt("Par %d  Post %s", race.par, race.post.c_str()));
+        t.line(
+            Line().fmt("  Field of %zu", race.field.size()).at(20).fmt("Par %d  Post %s", race.par, race.post.c_str()));
         t.blank();
     }
 }
@@ -527,7 +555,13 @@ void writeB(Text& t, const Card& card, std::uint16_t day) {
         t.line(top);
         Line head;
         head.text("  ").ch(kV).fmt("%-4s", " PP").ch(kV).fmt("%-22s", " Horse").ch(kV).fmt("%-5s", " Cls").ch(kV);
-        head.fmt("%-5s", " Pwr").ch(kV).fmt("%-12s", " Jockey").ch(kV).fmt("%-12s", " Trainer").ch(kV).fmt("%-5s", " Win");
+        head.fmt("%-5s", " Pwr")
+            .ch(kV)
+            .fmt("%-12s", " Jockey")
+            .ch(kV)
+            .fmt("%-12s", " Trainer")
+            .ch(kV)
+            .fmt("%-5s", " Win");
         head.ch(kV);
         t.line(head);
         t.line(sep);
@@ -546,20 +580,23 @@ void writeB(Text& t, const Card& card, std::uint16_t day) {
 }
 
 void writeX(Text& t, const Card& card, std::uint16_t day, bool turfCourse, std::string_view rest) {
-    markerLine(t, kFormFeed, reportName('X', card.number - 1, card, rest), turfCourse ? "TURF SUMMARY" : "MAIN TRACK", card,
-               day);
+    markerLine(t, kFormFeed, reportName('X', card.number - 1, card, rest), turfCourse ? "TURF SUMMARY" : "MAIN TRACK",
+               card, day);
     t.blank();
     for (const Race& race : card.races) {
         if (race.turf != turfCourse) continue;
         idLine(t, card, race);
         std::vector<const Horse*> top;
         for (const Horse& h : race.field) top.push_back(&h);
-        std::stable_sort(top.begin(), top.end(), [](const Horse* a, const Horse* b) { return a->totalEffort > b->totalEffort; });
+        std::stable_sort(top.begin(), top.end(),
+                         [](const Horse* a, const Horse* b) { return a->totalEffort > b->totalEffort; });
         top.resize(std::min<std::size_t>(top.size(), 4));
         for (std::size_t i = 0; i < top.size(); ++i) {
             const Horse& h = *top[i];
-            t.line(Line().fmt("    %zu. %-20s", i + 1, h.name.c_str()).at(32).fmt("TE %3d   E %3d  M %3d  L %3d", h.totalEffort,
-                                                                                 h.pace[0], h.pace[1], h.pace[2]));
+            t.line(Line()
+                       .fmt("    %zu. %-20s", i + 1, h.name.c_str())
+                       .at(32)
+                       .fmt("TE %3d   E %3d  M %3d  L %3d", h.totalEffort, h.pace[0], h.pace[1], h.pace[2]));
         }
         t.blank();
     }
@@ -574,7 +611,8 @@ void writeHorse(Text& t, const Horse& h, int reference) {
     Line head;
     const int sinceLast = h.past.empty() ? 0 : h.past.front().gap;
     head.fmt("%4d  ", sinceLast).ch(' ', static_cast<std::size_t>(h.age - 2)).ch(h.sex).text(h.name);
-    head.at(32).fmt("TE %3d   %s / %s", h.totalEffort, std::string(h.trainer).c_str(), std::string(h.formerTrainer).c_str());
+    head.at(32).fmt("TE %3d   %s / %s", h.totalEffort, std::string(h.trainer).c_str(),
+                    std::string(h.formerTrainer).c_str());
     t.line(head);
     if (h.past.empty()) {
         t.line(Line().text("       first start"));
@@ -591,7 +629,8 @@ void writeHorse(Text& t, const Horse& h, int reference) {
         if (i > 0 && p.gap >= 90) t.line(Line().at(kGraphLeft).ch('+', kGraphRight - kGraphLeft + 1));
         Line l;
         l.fmt("%4d %s %2d%.3s %+2d %.2s %4s%c %2d %2d %2d", p.gap, dateText(p.day).c_str(), p.race, p.track.data(),
-              p.trackSpeed, p.going.data(), std::string(p.distance).c_str(), p.surface, p.pace[0], p.pace[1], p.pace[2]);
+              p.trackSpeed, p.going.data(), std::string(p.distance).c_str(), p.surface, p.pace[0], p.pace[1],
+              p.pace[2]);
         l.width(kGraphLeft - 1).ch(kV);
         const int col = std::clamp(static_cast<int>(kReferenceColumn) + (p.figure - reference) / 2,
                                    static_cast<int>(kGraphLeft) + 1, static_cast<int>(kGraphRight) - 1);
@@ -642,8 +681,10 @@ void writeC(Text& t, const Card& card, std::uint16_t day, Random& rng) {
     for (const Race& race : card.races) {
         if (!rng.chance(40)) continue;
         const std::size_t horse = static_cast<std::size_t>(rng.between(0, static_cast<int>(race.field.size()) - 1));
-        t.line(Line().fmt("  Race %2d  #%zu %s", race.number, horse + 1, race.field[horse].name.c_str()).at(44).text(
-            rng.chance(60) ? "scratched" : "jockey change"));
+        t.line(Line()
+                   .fmt("  Race %2d  #%zu %s", race.number, horse + 1, race.field[horse].name.c_str())
+                   .at(44)
+                   .text(rng.chance(60) ? "scratched" : "jockey change"));
     }
     t.blank();
 }
@@ -657,17 +698,33 @@ int writeCard(Text& t, Card& card, std::uint16_t day, Random& rng, int budget, b
     // Two or three E reports a card, indexed on from one card to the next.
     const int eParts = races > 9 ? 3 : 2;
     const int eBase = (card.number - 1) * 3;
-    if (room()) { writeA(t, card, day); ++written; }
-    if (room()) { writeB(t, card, day); ++written; }
-    if (room()) { writeX(t, card, day, false, {}); ++written; }
-    if (sample && card.track.code == "SAx" && room()) { writeX(t, card, day, true, "Turf"); ++written; }
+    if (room()) {
+        writeA(t, card, day);
+        ++written;
+    }
+    if (room()) {
+        writeB(t, card, day);
+        ++written;
+    }
+    if (room()) {
+        writeX(t, card, day, false, {});
+        ++written;
+    }
+    if (sample && card.track.code == "SAx" && room()) {
+        writeX(t, card, day, true, "Turf");
+        ++written;
+    }
     for (int part = 0; part < eParts && room(); ++part) {
         const std::size_t first = eParts == 2 ? (part == 0 ? 0 : half) : races * static_cast<std::size_t>(part) / 3;
-        const std::size_t last = eParts == 2 ? (part == 0 ? half : races) : races * static_cast<std::size_t>(part + 1) / 3;
+        const std::size_t last =
+            eParts == 2 ? (part == 0 ? half : races) : races * static_cast<std::size_t>(part + 1) / 3;
         writeE(t, card, day, eBase + part, first, last);
         ++written;
     }
-    if (room()) { writeC(t, card, day, rng); ++written; }
+    if (room()) {
+        writeC(t, card, day, rng);
+        ++written;
+    }
     return written;
 }
 
@@ -687,7 +744,8 @@ std::string dataFile(std::string& text, std::uint16_t day) {
     out[2] = static_cast<char>(day & 0xFF);
     out[3] = static_cast<char>(day >> 8);
     std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(scramble(static_cast<unsigned char>(b)));
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = static_cast<char>(scramble(static_cast<unsigned char>(b)));
     out.reserve(out.size() + text.size());
     for (const char c : text) out.push_back(table[static_cast<unsigned char>(c)]);
     return out;

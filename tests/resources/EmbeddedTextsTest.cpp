@@ -47,16 +47,21 @@ std::string flattened(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const bool space = c == ' ' || c == '\r' || c == '\n';
-        if (!space) out.push_back(c);
-        else if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        if (!space)
+            out.push_back(c);
+        else if (!out.empty() && out.back() != ' ')
+            out.push_back(' ');
     }
     return out;
 }
 
-bool hasByte(const std::string& text, unsigned char byte) { return text.find(static_cast<char>(byte)) != std::string::npos; }
+bool hasByte(const std::string& text, unsigned char byte) {
+    return text.find(static_cast<char>(byte)) != std::string::npos;
+}
 
 const std::string kGraphStart = "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-const std::string kGraphEnd = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
+const std::string kGraphEnd =
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
 
 bool isPerformanceLine(const std::string& line) {
     return line.size() >= 64 && line[41] == '\xB3' && line[63] == '\xB3';
@@ -103,8 +108,9 @@ TEST_P(HelpText, CarriesItsHeadingsAndContent) {
     const std::string text = embedded(GetParam().resource);
     const auto lines = crlfLines(text);
     for (const auto& heading : GetParam().headingLines)
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return trimmed(l) == heading; }))
-            << heading;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return trimmed(l) == heading;
+        })) << heading;
     const std::string words = flattened(text);
     for (const auto& phrase : GetParam().phrases) EXPECT_NE(words.find(phrase), std::string::npos) << phrase;
 }
@@ -149,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "E-Report.HLP",
                  {},
                  {"+ female, ^ male", "indented by age", "TE", "last two trainers", "+ faster, - slower",
-                  "T turf, i or t", "* taken off the turf", "first, middle and final third", "beaten",
-                  "reserved field", "layoff", "top two thirds", "expected", "similar conditions", "caution"}},
+                  "T turf, i or t", "* taken off the turf", "first, middle and final third", "beaten", "reserved field",
+                  "layoff", "top two thirds", "expected", "similar conditions", "caution"}},
         HelpCase{"B", "E-Report.HLP", {}, {}}),
     [](const auto& info) { return std::string(info.param.resource); });
 

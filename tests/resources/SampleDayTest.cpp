@@ -29,7 +29,8 @@ namespace {
 
 constexpr std::size_t kBlock = 4096;
 const std::string kGraphStart = "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
-const std::string kGraphEnd = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
+const std::string kGraphEnd =
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
 const std::string kOddsBorder = "\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4";
 
 /// Runs the generator with `args`; its exit status.
@@ -298,7 +299,8 @@ TEST(SampleDay, TheDayNumberIsTheHeadersAndTheReportsDate) {
         ASSERT_EQ(day.status, 0);
         EXPECT_EQ(day.dayNumber, c.day);
         ASSERT_FALSE(day.reports.empty());
-        EXPECT_NE(day.lines(day.reports[0])[0].find(DayToDateText(static_cast<std::uint16_t>(c.day))), std::string::npos);
+        EXPECT_NE(day.lines(day.reports[0])[0].find(DayToDateText(static_cast<std::uint16_t>(c.day))),
+                  std::string::npos);
     }
 }
 
@@ -350,9 +352,9 @@ TEST(SampleDay, SameArgumentsGiveTheSameBytes) {
 TEST(SampleDay, RefusesBadArgumentsWithoutWritingAnything) {
     test::TempWorkingFolder wf;
     const std::string out = quoted(wf / "out.dat");
-    for (const std::string& args : std::vector<std::string>{"--reports 0 " + out, "--reports 4001 " + out, "--reports x " + out,
-                                                            "--day 65536 " + out, "--day -1 " + out, "--frobnicate " + out,
-                                                            "", "--reports", out + " " + quoted(wf / "second.dat")}) {
+    for (const std::string& args : std::vector<std::string>{
+             "--reports 0 " + out, "--reports 4001 " + out, "--reports x " + out, "--day 65536 " + out,
+             "--day -1 " + out, "--frobnicate " + out, "", "--reports", out + " " + quoted(wf / "second.dat")}) {
         EXPECT_EQ(makeSampleDay(args), 2) << args;
         EXPECT_FALSE(wf.exists("out.dat")) << args;
     }
