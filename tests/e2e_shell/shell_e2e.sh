@@ -113,18 +113,22 @@ while [ "$(visible_windows "$first")" -le "$before" ]; do
 done
 xdotool key --clearmodifiers Escape Escape
 
-# ---- SIGTERM closes it as the close button does --------------------------------------------------
+# ---- SIGTERM closes it as the close button does ------------------------------------------------
 kill -TERM "$first"
 await "$first" 20
 first=""
 [ "$status" = 0 ] || fail "the program ended with status $status after SIGTERM"
 
 # Only the report text is left of the report files, and it is the whole day again.
-left=$(cd "$W" && ls -A | sort | tr '\n' ' ')
-[ "$left" = "Archive Data Exec Help Morvanta.TXT SimoDump.Lst " ] || fail "left in the working folder: $left"
 "$reference" text "$tmp/Morvanta.DAT.orig" "$tmp/expected.TXT" || fail "no reference text"
-cmp "$tmp/expected.TXT" "$W/Morvanta.TXT" || fail "Morvanta.TXT is not the decoded day"
-cmp "$tmp/Morvanta.DAT.orig" "$W/Data/Morvanta.DAT" || fail "the data file changed"
+check_day() {
+    local left
+    left=$(cd "$W" && ls -A | sort | tr '\n' ' ')
+    [ "$left" = "Archive Data Exec Help Morvanta.TXT SimoDump.Lst " ] || fail "$1: left in the working folder: $left"
+    cmp "$tmp/expected.TXT" "$W/Morvanta.TXT" || fail "$1: Morvanta.TXT is not the decoded day"
+    cmp "$tmp/Morvanta.DAT.orig" "$W/Data/Morvanta.DAT" || fail "$1: the data file changed"
+}
+check_day "after SIGTERM"
 
 # The help texts (A and X the same bytes) and the sample schedule, as compiled in.
 for name in A X E B; do
@@ -144,5 +148,46 @@ launcher="$HOME/Desktop/Velmoor MORVANTA.desktop"
 desktop-file-validate "$launcher" || fail "the launcher is not a valid desktop entry"
 grep -qxF "Exec=\"$exe\"" "$launcher" || fail "launcher: $(cat "$launcher")"
 grep -qxF "Path=$W/Exec" "$launcher" || fail "launcher: $(cat "$launcher")"
+
+# ---- SIGINT, SIGHUP (with a modal dialog open) and the close button close it the same way ----------
+start_first() {
+    "$exe" >"$tmp/$1.log" 2>&1 &
+    first=$!
+    main=$(window "$first" 'Build :  1513103610$' 30) || fail "$1: the main window did not appear"
+    [ -e "$W/A01Aqu" ] || fail "$1: the day was not cut into report files"
+}
+for how in SIGINT SIGHUP close-button; do
+    start_first "$how"
+    case $how in
+        SIGHUP)
+            xdotool windowactivate --sync "$main" key --clearmodifiers alt+o
+            window "$first" '^Options$' 10 >/dev/null || fail "the Options dialog did not open"
+            kill -HUP "$first"
+            ;;
+        SIGINT) kill -INT "$first" ;;
+        close-button) wmctrl -i -c "$main" ;;
+    esac
+    await "$first" 20
+    first=""
+    [ "$status" = 0 ] || fail "$how: the program ended with status $status"
+    check_day "after $how"
+done
+
+# ---- a close that fails keeps the program running; the next one succeeds -----------------------
+start_first refused-close
+rm -rf "$W/Exec"  # the options cannot be saved now
+kill -TERM "$first"
+box=$(window "$first" '^Morvanta$' 10) || fail "no error box for the failed close"
+sleep 0.5
+kill -0 "$first" 2>/dev/null || fail "the program ended although its close failed"
+[ -n "$(xdotool search --all --onlyvisible --pid "$first" --name 'Build :' 2>/dev/null)" ] || fail "the main window went away"
+mkdir -p "$W/Exec"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+wmctrl -i -c "$main"
+await "$first" 20
+first=""
+[ "$status" = 0 ] || fail "the retried close ended with status $status"
+check_day "after a retried close"
+[ -s "$W/Exec/Morvanta.OPT" ] || fail "the retried close saved no options"
 
 echo "PASS"
