@@ -6,12 +6,36 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
 namespace morvanta {
+namespace {
+
+// An up-down control: arrows only, stepped by mouse, keys or wheel; the panel beside it shows
+// the number. Nothing can be typed, so no half-typed text ever becomes a limit.
+class UpDown : public QSpinBox {
+public:
+    explicit UpDown(QWidget* parent) : QSpinBox(parent) {
+        lineEdit()->setReadOnly(true);
+        // Just wide enough for the arrows.
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const QRect arrows = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+        setFixedWidth(arrows.width() + 2 * style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this) + 4);
+    }
+
+protected:
+    QString textFromValue(int) const override { return {}; }
+    int valueFromText(const QString&) const override { return value(); }
+};
+
+}  // namespace
 
 TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Options"));
@@ -24,7 +48,7 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     TrackOptions = new QListWidget(this);
     TrackOptions->setObjectName(QStringLiteral("TrackOptions"));
     TrackOptions->setFont(fixed);
-    TrackOptions->setMinimumSize(260, 440);
+    TrackOptions->setMinimumSize(260, 390);
 
     ReportOptions = new QListWidget(this);
     ReportOptions->setObjectName(QStringLiteral("ReportOptions"));
@@ -44,12 +68,10 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     emaxpanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     emaxpanel->setAlignment(Qt::AlignCenter);
     emaxpanel->setMinimumWidth(36);
-    emaxupdown = new QSpinBox(this);
+    emaxupdown = new UpDown(this);
     emaxupdown->setObjectName(QStringLiteral("emaxupdown"));
     emaxupdown->setRange(1, 14);
     emaxupdown->setWrapping(false);
-    // A typed number counts as one step when it is confirmed, not at every keystroke.
-    emaxupdown->setKeyboardTracking(false);
     connect(emaxupdown, &QSpinBox::valueChanged, this, &TOptionsForm::emaxupdownClick);
 
     CheckAllTracks = new QPushButton(QStringLiteral("Chec&k All"), this);

@@ -22,7 +22,7 @@ TPrinterXForm::TPrinterXForm(QWidget* parent) : QDialog(parent) {
 
     PrinterList = new QGroupBox(QStringLiteral("Available Printers"), this);
     PrinterList->setObjectName(QStringLiteral("PrinterList"));
-    PrinterList->setMinimumWidth(280);
+    PrinterList->setMinimumWidth(300);
     listLayout_ = new QVBoxLayout(PrinterList);
     PrinterItems = new QButtonGroup(this);
     PrinterItems->setExclusive(true);
@@ -43,6 +43,7 @@ TPrinterXForm::TPrinterXForm(QWidget* parent) : QDialog(parent) {
     side->addWidget(SelectOK);
 
     auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(16);
     layout->addWidget(PrinterList, 1);
     layout->addLayout(side);
 
