@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <system_error>
+#include <utility>
 
 #include "app/ErrorBox.h"
 #include "intake/DataDecoder.h"
@@ -501,8 +503,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == SpinFont) {
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+        // A click (released over the label) and a double click both open the printer options;
+        // the release that ends a double click is part of it.
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            spinFontDoubleClicked_ = true;
             SpinFontDblClick();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const bool second = std::exchange(spinFontDoubleClicked_, false);
+            if (!second && SpinFont->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                SpinFontDblClick();
             return true;
         }
     } else if (ListBox1 && watched == ListBox1->viewport()) {

@@ -153,6 +153,9 @@ private:
     void ListBox1MouseUp();
     /// Restores the output-mode state from the options' flags word (start-up step 5).
     void RestoreOutputMode();
+
+    /// Set by a double click on SpinFont, so the release that ends it is not taken for a click.
+    bool spinFontDoubleClicked_ = false;
 };
 
 }  // namespace morvanta

@@ -27,10 +27,12 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
+#include "app/PrinterXForm.h"
 #include "app/Splash.h"
 #include "intake/RaceDate.h"
 #include "platform/TextLines.h"
@@ -468,6 +470,39 @@ private slots:
                  qPrintable(readLauncher()));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, surface->rect().center());
         QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
+    }
+
+    // A click on the mode label opens the printer options once, a double click twice (its click
+    // and its double click), however the mouse events of a double click arrive.
+    void spinFontOpensPrinterOptions() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        auto* printerX = new morvanta::TPrinterXForm(window.get());
+        window->attachDialogs(nullptr, nullptr, printerX, nullptr);
+        window->output.mode = 4;
+        int opened = 0;
+        connect(printerX, &QDialog::finished, this, [&opened] { ++opened; });
+        QTimer dismiss;
+        connect(&dismiss, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        dismiss.start(10);
+
+        const QPoint inside = window->SpinFont->rect().center();
+        QTest::mouseClick(window->SpinFont, Qt::LeftButton, {}, inside);
+        QCOMPARE(opened, 1);
+        // A double click as the window system delivers it: press, release, press, double click,
+        // release.
+        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseDClick(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, inside);
+        QCOMPARE(opened, 3);
+        // A press that is released elsewhere is no click.
+        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, window->SpinFont->rect().bottomRight() + QPoint(20, 20));
+        QCOMPARE(opened, 3);
     }
 
     // ---- start-up failures ---------------------------------------------------------------
