@@ -48,6 +48,19 @@ void ShowFailure(QWidget* parent, const std::exception_ptr& failure) {
     }
 }
 
+/// The list from the report text as it stands after a load that failed, or none at all.
+void RecoverAfterFailedLoad(TMainForm& form) {
+    try {
+        form.reports = SplitReportText(form.folder, form.schedule);
+        form.list = BuildReportList(form.folder, form.reports, form.optionsRecord, form.limitPending);
+        SetInitialChecks(form.list);
+    } catch (const std::exception&) {
+        form.reports.clear();
+        form.list = ReportListModel{};
+    }
+    form.ShowList();
+}
+
 }  // namespace
 
 void TMainForm::SaveButtonClick() {
@@ -68,11 +81,13 @@ void TMainForm::LoadButtonClick() {
     const std::optional<std::string> name =
         AskArchiveName(*this, QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "));
     if (!name) return;
+    bool rejoined = false;
     try {
         const std::filesystem::path archive = ArchivePath(folder, *name);
         if (!std::filesystem::is_regular_file(archive)) return;  // no such archive: nothing to do
 
         RejoinReportFiles(folder, reports);
+        rejoined = true;
         CopyArchiveToReportText(folder, archive);
         if (folder.exists("Morvanta.TXT")) {
             reports = SplitReportText(folder, schedule);
@@ -84,6 +99,10 @@ void TMainForm::LoadButtonClick() {
         if (!list.entries.empty()) ShowReportFile(EntryFile(0));
     } catch (const std::exception& e) {
         ShowErrorBox(this, e);
+        // The old report files are gone once rejoined. A list still naming them would make the
+        // rejoin at exit write an empty report text, so the list is rebuilt from whatever text
+        // now stands, or emptied when that fails too; the report text itself is kept either way.
+        if (rejoined) RecoverAfterFailedLoad(*this);
     }
 }
 

@@ -184,6 +184,7 @@ private slots:
     void saveSkipsMissingReportFiles();
     void loadOfMissingArchiveDoesNothing();
     void saveWithoutArchiveFolderReportsOnce();
+    void failedLoadKeepsTextAndList();
     void namesAskedAgain_data();
     void namesAskedAgain();
     void cancelledEditLeavesReport();
@@ -271,6 +272,30 @@ void ArchiveWindowTest::saveWithoutArchiveFolderReportsOnce() {
     QCOMPARE(day.errors.size(), 1);
     QVERIFY(!std::filesystem::exists(day.dir / "Archive"));
     for (const std::string& name : kDayReports) QVERIFY(day.dir.exists(name));
+}
+
+void ArchiveWindowTest::failedLoadKeepsTextAndList() {
+    Day day(DayText());
+    day.Save(QStringLiteral("DAY1"));
+    const std::string archived = day.dir.read("Archive/DAY1");
+    QVERIFY(!archived.empty());
+    // Without the schedule file the cut after the copy fails, once the day's files are joined.
+    std::filesystem::remove(day.dir.folder().path("SimoDump.LST"));
+
+    day.Load(QStringLiteral("DAY1"));
+    QCOMPARE(day.errors.size(), 1);
+    QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
+    // The list names no report whose file the load already joined away.
+    for (int row = 0; row < day.form->ReportListBox->count(); ++row) {
+        const std::string file = day.form->EntryFile(row);
+        QVERIFY2(file.empty() || day.dir.folder().exists(file), file.c_str());
+    }
+
+    // The close joins what the list names back into the report text: nothing may be lost there.
+    day.form->show();
+    QVERIFY(day.form->close());
+    QCOMPARE(day.errors.size(), 1);
+    QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
 }
 
 void ArchiveWindowTest::namesAskedAgain_data() {
