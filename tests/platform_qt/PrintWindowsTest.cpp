@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A print file of several pages through the system printer back end, the Qt printer canvas
 // and a real CUPS queue: the PDF the queue receives has every group where the layout puts it.
+#include <cstdio>
 #include <map>
-#include <regex>
 
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -85,11 +85,11 @@ TEST_P(PrintWindowsPdf, GroupsLandOnTheirSheets) {
         if (!inserted) l->second = std::min(l->second, w.xMin);
     }
 
-    static const std::regex place(R"(P(\d)B(\d+)L(\d+))");
     std::map<std::string, Slot> found;
     for (const auto& w : words) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(w.text, m, place)) << "unexpected text " << w.text;
+        int p = 0, b = 0, l = 0;
+        ASSERT_TRUE(std::sscanf(w.text.c_str(), "P%dB%dL%d", &p, &b, &l) == 3 && word(p, b, l) == w.text)
+            << "unexpected text " << w.text;
         ASSERT_EQ(found.count(w.text), 0u) << w.text << " printed twice";
         const bool right = w.xMin > leftEdge[w.page] + 100;  // the right group starts half a sheet on
         found[w.text] = {w.page, right};

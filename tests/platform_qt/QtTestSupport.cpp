@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <regex>
 
 #include <QGuiApplication>
 #include <cups/cups.h>
@@ -70,10 +70,10 @@ std::string uniqueQueue(const std::string& stem) {
 }
 
 int pdfPageCount(const std::filesystem::path& pdf) {
-    static const std::regex pages(R"(Pages:\s+(\d+))");
     const std::string info = capture({"pdfinfo", pdf.string()});
-    std::smatch m;
-    return std::regex_search(info, m, pages) ? std::stoi(m[1]) : -1;
+    const auto at = info.find("\nPages:");
+    if (at == std::string::npos) return -1;
+    return std::atoi(info.c_str() + at + 7);
 }
 
 std::string pdfPageText(const std::filesystem::path& pdf, int page) {
@@ -82,18 +82,26 @@ std::string pdfPageText(const std::filesystem::path& pdf, int page) {
 }
 
 std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {
+    // pdftotext -bbox writes one "<page ...>" per page and "<word xMin=.. yMin=.. xMax=..
+    // yMax=..>text</word>" per word.
     const std::string html = capture({"pdftotext", "-bbox", "-enc", "UTF-8", pdf.string(), "-"});
-    static const std::regex item(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    const auto attribute = [&](std::size_t from, const char* name) {
+        const auto at = html.find(std::string(name) + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::strtod(html.c_str() + at + std::strlen(name) + 2, nullptr);
+    };
     std::vector<PdfWord> words;
     int page = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (!m[1].matched) {
+    for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+        if (html.compare(at, 6, "<page ") == 0) {
             ++page;
-            continue;
+        } else if (html.compare(at, 6, "<word ") == 0) {
+            const auto open = html.find('>', at);
+            const auto close = html.find("</word>", open);
+            if (open == std::string::npos || close == std::string::npos) break;
+            words.push_back({page, attribute(at, "xMin"), attribute(at, "yMin"), attribute(at, "xMax"),
+                             attribute(at, "yMax"), html.substr(open + 1, close - open - 1)});
+            at = close;
         }
-        words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
     }
     return words;
 }
