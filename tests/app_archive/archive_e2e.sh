@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The scratch editor in the real program under a virtual display: the user opens ScratchX on a
-# rating report, types "!" on a horse's line, confirms with the keyboard, and the odds of the
-# remaining horses are shared out again in the report file, in the viewer and, after the close,
-# in the rejoined report text.
+# The scratch editor and the archive in the real program under a virtual display: the user opens
+# ScratchX on a rating report, types "!" on a horse's line and confirms with the keyboard, and the
+# odds of the remaining horses are shared out again in the report file and the viewer; the day is
+# saved to the archive and loaded back through the input boxes; after the close the rejoined
+# report text keeps the scratch.
 #
-# usage: scratch_e2e.sh PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
+# usage: archive_e2e.sh PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
 #   SCREENSHOT_DIR, when given, receives scratch-editor.png (the editor with the mark typed)
 #   and after-scratch.png (the main window afterwards).
 set -euo pipefail
@@ -107,7 +108,33 @@ cmp -s "$W/A0~Aqu" "$data/scratch-day.TXT" || fail "the shadow copy was changed"
 sleep 0.3
 [ -z "$shots" ] || import -window "$main" "$shots/after-scratch.png" || fail "no screenshot of the main window"
 
-# The close joins the edited report back into the report text.
+# Archive, Save: the input box takes the name, and the checked report goes to the archive.
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+sleep 0.2
+xdotool key --clearmodifiers s
+box=$(window '^Save File$' 10) || fail "no Save File box"
+xdotool windowactivate --sync "$box" type --delay 20 'DAY1.TXT'
+xdotool key --clearmodifiers Return
+gone '^Save File$' 10 || fail "the Save File box stayed"
+settle "$W/Archive/DAY1.TXT" "$data/scratch-after.TXT" 10 || fail "the archive does not hold the scratched report"
+
+# Archive, Load: a name with a blank is asked for again; the archive, found without regard to
+# case, then replaces the day's reports (their shadow copies are cut from the archive anew).
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+sleep 0.2
+xdotool key --clearmodifiers l
+box=$(window '^Load File$' 10) || fail "no Load File box"
+xdotool windowactivate --sync "$box" type --delay 20 'MY DAY'
+xdotool key --clearmodifiers Return
+sleep 0.5
+box=$(window '^Load File$' 10) || fail "an invalid name was not asked for again"
+xdotool windowactivate --sync "$box" type --delay 20 'day1.txt'
+xdotool key --clearmodifiers Return
+gone '^Load File$' 10 || fail "the Load File box stayed"
+settle "$W/A0~Aqu" "$data/scratch-after.TXT" 10 || fail "the archive was not loaded"
+cmp -s "$W/A01Aqu" "$data/scratch-after.TXT" || fail "the loaded report file differs from the archive"
+
+# The close joins the report back into the report text.
 wmctrl -c 'Build :'
 deadline=$(($(now_ms) + 20000))
 while kill -0 "$pid" 2>/dev/null; do
@@ -120,4 +147,4 @@ pid=""
 [ "$status" = 0 ] || fail "the program ended with status $status"
 cmp -s "$W/Morvanta.TXT" "$data/scratch-after.TXT" || fail "the report text did not keep the scratch"
 [ ! -e "$W/A01Aqu" ] || fail "the report file was left behind"
-echo "scratch end to end: passed"
+echo "scratch and archive end to end: passed"
