@@ -158,6 +158,24 @@ TEST(CupsRawSpooler, EmptyDocumentIsRefusedAndCancelledNotLeftPending) {
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
 }
 
+TEST(CupsRawSpooler, PrintServiceDownIsAnError) {
+    const std::string queue = test::uniqueQueue("Down");
+    sharedCups().addRawQueue(queue);
+    // The same queue name, asked of a server that is not there.
+    const std::string nowhere = (sharedCups().folder() / "no-server.sock").string();
+    cupsSetServer(nowhere.c_str());
+    CupsRawSpooler spooler;
+    std::string message;
+    try {
+        spooler.startDocument(queue, "Morvanta");
+    } catch (const PrinterError& e) {
+        message = e.what();
+    }
+    cupsSetServer(nullptr);
+    EXPECT_NE(message.find("the print service cannot be reached"), std::string::npos) << message;
+    EXPECT_TRUE(test::queueJobs(queue).empty());
+}
+
 TEST(CupsRawSpooler, DestroyedMidDocumentPrintsNothing) {
     const std::string queue = test::uniqueQueue("Dropped");
     const auto out = sharedCups().addRawQueue(queue);
