@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The column split: a block scan, then an exhaustive search over every cut of the blocks into
+// The column split: a block scan, then an exhaustive search over the cuts of the blocks into
 // k groups, with each group's height taken from running sums in constant time.
 #include "layout/ColumnSplit.h"
 
@@ -59,37 +59,58 @@ void ColumnSplit::optimise(int k) {
         cut[4] = c3;
     };
 
+    // For a fixed start, the product of the last two groups is a concave function of the
+    // last cut's group heights (their sum is fixed), so along that cut it rises to a peak and
+    // then only falls: scanning stops at the first product not above the best so far, which
+    // leaves out only cuts that can neither beat nor tie an earlier one.
     switch (k) {
     case 1:
         break;
-    case 2:
-        for (int c1 = 2; c1 <= n; ++c1) keep(1LL * height(1, c1 - 1) * height(c1, n), c1, 0, 0);
+    case 2: {
+        long long bestPair = 0;
+        for (int c1 = 2; c1 <= n; ++c1) {
+            const long long product = 1LL * height(1, c1 - 1) * height(c1, n);
+            if (product <= bestPair) break;
+            bestPair = product;
+            keep(product, c1, 0, 0);
+        }
         break;
+    }
     case 3:
         for (int c1 = 2; c1 <= n - 1; ++c1) {
             const long long h1 = height(1, c1 - 1);
-            for (int c2 = c1 + 1; c2 <= n; ++c2) keep(h1 * height(c1, c2 - 1) * height(c2, n), c1, c2, 0);
-        }
-        break;
-    default:
-        for (int c1 = 2; c1 <= n - 2; ++c1) {
-            const long long h1 = height(1, c1 - 1);
-            for (int c2 = c1 + 1; c2 <= n - 1; ++c2) {
-                const long long h12 = h1 * height(c1, c2 - 1);
-                // The product of the last two groups alone decides among the c3 of this (c1, c2).
-                long long bestTail = 0;
-                int bestC3 = 0;
-                for (int c3 = c2 + 1; c3 <= n; ++c3) {
-                    const long long tail = 1LL * height(c2, c3 - 1) * height(c3, n);
-                    if (tail > bestTail) {
-                        bestTail = tail;
-                        bestC3 = c3;
-                    }
-                }
-                keep(h12 * bestTail, c1, c2, bestC3);
+            long long bestPair = 0;
+            for (int c2 = c1 + 1; c2 <= n; ++c2) {
+                const long long pair = 1LL * height(c1, c2 - 1) * height(c2, n);
+                if (pair <= bestPair) break;
+                bestPair = pair;
+                keep(h1 * pair, c1, c2, 0);
             }
         }
         break;
+    default: {
+        // Groups 3 and 4 depend on c2 alone: the best c3 of each c2 (the first of equal
+        // products) is found once and serves every c1.
+        tailProduct_.assign(static_cast<std::size_t>(n) + 1, 0);
+        tailCut_.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (int c2 = 3; c2 <= n - 1; ++c2) {
+            long long bestTail = 0;
+            for (int c3 = c2 + 1; c3 <= n; ++c3) {
+                const long long tail = 1LL * height(c2, c3 - 1) * height(c3, n);
+                if (tail <= bestTail) break;
+                bestTail = tail;
+                tailCut_[static_cast<std::size_t>(c2)] = c3;
+            }
+            tailProduct_[static_cast<std::size_t>(c2)] = bestTail;
+        }
+        for (int c1 = 2; c1 <= n - 2; ++c1) {
+            const long long h1 = height(1, c1 - 1);
+            for (int c2 = c1 + 1; c2 <= n - 1; ++c2)
+                keep(h1 * height(c1, c2 - 1) * tailProduct_[static_cast<std::size_t>(c2)], c1, c2,
+                     tailCut_[static_cast<std::size_t>(c2)]);
+        }
+        break;
+    }
     }
 
     for (int g = 1; g <= k; ++g) groupStart_[static_cast<std::size_t>(g)] = cut[static_cast<std::size_t>(g)];

@@ -51,6 +51,10 @@ private:
     std::vector<int> blockSize_;
     // reach_[b]: lines of blocks 1..b plus b, so blocks a..b are reach_[b] - reach_[a-1] - 1 high.
     std::vector<int> reach_;
+    // Four groups: for each first block c2 of group 3, the best product of groups 3 and 4 and
+    // the first block of group 4 that gives it.
+    std::vector<long long> tailProduct_;
+    std::vector<int> tailCut_;
     int groups_ = 0;
     std::array<int, kMaxGroups + 2> groupStart_{};
     std::array<int, kMaxGroups + 1> groupHeight_{};

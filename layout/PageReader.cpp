@@ -6,10 +6,17 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvanta {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+
+static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + PageReader::kOverrun,
+              "a line is read straight into its slot");
 
 enum Kind : unsigned char { kOrdinary = 0, kLineFeed = 1, kLineEnd = 2, kPageBreak = 3 };
 
@@ -79,6 +86,7 @@ int PageReader::ReadPageChar() {
 }
 
 std::size_t PageReader::readLineInto(char* out) {
+    const bool translate = variant_ == PageVariant::Windows;
     std::size_t n = 0;
     bool readAny = false;
     for (;;) {
@@ -91,7 +99,31 @@ std::size_t PageReader::readLineInto(char* out) {
         const auto* const base = reinterpret_cast<const unsigned char*>(chunk_.data());
         const unsigned char* p = base + pos_;
         const unsigned char* const end = base + len_;
+        // The LF of a CR LF pair is the usual first byte of a line: dropped here at once.
+        if (*p == 0x0A) ++p;
         while (p < end) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time up to the first below 0x0E, the only bytes that can end a
+            // line or a page or be dropped. The store may run up to 16 bytes past the line's
+            // end, which `out` has room for; only the first 80 bytes count.
+            while (end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0D)), bytes);
+                const auto stops = static_cast<unsigned>(_mm_movemask_epi8(low));
+                const unsigned run = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16u;
+                if (n < kMaxLineLength) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), bytes);
+                    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ((1u << run) - 1);
+                    if (translate && high != 0)
+                        for (unsigned i = 0; i < run; ++i)
+                            out[n + i] = static_cast<char>(translate_[static_cast<unsigned char>(out[n + i])]);
+                    n = std::min<std::size_t>(n + run, kMaxLineLength);
+                }
+                p += run;
+                if (stops != 0) break;
+            }
+            if (p == end) break;
+#endif
             const unsigned char raw = *p++;
             const unsigned char kind = kind_[raw];
             if (kind == kOrdinary) {

@@ -56,6 +56,8 @@ class PageReader {
 public:
     static constexpr int kMaxLineLength = 80;
     static constexpr int kNoByte = -1;
+    // Room past a line's 80 bytes that reading may scribble on.
+    static constexpr std::size_t kOverrun = 16;
 
     PageReader(const std::filesystem::path& printFile, PageVariant variant);
     PageReader(const PageReader&) = delete;
@@ -82,7 +84,8 @@ public:
 
 private:
     bool refill();
-    // Reads one line into `out` (capacity kMaxLineLength); returns its length.
+    // Reads one line into `out`, which has room for kMaxLineLength + kOverrun bytes; returns
+    // its length.
     std::size_t readLineInto(char* out);
 
     ByteFile file_;
@@ -96,7 +99,7 @@ private:
     bool endOfLine_ = false;
     bool endOfPage_ = false;
     PageBuffer page_;
-    char line_[kMaxLineLength];
+    char line_[kMaxLineLength + kOverrun];
 };
 
 }  // namespace morvanta

@@ -44,9 +44,7 @@ public:
           file_(folder.path("Morvanta.PCL"), TextWriter::Mode::Create),
           pcl_(out_),
           legal_(legal),
-          duplex_(duplex) {
-        out_.reserve(kFlushAt + 4096);
-    }
+          duplex_(duplex) {}
 
     void PclPortraitDocument(int code) {
         const PclLayout& layout = kPortrait[code - 1];
@@ -71,7 +69,7 @@ private:
     }
 
     void flush() {
-        file_.write(out_);
+        file_.write(out_.bytes());
         out_.clear();
     }
 
@@ -129,14 +127,13 @@ private:
     }
 
     void PclLine(std::string_view text) {
-        pcl_.PclCursor(CursorH_, CursorV_, true, false);
-        pcl_.PclWrite(text);
+        pcl_.PclCursorAndText(CursorH_, CursorV_, text);
         CursorV_ += std::min(LinePitch_, kMaxLineStep);
     }
 
     PageReader reader_;  // opened first: a missing print file leaves the PCL file untouched
     TextWriter file_;
-    std::string out_;
+    PclBuffer out_;
     PclCommands pcl_;
     ColumnSplit split_;
     bool legal_;

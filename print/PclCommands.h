@@ -3,15 +3,46 @@
 // duplex, page size, orientation, symbol set, font selection and cursor positioning.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace morvanta {
 
-/// Appends PCL commands to `out`. ESC is 0x1B; numbers are decimal without leading zeros.
+/// A growing byte buffer for the PCL stream; appending a short piece costs a few moves.
+class PclBuffer {
+public:
+    PclBuffer() { grow(1 << 16); }
+
+    std::string_view bytes() const noexcept { return {data_.get(), size_}; }
+    std::size_t size() const noexcept { return size_; }
+    void clear() noexcept { size_ = 0; }
+
+    /// Where `n` more bytes go; commit() with the end of what was written.
+    char* reserve(std::size_t n) {
+        if (capacity_ - size_ < n) grow(2 * (size_ + n));
+        return data_.get() + size_;
+    }
+    void commit(const char* end) noexcept { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void append(std::string_view bytes) {
+        char* out = reserve(bytes.size());
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+
+private:
+    void grow(std::size_t capacity);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/// Appends PCL commands to a buffer. ESC is 0x1B; numbers are decimal without leading zeros.
 class PclCommands {
 public:
-    explicit PclCommands(std::string& out) : out_(out) {}
+    explicit PclCommands(PclBuffer& out) : out_(out) {}
 
     /// The bytes as they stand, without translation.
     void PclWrite(std::string_view bytes) { out_.append(bytes); }
@@ -26,12 +57,18 @@ public:
     /// ESC &a, the vertical part (v or r), the horizontal part (H or C). A relative position
     /// carries its sign, an absolute one the digit 0 in its place: ESC &a090v01080H.
     void PclCursor(int h, int v, bool decipoints, bool relative);
+    /// An absolute cursor position in decipoints, then the text: one placed line.
+    void PclCursorAndText(int h, int v, std::string_view text);
 
 private:
-    void integer(int n);
+    void command(char group, char parameter, int n, char terminator);
     void real(double x);
 
-    std::string& out_;
+    PclBuffer& out_;
+    // The horizontal part of the last placed line ("0540H"): a group's lines share it.
+    int column_ = -1;
+    char columnPart_[16] = {};
+    std::size_t columnLength_ = 0;
 };
 
 }  // namespace morvanta
