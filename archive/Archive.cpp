@@ -25,7 +25,7 @@ bool IsValidArchiveName(std::string_view name) {
     bool pointSeen = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (c <= ' ') return false;
+        if (c <= ' ' || c == 0x7F) return false;  // DEL is a control character too
         if (kForbidden.find(static_cast<char>(c)) != std::string_view::npos) return false;
         if (c == '.') {
             if (i == 0 || name.size() - i - 1 > kMaxExtension || pointSeen) return false;

@@ -45,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.label; });
 
 TEST(ArchiveNames, EveryByteBetweenTwoLetters) {
-    // blanks, control bytes and the thirteen characters of the file system are refused; every
-    // other byte, code 128 and above included, is allowed
+    // blanks, control bytes (DEL included) and the thirteen characters of the file system are
+    // refused; every other byte, code 128 and above included, is allowed
     const std::string forbidden = "\"*+,/:;<=>?\\|";
     for (int c = 0; c < 256; ++c) {
         const std::string name = std::string("A") + static_cast<char>(c) + "B";
-        const bool expected = c > 32 && forbidden.find(static_cast<char>(c)) == std::string::npos;
+        const bool expected = c > 32 && c != 0x7F && forbidden.find(static_cast<char>(c)) == std::string::npos;
         EXPECT_EQ(IsValidArchiveName(name), expected) << "byte " << c;
     }
 }
