@@ -4,6 +4,8 @@
 #include "intake/DataDecoder.h"
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
@@ -22,6 +24,9 @@ constexpr unsigned char unscramble(unsigned char b) {
     return static_cast<unsigned char>(~((b >> 4) | (b << 4)) & 0xFF);
 }
 
+constexpr unsigned char kScrambledPlaceholder = unscramble(kPlaceholder);
+static_assert(unscramble(kScrambledPlaceholder) == kPlaceholder);
+
 }  // namespace
 
 BlockDecoder::BlockDecoder(std::string_view subscriberCode) {
@@ -30,17 +35,22 @@ BlockDecoder::BlockDecoder(std::string_view subscriberCode) {
 }
 
 void BlockDecoder::decode(const unsigned char* in, std::size_t size, char* out) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char v = unscramble(in[i]);
-        if (v == kPlaceholder) {
+    std::size_t i = 0;
+    while (i < size) {
+        if (substituting_) {
+            if (unscramble(in[i]) == kPlaceholder) position_ = 0;
+            out[i++] = code_[position_++];
+            if (position_ >= static_cast<int>(sizeof code_)) substituting_ = false;
+            continue;
+        }
+        // Up to the next placeholder the bytes are only unscrambled, in a loop the compiler
+        // can vectorise; placeholders are rare.
+        const auto* hit = static_cast<const unsigned char*>(std::memchr(in + i, kScrambledPlaceholder, size - i));
+        const std::size_t stop = hit ? static_cast<std::size_t>(hit - in) : size;
+        for (; i < stop; ++i) out[i] = static_cast<char>(unscramble(in[i]));
+        if (hit) {
             substituting_ = true;
             position_ = 0;
-        }
-        if (substituting_) {
-            out[i] = code_[position_++];
-            if (position_ >= static_cast<int>(sizeof code_)) substituting_ = false;
-        } else {
-            out[i] = static_cast<char>(v);
         }
     }
 }
@@ -62,17 +72,19 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
     std::array<char, kBlockSize> decoded{};
+    unsigned char* last = block.data();
+    unsigned char* spare = next.data();
     bool dataLeft = true;
     for (unsigned n = 0; n < blockCount; ++n) {
         // A missing block repeats the last one read (the header itself when none was); a partial
         // tail is never used.
         if (dataLeft) {
-            if (data.read(reinterpret_cast<char*>(next.data()), kBlockSize) == kBlockSize)
-                block = next;
+            if (data.read(reinterpret_cast<char*>(spare), kBlockSize) == kBlockSize)
+                std::swap(last, spare);
             else
                 dataLeft = false;
         }
-        decoder.decode(block.data(), kBlockSize, decoded.data());
+        decoder.decode(last, kBlockSize, decoded.data());
         text.write(std::string_view(decoded.data(), kBlockSize));
     }
     text.commit();

@@ -32,7 +32,9 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
     const int n = std::clamp(limit, kMinLimit, kMaxLimit);
     // The source is opened first, so a missing shadow copy leaves the report file alone.
     TextReader source(folder.path(report.shadow));
-    TextWriter target(folder.path(report.file), TextWriter::Mode::Replace);
+    // The report file is made again from the shadow copy whenever needed; a start-up rewrites
+    // hundreds of them, so the old one is removed just before the new one takes its name.
+    TextWriter target(folder.path(report.file), TextWriter::Mode::Recreate);
 
     bool inGraph = false;
     int count = 0;

@@ -33,8 +33,12 @@ const std::unordered_set<std::string>& reservedNames() {
     return names;
 }
 
+// One pass over the line without an early exit, which the compiler vectorises; every line of
+// the day's text goes through here.
 bool isMarkerLine(std::string_view line) {
-    return line.find(kFormFeed) != std::string_view::npos || line.find(kStartOfText) != std::string_view::npos;
+    bool found = false;
+    for (const char c : line) found |= (c == kFormFeed) | (c == kStartOfText);
+    return found;
 }
 
 // The name after the first "@", up to the first space or control byte; empty when there is none.
@@ -73,6 +77,22 @@ std::filesystem::path listedPath(const WorkingFolder& folder, const std::string&
 class ReportSplitter {
 public:
     explicit ReportSplitter(const WorkingFolder& folder) : folder_(folder), existing_(folder.listNames()) {}
+    ReportSplitter(const ReportSplitter&) = delete;
+    ReportSplitter& operator=(const ReportSplitter&) = delete;
+
+    // A split that failed part-way leaves no half-written report behind.
+    ~ReportSplitter() {
+        if (!file_) return;
+        file_.reset();
+        shadow_.reset();
+        const ReportFile& unfinished = reports_.back();
+        for (const std::string* name : {&unfinished.file, &unfinished.shadow}) {
+            try {
+                removeFileIfExists(listedPath(folder_, *name));
+            } catch (const IoError&) {
+            }
+        }
+    }
 
     void addLine(const std::string& line) {
         if (isMarkerLine(line)) {
@@ -105,9 +125,14 @@ private:
         report.name = std::string(name);
         report.file = claim(report.name);
         report.shadow = claim(shadowNameOf(report.name));
-        file_ = std::make_unique<TextWriter>(listedPath(folder_, report.file), TextWriter::Mode::Replace);
-        shadow_ = std::make_unique<TextWriter>(listedPath(folder_, report.shadow), TextWriter::Mode::Replace);
+        // Both names are free now (claim() removed what was there), so the files are written in
+        // place: a temporary file and a rename each would cost the file system two more
+        // directory changes per file, thousands on a large day. The destructor removes a pair
+        // left unfinished.
         reports_.push_back(std::move(report));
+        const ReportFile& added = reports_.back();
+        file_ = std::make_unique<TextWriter>(listedPath(folder_, added.file), TextWriter::Mode::Create);
+        shadow_ = std::make_unique<TextWriter>(listedPath(folder_, added.shadow), TextWriter::Mode::Create);
     }
 
     // A file name no other report of this split holds: `base` itself where free, else the first

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,14 @@ std::string show(const std::filesystem::path& path) { return path.string(); }
 // The temporary file of a replace: hidden beside the target, so it shares the target's folder
 // (one rename) and never takes a name that a report could carry.
 std::filesystem::path partialPath(const std::filesystem::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + ".partial");
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".partial";
+    return target.parent_path() / name;
+}
+
+bool usesTemporary(TextWriter::Mode mode) {
+    return mode == TextWriter::Mode::Replace || mode == TextWriter::Mode::Recreate;
 }
 
 }  // namespace
@@ -69,19 +77,51 @@ bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
 
 TextReader::TextReader(const std::filesystem::path& path) : file_(path) {}
 
+namespace {
+
+// Appends `size` bytes at `data` to `line`, leaving out every CR.
+void appendWithoutCr(std::string& line, const char* data, std::size_t size) {
+    while (size > 0) {
+        const auto* cr = static_cast<const char*>(std::memchr(data, '\r', size));
+        if (!cr) {
+            line.append(data, size);
+            return;
+        }
+        line.append(data, static_cast<std::size_t>(cr - data));
+        size -= static_cast<std::size_t>(cr - data) + 1;
+        data = cr + 1;
+    }
+}
+
+}  // namespace
+
+// The line is found with memchr over the read-ahead bytes rather than byte by byte: a day's
+// report text is read this way several times over at every start and exit.
 bool TextReader::next(std::string& line) {
     line.clear();
     if (ended_) return false;
     bool seen = false;
     for (;;) {
-        const int c = file_.get();
-        if (c < 0 || c == kCtrlZ) {
+        const std::string_view chunk = file_.buffered();
+        if (chunk.empty()) {
             ended_ = true;
             return seen;
         }
-        seen = true;
-        if (c == '\n') return true;
-        if (c != '\r') line.push_back(static_cast<char>(c));
+        const char* const begin = chunk.data();
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', chunk.size()));
+        const std::size_t size = lf ? static_cast<std::size_t>(lf - begin) : chunk.size();
+        if (const auto* z = static_cast<const char*>(std::memchr(begin, kCtrlZ, size))) {
+            appendWithoutCr(line, begin, static_cast<std::size_t>(z - begin));
+            ended_ = true;
+            return seen || z > begin;
+        }
+        appendWithoutCr(line, begin, size);
+        if (lf) {
+            file_.consume(size + 1);
+            return true;
+        }
+        if (size > 0) seen = true;
+        file_.consume(size);
     }
 }
 
@@ -115,18 +155,18 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path) {
 // ---- TextWriter ------------------------------------------------------------------------------
 
 TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)
-    : path_(path), writePath_(mode == Mode::Replace ? partialPath(path) : path), mode_(mode) {
+    : path_(path), writePath_(usesTemporary(mode) ? partialPath(path) : path), mode_(mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     flags |= mode == Mode::Append ? O_APPEND : O_TRUNC;
     fd_ = ::open(writePath_.c_str(), flags, 0644);
-    if (fd_ < 0) throw IoError::fromErrno("create", show(mode == Mode::Replace ? path_ : writePath_));
+    if (fd_ < 0) throw IoError::fromErrno("create", show(usesTemporary(mode) ? path_ : writePath_));
     buf_.reserve(kBufferSize);
 }
 
 TextWriter::~TextWriter() {
     if (fd_ < 0) return;
     ::close(fd_);
-    if (mode_ == Mode::Replace) ::unlink(writePath_.c_str());
+    if (usesTemporary(mode_)) ::unlink(writePath_.c_str());
 }
 
 void TextWriter::flush() {
@@ -167,10 +207,15 @@ void TextWriter::commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        if (mode_ == Mode::Replace) ::unlink(writePath_.c_str());
+        if (usesTemporary(mode_)) ::unlink(writePath_.c_str());
         throw IoError::fromErrno("close", show(path_));
     }
-    if (mode_ == Mode::Replace) {
+    if (mode_ == Mode::Recreate && ::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+        const IoError error = IoError::fromErrno("replace", show(path_));
+        ::unlink(writePath_.c_str());
+        throw error;
+    }
+    if (usesTemporary(mode_)) {
         if (::rename(writePath_.c_str(), path_.c_str()) != 0) {
             const IoError error = IoError::fromErrno("replace", show(path_));
             ::unlink(writePath_.c_str());

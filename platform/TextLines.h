@@ -29,6 +29,14 @@ public:
         if (pos_ == len_ && !refill()) return -1;
         return static_cast<unsigned char>(buf_[pos_++]);
     }
+    /// The bytes read ahead and not yet taken, refilled when none are left; empty only at the
+    /// end of the file. Valid until the next call on this file.
+    std::string_view buffered() {
+        if (pos_ == len_ && !refill()) return {};
+        return {buf_.data() + pos_, len_ - pos_};
+    }
+    /// Takes the first `size` bytes of buffered().
+    void consume(std::size_t size) { pos_ += size; }
     const std::filesystem::path& path() const noexcept { return path_; }
 
 private:
@@ -68,9 +76,13 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path);
 /// Created with Mode::Replace, the text goes to a temporary file beside the target and reaches
 /// the target's name only at commit(), in one rename; until then the old file stays whole, and
 /// a writer destroyed without commit() removes its temporary file.
+///
+/// Mode::Recreate works as Replace, except that commit() removes the old file once the new one
+/// is complete and closed, just before the rename: for files that are made again from others,
+/// since renaming over an existing file makes the file system write the new one out at once.
 class TextWriter {
 public:
-    enum class Mode { Create, Replace, Append };
+    enum class Mode { Create, Replace, Append, Recreate };
 
     TextWriter(const std::filesystem::path& path, Mode mode);
     ~TextWriter();

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The day's intake as the program's start-up runs it, as one command for timing: options,
+// decoding the data file, splitting the report text, and the report list with the E reports
+// limited.
+//
+//   bench_intake FOLDER     FOLDER is a working folder holding Data/Morvanta.DAT
+#include <cstdio>
+#include <exception>
+
+#include "catalogue/Options.h"
+#include "catalogue/ReportList.h"
+#include "intake/DataDecoder.h"
+#include "intake/ReportFiles.h"
+#include "platform/WorkingFolder.h"
+
+int main(int argc, char** argv) {
+    using namespace morvanta;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_intake FOLDER\n");
+        return 2;
+    }
+    try {
+        const WorkingFolder folder{std::filesystem::path(argv[1])};
+        Options options;
+        if (folder.exists("Exec/Morvanta.OPT"))
+            LoadOptions(folder, options);
+        else
+            SaveOptions(folder, options);
+
+        if (folder.exists("Data/Morvanta.DAT")) DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
+        ScheduleTable schedule;
+        ReportNameList reports;
+        ReportListModel list;
+        if (folder.exists("Morvanta.TXT")) {
+            reports = SplitReportText(folder, schedule);
+            list = BuildReportList(folder, reports, options, true);
+        }
+        SetInitialChecks(list);
+        if (reports.empty()) {
+            std::fprintf(stderr, "bench_intake: the day has no reports\n");
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_intake: %s\n", error.what());
+        return 1;
+    }
+}

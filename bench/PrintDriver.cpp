@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// Print commands for timing the back ends on a whole day's print file, each a step the
+// program's PRINT runs:
+//
+//   bench_print_driver prepare FOLDER      intake of the day (every report type followed), all
+//                                          listed reports checked, Morvanta.PRN written stamped
+//   bench_print_driver pcl FOLDER [L]      Morvanta.PRN to Morvanta.PCL in layout L (default H)
+//   bench_print_driver pdf FOLDER OUT [L]  Morvanta.PRN through the system-printer back end and
+//                                          the Qt printer canvas to the PDF file OUT
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include "catalogue/Options.h"
+#include "catalogue/ReportList.h"
+#include "intake/DataDecoder.h"
+#include "intake/ReportFiles.h"
+#include "platform/WorkingFolder.h"
+#include "platform/qt/QtPrinterCanvas.h"
+#include "print/Backends.h"
+#include "print/PrintJob.h"
+
+namespace morvanta {
+namespace {
+
+constexpr const char* kPrintFile = "Morvanta.PRN";
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: bench_print_driver prepare FOLDER | pcl FOLDER [LETTER] | pdf FOLDER OUT [LETTER]\n");
+    return 2;
+}
+
+char letterArgument(int argc, char** argv, int index) {
+    return argc > index && argv[index][0] != '\0' ? argv[index][0] : 'H';
+}
+
+int prepare(const WorkingFolder& folder) {
+    Options options;
+    if (folder.exists("Exec/Morvanta.OPT")) LoadOptions(folder, options);
+    options.reportTypes = "ABEX";
+    SaveOptions(folder, options);
+
+    DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
+    ScheduleTable schedule;
+    const ReportNameList reports = SplitReportText(folder, schedule);
+    const ReportListModel list = BuildReportList(folder, reports, options, true);
+
+    // Check ALL, then PRINT: every listed report in list order.
+    std::vector<std::string> files;
+    for (const ListEntry& entry : list.entries)
+        if (!entry.blank()) files.push_back(reports[static_cast<std::size_t>(entry.report)].file);
+    WritePrintFile(folder, files, JobStamp('6', "14:05:09", 42));
+    std::printf("%zu reports in %s\n", files.size(), kPrintFile);
+    return files.empty() ? 1 : 0;
+}
+
+int printPdf(int argc, char** argv, const WorkingFolder& folder, const char* out, char letter) {
+    QGuiApplication app(argc, argv);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(out));
+    QtPrinterCanvas canvas(printer);
+    PrintWindows(folder, kPrintFile, letter, canvas);
+    return 0;
+}
+
+}  // namespace
+}  // namespace morvanta
+
+int main(int argc, char** argv) {
+    using namespace morvanta;
+    if (argc < 3) return usage();
+    const std::string_view command = argv[1];
+    try {
+        const WorkingFolder folder{std::filesystem::path(argv[2])};
+        if (command == "prepare") return prepare(folder);
+        if (command == "pcl") {
+            PrintPCL(folder, kPrintFile, letterArgument(argc, argv, 3), false, false);
+            return 0;
+        }
+        if (command == "pdf" && argc >= 4) return printPdf(argc, argv, folder, argv[3], letterArgument(argc, argv, 4));
+        return usage();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_print_driver: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The fast paths of intake against the rules they must keep: lines found in the read-ahead
+// buffer across its refills, blocks unscrambled in runs between placeholders, report files
+// written in place, and E reports remade without renaming over the old file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+#include "intake/DataDecoder.h"
+#include "intake/PerformanceLimit.h"
+#include "intake/ReportFiles.h"
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+#include "tests/intake/ChildProcess.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The file reader's read-ahead, and so the places where a line is cut between two refills.
+constexpr std::size_t kReadAhead = 1 << 16;
+
+// The line rules one byte at a time: LF ends a line, CR is dropped, Ctrl-Z ends the text, and
+// a last line without LF counts when any byte of it was seen.
+Lines linesByRule(std::string_view text) {
+    Lines lines;
+    std::string line;
+    bool seen = false;
+    for (const char c : text) {
+        if (c == '\x1A') break;
+        seen = true;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            seen = false;
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (seen) lines.push_back(line);
+    return lines;
+}
+
+// `size` bytes of ordinary text with the given bytes put at the given offsets.
+std::string textWith(std::size_t size, std::initializer_list<std::pair<std::size_t, std::string_view>> puts) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) text += "line " + std::to_string(i) + " \xB3\xC4\xDB\r\n";
+    text.resize(size);
+    for (const auto& [at, bytes] : puts) text.replace(at, bytes.size(), bytes);
+    return text;
+}
+
+// Bytes drawn mostly from line ends, CRs and high bytes, so that every rule meets every
+// position of the read-ahead buffer.
+std::string randomText(std::size_t size, unsigned seed, bool withCtrlZ) {
+    std::mt19937 random(seed);
+    const std::string alphabet = "ab \r\n\n\r\xB3\xC4\x0C\x02";
+    std::string text(size, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (withCtrlZ) text[size - 1 - random() % 1000] = '\x1A';
+    return text;
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadAhead : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadAhead, FileLinesFollowTheRules) {
+    const std::string& text = GetParam().text;
+    test::TempWorkingFolder wf;
+    wf.write("t.txt", text);
+    const Lines expected = linesByRule(text);
+    EXPECT_EQ(readTextLines(wf / "t.txt"), expected);
+    EXPECT_EQ(splitTextLines(text), expected);
+
+    // Read line by line, the reader keeps saying there is no more once the text has ended.
+    TextReader reader(wf / "t.txt");
+    std::string line;
+    std::size_t count = 0;
+    while (reader.next(line)) ++count;
+    EXPECT_EQ(count, expected.size());
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_TRUE(line.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, ReadAhead,
+    ::testing::Values(
+        TextCase{"CrLfSplitByRefill", textWith(3 * kReadAhead, {{kReadAhead - 1, "\r\n"}})},
+        TextCase{"LfFirstByteAfterRefill", textWith(2 * kReadAhead + 7, {{kReadAhead - 2, "x\r"}, {kReadAhead, "\n"}})},
+        TextCase{"CrsAroundRefill", textWith(2 * kReadAhead, {{kReadAhead - 3, "a\rb\r\rc\r"}})},
+        TextCase{"LineLongerThanReadAhead",
+                 "start\r\n" + std::string(2 * kReadAhead + 100, 'L') + "\rx\r\n" + std::string(kReadAhead, '\r') + "end"},
+        TextCase{"CtrlZFirstByteAfterRefill", textWith(2 * kReadAhead, {{kReadAhead - 5, "tail"}, {kReadAhead, "\x1A"}})},
+        TextCase{"CtrlZAfterLfAtRefill", textWith(2 * kReadAhead, {{kReadAhead - 1, "\n\x1A"}})},
+        TextCase{"CtrlZMidLineAfterRefill", textWith(2 * kReadAhead, {{kReadAhead + 3, "\x1A"}})},
+        TextCase{"EndsInLoneCr", textWith(kReadAhead, {}) + "\r\n\r"},
+        TextCase{"EndsExactlyAtRefill", textWith(kReadAhead - 2, {}) + "z\n"},
+        TextCase{"RandomBytes", randomText(5 * kReadAhead + 321, 7, false)},
+        TextCase{"RandomBytesWithCtrlZ", randomText(3 * kReadAhead + 99, 11, true)}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- unscrambling -------------------------------------------------------------------------
+
+constexpr unsigned char scramble(unsigned char b) { return static_cast<unsigned char>(~((b >> 4) | (b << 4))); }
+
+// Unscrambling one byte at a time: a placeholder byte starts the code over, the next four
+// bytes become the code's characters.
+std::string decodedByRule(const std::vector<unsigned char>& in, std::string_view code) {
+    std::string out;
+    int position = -1;
+    for (const unsigned char s : in) {
+        const auto v = static_cast<unsigned char>(~((s >> 4) | (s << 4)));
+        if (v == 0x01) position = 0;
+        if (position >= 0) {
+            out += code[static_cast<std::size_t>(position++)];
+            if (position == 4) position = -1;
+        } else {
+            out += static_cast<char>(v);
+        }
+    }
+    return out;
+}
+
+TEST(Unscramble, RunsBetweenPlaceholdersInAnyPieces) {
+    std::mt19937 random(1992);
+    std::vector<unsigned char> in(20000);
+    for (auto& b : in) b = static_cast<unsigned char>(random());
+    // Placeholders alone, in runs, one inside another's code and at the very end.
+    for (std::size_t at = 0; at < in.size(); at += 1 + random() % 300) in[at] = scramble(0x01);
+    for (std::size_t at : {std::size_t{100}, std::size_t{101}, std::size_t{102}, std::size_t{5000}, std::size_t{5002}})
+        in[at] = scramble(0x01);
+    in.back() = scramble(0x01);
+    const std::string expected = decodedByRule(in, "WXYZ");
+
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, in.size()}) {
+        BlockDecoder decoder("WXYZ");
+        std::string out(in.size(), '\0');
+        for (std::size_t at = 0; at < in.size(); at += piece)
+            decoder.decode(in.data() + at, std::min(piece, in.size() - at), out.data() + at);
+        EXPECT_EQ(out, expected) << "pieces of " << piece;
+    }
+}
+
+// ---- report files ---------------------------------------------------------------------------
+
+class WrittenInPlace : public ::testing::Test {
+protected:
+    WrittenInPlace() { wf.write("SimoDump.LST", test::crlf({"schedule line"})); }
+
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(wf.root())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string report(std::string_view name, std::size_t bodyBytes) {
+        return test::crlf({"\x0C@" + std::string(name) + " Report", std::string(bodyBytes, 'r')});
+    }
+
+    test::TempWorkingFolder wf;
+};
+
+TEST_F(WrittenInPlace, FailedSplitLeavesOnlyWholeReports) {
+    const std::string a = report("A12Tam", 1000), e = report("E12GPx", 1000);
+    wf.write("Morvanta.TXT", a + e + report("B12Aqu", 8000) + report("X12Tam", 10));
+    test::ChildLimits limits;
+    limits.fileSizeLimit = 5000;  // the B report cannot be written whole
+    EXPECT_EQ(test::RunInChild(limits,
+                               [&] {
+                                   ScheduleTable schedule;
+                                   SplitReportText(wf.folder(), schedule);
+                               }),
+              test::ChildResult::ThrewIoError);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"A12Tam", "A1~Tam", "Archive", "Data", "E12GPx", "E1~GPx", "Exec",
+                                                   "Help", "Morvanta.TXT", "SimoDump.LST"}));
+    EXPECT_EQ(wf.read("A1~Tam"), a);
+    EXPECT_EQ(wf.read("E12GPx"), e);
+}
+
+TEST_F(WrittenInPlace, LimitThatCannotWriteKeepsTheOldReportFile) {
+    const ReportFile e{"E12GPx", "E12GPx", "E1~GPx"};
+    wf.write("E12GPx", "old report\r\n");
+    wf.write("E1~GPx", report("E12GPx", 8000));
+    test::ChildLimits limits;
+    limits.fileSizeLimit = 5000;
+    EXPECT_EQ(test::RunInChild(limits, [&] { LimitPerformances(wf.folder(), e, 3); }), test::ChildResult::ThrewIoError);
+    EXPECT_EQ(wf.read("E12GPx"), "old report\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "E12GPx", "E1~GPx", "Exec", "Help", "SimoDump.LST"}));
+
+    // Without the limit the report file is made again, in any case of its name, and nothing
+    // temporary stays behind.
+    std::filesystem::rename(wf / "E12GPx", wf / "e12gpx");
+    LimitPerformances(wf.folder(), e, 3);
+    EXPECT_EQ(wf.read("e12gpx"), report("E12GPx", 8000));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "E1~GPx", "Exec", "Help", "SimoDump.LST", "e12gpx"}));
+}
+
+TEST(Recreate, MakesTheFileWhetherOrNotItExists) {
+    test::TempWorkingFolder wf;
+    for (const char* text : {"first", "second"}) {
+        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
+        out.writeLine(text);
+        out.commit();
+        EXPECT_EQ(wf.read("r.txt"), std::string(text) + "\r\n");
+    }
+    {
+        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
+        out.writeLine("never committed");
+    }
+    EXPECT_EQ(wf.read("r.txt"), "second\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + r.txt
+}
+
+}  // namespace
+}  // namespace morvanta
