@@ -22,7 +22,7 @@ void ColumnSplit::SplitPage(const PageBuffer& page, int groupCount) {
     blockSize_.clear();
     bool inGap = true;
     for (int n = 1; n <= page.lineCount(); ++n) {
-        if (IsBlankLine(page.line(n))) {
+        if (page.isBlank(n)) {
             inGap = true;
             continue;
         }

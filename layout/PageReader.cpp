@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The page reader: byte classes are looked up in two tables made once per reader, so a line
-// is gathered in one tight pass over the read buffer.
+// The page reader: each block read from the file is first marked, 64 bytes a step, with the
+// bytes that can end a line or a page; a line is then the run up to the next marked byte,
+// copied whole, so the work per line hardly depends on its length.
 #include "layout/PageReader.h"
+
+#include "layout/ColumnSplit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +17,11 @@ namespace morvanta {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+// Bytes after the data of a block: CR bytes, so the end of the data is always marked, and room
+// for reading a whole line's worth of vectors past it.
+constexpr std::size_t kPad = 128;
 
-static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + PageReader::kOverrun,
-              "a line is read straight into its slot");
+static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + 15, "a line is read straight into its slot");
 
 enum Kind : unsigned char { kOrdinary = 0, kLineFeed = 1, kLineEnd = 2, kPageBreak = 3 };
 
@@ -41,20 +46,45 @@ const std::array<unsigned char, 128> HighCharTable = {
 
 // ---- PageBuffer ------------------------------------------------------------------------------
 
-PageBuffer::PageBuffer() : slots_(std::make_unique<Slot[]>(kSlots)) {}
+PageBuffer::PageBuffer()
+    : slots_(std::make_unique<Slot[]>(kSlots)), blank_(std::make_unique<unsigned char[]>(kSlots)) {}
 
 bool PageBuffer::append(std::string_view text) noexcept {
     if (count_ == kSlots) return false;
-    Slot& s = slots_[static_cast<std::size_t>(count_++)];
+    Slot& s = slots_[static_cast<std::size_t>(count_)];
     s.length = static_cast<unsigned char>(std::min(text.size(), kSlotText));
     std::memcpy(s.text, text.data(), s.length);
+    blank_[static_cast<std::size_t>(count_)] = IsBlankLine({s.text, s.length});
+    ++count_;
     return true;
 }
 
 // ---- PageReader ------------------------------------------------------------------------------
 
+namespace {
+
+// True when a bit is set in positions [from, to) of a bit map; from < to.
+inline bool anyBits(const std::uint64_t* map, std::size_t from, std::size_t to) noexcept {
+    const std::size_t first = from >> 6;
+    const std::size_t last = (to - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t{0} << (from & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((to - 1) & 63));
+    if (first == last) return (map[first] & head & tail) != 0;
+    if ((map[first] & head) != 0) return true;
+    for (std::size_t w = first + 1; w < last; ++w)
+        if (map[w] != 0) return true;
+    return (map[last] & tail) != 0;
+}
+
+}  // namespace
+
 PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant)
-    : file_(printFile), variant_(variant), chunk_(kChunk) {
+    : file_(printFile),
+      variant_(variant),
+      chunk_(kChunk + kPad),
+      low_(kChunk / 64 + 1),
+      shown_(kChunk / 64 + 1),
+      high_(kChunk / 64 + 1) {
     for (int b = 0; b < 256; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
         if (variant == PageVariant::Windows && c >= 0x80) c = HighCharTable[c - 0x80];
@@ -72,8 +102,51 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
 
 bool PageReader::refill() {
     pos_ = 0;
-    len_ = file_.read(chunk_.data(), chunk_.size());
-    return len_ > 0;
+    len_ = file_.read(chunk_.data(), kChunk);
+    if (len_ == 0) return false;
+    markBytes();
+    return true;
+}
+
+void PageReader::markBytes() {
+    std::memset(chunk_.data() + len_, 0x0D, kPad);
+    const bool windows = variant_ == PageVariant::Windows;
+    const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk_.data());
+    for (std::size_t w = 0; w < words; ++w, bytes += 64) {
+        std::uint64_t low = 0;
+        std::uint64_t above = 0;
+        std::uint64_t high = 0;
+#if defined(__SSE2__)
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
+            const __m128i isLow = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(0x0D)), b);
+            const __m128i isAbove = _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x21)), b);
+            low |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isLow))} << (16 * v);
+            above |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isAbove))} << (16 * v);
+            if (windows) high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(b))} << (16 * v);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (bytes[i] <= 0x0D) low |= bit;
+            if (bytes[i] > 0x20) above |= bit;
+            if (bytes[i] >= 0x80) high |= bit;
+        }
+#endif
+        low_[w] = low;
+        high_[w] = high;
+        // High bytes are translated for the system printer: their look-alike decides.
+        shown_[w] = windows ? above & ~high : above;
+    }
+}
+
+inline std::size_t PageReader::nextLow(std::size_t from) const noexcept {
+    std::size_t w = from >> 6;
+    std::uint64_t bits = low_[w] & (~std::uint64_t{0} << (from & 63));
+    while (bits == 0) bits = low_[++w];  // the end of the data is marked: this stops
+    return std::min((w << 6) + static_cast<std::size_t>(__builtin_ctzll(bits)), len_);
 }
 
 int PageReader::ReadPageChar() {
@@ -85,80 +158,82 @@ int PageReader::ReadPageChar() {
     return translate_[raw];
 }
 
-std::size_t PageReader::readLineInto(char* out) {
-    const bool translate = variant_ == PageVariant::Windows;
+inline std::size_t PageReader::readLineInto(char* out, bool& text) {
+    const char* const data = chunk_.data();
     std::size_t n = 0;
+    bool visible = false;
     bool readAny = false;
     for (;;) {
         if (atEnd()) {
             // The last byte read was an ordinary one or LF: neither flag holds.
             if (readAny) endOfLine_ = endOfPage_ = false;
+            text = visible;
             return n;
         }
         readAny = true;
-        const auto* const base = reinterpret_cast<const unsigned char*>(chunk_.data());
-        const unsigned char* p = base + pos_;
-        const unsigned char* const end = base + len_;
-        // The LF of a CR LF pair is the usual first byte of a line: dropped here at once.
-        if (*p == 0x0A) ++p;
-        while (p < end) {
-#if defined(__SSE2__)
-            // Sixteen bytes at a time up to the first below 0x0E, the only bytes that can end a
-            // line or a page or be dropped. The store may run up to 16 bytes past the line's
-            // end, which `out` has room for; only the first 80 bytes count.
-            while (end - p >= 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0D)), bytes);
-                const auto stops = static_cast<unsigned>(_mm_movemask_epi8(low));
-                const unsigned run = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16u;
-                if (n < kMaxLineLength) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), bytes);
-                    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ((1u << run) - 1);
-                    if (translate && high != 0)
-                        for (unsigned i = 0; i < run; ++i)
-                            out[n + i] = static_cast<char>(translate_[static_cast<unsigned char>(out[n + i])]);
-                    n = std::min<std::size_t>(n + run, kMaxLineLength);
+        // The LF of a CR LF pair is the usual first byte of a line: dropped at once.
+        if (data[pos_] == 0x0A && ++pos_ == len_) continue;
+
+        const std::size_t stop = nextLow(pos_);
+        if (stop > pos_ && n < static_cast<std::size_t>(kMaxLineLength)) {
+            const std::size_t keep = std::min(stop - pos_, static_cast<std::size_t>(kMaxLineLength) - n);
+            // In whole 16-byte moves: the buffer has padding after its data and `out` room for
+            // a slot's 127 bytes, so the moves may run past the run's end. A line's first run
+            // (nearly always the whole line) takes five moves, whatever its length.
+            if (n == 0)
+                std::memcpy(out, data + pos_, kMaxLineLength);
+            else
+                for (std::size_t i = 0; i < keep; i += 16) std::memcpy(out + n + i, data + pos_ + i, 16);
+            visible = visible || anyBits(shown_.data(), pos_, pos_ + keep);
+            if (variant_ == PageVariant::Windows && anyBits(high_.data(), pos_, pos_ + keep)) {
+                for (std::size_t i = n; i < n + keep; ++i) {
+                    const unsigned char c = translate_[static_cast<unsigned char>(out[i])];
+                    out[i] = static_cast<char>(c);
+                    visible = visible || c > 0x20;
                 }
-                p += run;
-                if (stops != 0) break;
             }
-            if (p == end) break;
-#endif
-            const unsigned char raw = *p++;
-            const unsigned char kind = kind_[raw];
-            if (kind == kOrdinary) {
-                if (n < kMaxLineLength) out[n++] = static_cast<char>(translate_[raw]);
-            } else if (kind != kLineFeed) {
-                pos_ = static_cast<std::size_t>(p - base);
-                endOfPage_ = kind == kPageBreak;
-                endOfLine_ = true;
-                return n;
-            }
+            n += keep;
         }
-        pos_ = len_;
+        pos_ = stop;
+        if (stop == len_) continue;
+
+        const auto raw = static_cast<unsigned char>(data[pos_++]);
+        const unsigned char kind = kind_[raw];
+        if (kind == kOrdinary) {  // a control byte kept in the line, such as a tab
+            if (n < static_cast<std::size_t>(kMaxLineLength)) out[n++] = static_cast<char>(translate_[raw]);
+        } else if (kind != kLineFeed) {
+            endOfPage_ = kind == kPageBreak;
+            endOfLine_ = true;
+            text = visible;
+            return n;
+        }
     }
 }
 
 std::string_view PageReader::ReadPageLine() {
-    const std::size_t n = readLineInto(line_);
+    bool text = false;
+    const std::size_t n = readLineInto(line_, text);
     return {line_, n};
 }
 
 void PageReader::ReadPage() {
-    page_.count_ = 0;
+    int count = 0;
     for (;;) {
-        if (atEnd()) return;
-        const bool room = page_.count_ < PageBuffer::kSlots;
+        if (atEnd()) break;
+        const bool room = count < PageBuffer::kSlots;
         // Read straight into the next slot; a line the break ends, or one past the 480th,
         // is left there unused.
-        PageBuffer::Slot* slot = room ? &page_.slots_[static_cast<std::size_t>(page_.count_)] : nullptr;
-        const std::size_t n = readLineInto(room ? slot->text : line_);
-        if (endOfPage_) return;
+        PageBuffer::Slot* slot = room ? &page_.slots_[static_cast<std::size_t>(count)] : nullptr;
+        bool text = false;
+        const std::size_t n = readLineInto(room ? slot->text : line_, text);
+        if (endOfPage_) break;
         if (room) {
             slot->length = static_cast<unsigned char>(n);
-            ++page_.count_;
+            page_.blank_[static_cast<std::size_t>(count)] = !text;
+            ++count;
         }
     }
+    page_.count_ = count;
 }
 
 }  // namespace morvanta

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,8 @@ public:
         const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
         return {s.text, s.length};
     }
+    /// IsBlankLine of line n, found as the line was stored.
+    bool isBlank(int n) const noexcept { return blank_[static_cast<std::size_t>(n - 1)] != 0; }
     void clear() noexcept { count_ = 0; }
     /// Adds a line (cut to 127 bytes); false, storing nothing, when the page is full.
     bool append(std::string_view text) noexcept;
@@ -47,6 +50,7 @@ private:
         char text[kSlotText];
     };
     std::unique_ptr<Slot[]> slots_;
+    std::unique_ptr<unsigned char[]> blank_;
     int count_ = 0;
 };
 
@@ -56,8 +60,6 @@ class PageReader {
 public:
     static constexpr int kMaxLineLength = 80;
     static constexpr int kNoByte = -1;
-    // Room past a line's 80 bytes that reading may scribble on.
-    static constexpr std::size_t kOverrun = 16;
 
     PageReader(const std::filesystem::path& printFile, PageVariant variant);
     PageReader(const PageReader&) = delete;
@@ -84,9 +86,15 @@ public:
 
 private:
     bool refill();
-    // Reads one line into `out`, which has room for kMaxLineLength + kOverrun bytes; returns
-    // its length.
-    std::size_t readLineInto(char* out);
+    // Marks, for every byte of the read buffer, whether it is below 0x0E (it may end a line or
+    // a page, or be dropped), above 0x20 (it makes a line non-blank) and from 0x80 up.
+    void markBytes();
+    // Position of the first byte below 0x0E at or after `from`; the buffer's end if none.
+    std::size_t nextLow(std::size_t from) const noexcept;
+    // Reads one line into `out`, which has room for PageBuffer::kSlotText bytes (reading
+    // scribbles past the line's end); returns its length, and in `text` whether a stored byte
+    // is above 0x20.
+    std::size_t readLineInto(char* out, bool& text);
 
     ByteFile file_;
     PageVariant variant_;
@@ -96,10 +104,14 @@ private:
     std::vector<char> chunk_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    // One bit per byte of chunk_, 64 to a word: see markBytes.
+    std::vector<std::uint64_t> low_;
+    std::vector<std::uint64_t> shown_;
+    std::vector<std::uint64_t> high_;
     bool endOfLine_ = false;
     bool endOfPage_ = false;
     PageBuffer page_;
-    char line_[kMaxLineLength + kOverrun];
+    char line_[PageBuffer::kSlotText];
 };
 
 }  // namespace morvanta

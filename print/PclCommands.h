@@ -3,9 +3,12 @@
 // duplex, page size, orientation, symbol set, font selection and cursor positioning.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace morvanta {
@@ -62,13 +65,89 @@ public:
 
 private:
     void command(char group, char parameter, int n, char terminator);
+    void fontCommand(int typeface, int weight, int style, double pitch, double height);
     void real(double x);
 
     PclBuffer& out_;
+    std::array<double, 5> fontArgs_{};
+    std::string fontBytes_;
     // The horizontal part of the last placed line ("0540H"): a group's lines share it.
     int column_ = -1;
     char columnPart_[16] = {};
     std::size_t columnLength_ = 0;
 };
+
+namespace pcl_detail {
+
+// Decimal digits of a non-negative value, written from the last digit back, two at a time.
+inline char* decimal(char* out, unsigned value) noexcept {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : value < 100000 ? 5 : 10;
+    if (digits == 10) {  // beyond any page position: the general way
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%u", value);
+        std::memcpy(out, text, static_cast<std::size_t>(n));
+        return out + n;
+    }
+    char* const end = out + digits;
+    char* p = end;
+    while (value >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * value, 2);
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Copies a short text with a few fixed-size moves, overlapping at the end, instead of a call.
+inline void copyShort(char* out, const char* in, std::size_t n) noexcept {
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
+}  // namespace pcl_detail
+
+inline void PclCommands::PclCursorAndText(int h, int v, std::string_view text) {
+    // Runs for every printed line: built in place, the column part reused from the line before.
+    if (h < 0 || v < 0) {
+        PclCursor(h, v, true, false);
+        PclWrite(text);
+        return;
+    }
+    if (h != column_) {
+        column_ = h;
+        columnPart_[0] = '0';
+        char* end = pcl_detail::decimal(columnPart_ + 1, static_cast<unsigned>(h));
+        *end++ = 'H';
+        columnLength_ = static_cast<std::size_t>(end - columnPart_);
+    }
+    char* out = out_.reserve(16 + sizeof columnPart_ + text.size());
+    out[0] = 0x1B;
+    out[1] = '&';
+    out[2] = 'a';
+    out[3] = '0';
+    out = pcl_detail::decimal(out + 4, static_cast<unsigned>(v));
+    *out++ = 'v';
+    std::memcpy(out, columnPart_, sizeof columnPart_);
+    out += columnLength_;
+    pcl_detail::copyShort(out, text.data(), text.size());
+    out_.commit(out + text.size());
+}
 
 }  // namespace morvanta

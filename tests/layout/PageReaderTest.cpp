@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/ColumnSplit.h"
 #include "layout/PageReader.h"
 #include "platform/IoError.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -25,7 +26,10 @@ Pages readPages(std::string_view bytes, PageVariant variant) {
     while (!reader.atEnd()) {
         reader.ReadPage();
         auto& page = pages.emplace_back();
-        for (int n = 1; n <= reader.PageLineCount(); ++n) page.emplace_back(reader.page().line(n));
+        for (int n = 1; n <= reader.PageLineCount(); ++n) {
+            page.emplace_back(reader.page().line(n));
+            EXPECT_EQ(reader.page().isBlank(n), IsBlankLine(page.back())) << "line " << n;
+        }
     }
     return pages;
 }
@@ -164,9 +168,17 @@ TEST(PageReader, BufferedReadingMatchesByteModel) {
         const std::size_t size = 150000 + static_cast<std::size_t>(round) * 70001;
         while (bytes.size() < size) {
             const unsigned pick = random() % 100;
-            if (pick < 3) bytes.append(random() % 130, 'w');  // long lines
-            else if (pick < 10) bytes += "\r\n";
-            else bytes.push_back(alphabet[random() % sizeof alphabet]);
+            if (pick < 3) {  // long runs of text, spaces and high bytes, some beyond 80
+                const char text[] = {'w', ' ', '\xB3', '\x82', '\xDB', '\t', '\x01'};
+                for (unsigned n = random() % 130; n > 0; --n) bytes.push_back(text[random() % 2 ? random() % sizeof text : 0]);
+            } else if (pick < 5) {  // runs blank to the system printer's eye only
+                const char blankish[] = {' ', '\x82', '\xE0', '\t'};
+                for (unsigned n = random() % 40; n > 0; --n) bytes.push_back(blankish[random() % sizeof blankish]);
+            } else if (pick < 10) {
+                bytes += "\r\n";
+            } else {
+                bytes.push_back(alphabet[random() % sizeof alphabet]);
+            }
         }
         for (const auto variant : {PageVariant::Windows, PageVariant::Pcl})
             EXPECT_EQ(readPages(bytes, variant), modelPages(bytes, variant)) << "round " << round;

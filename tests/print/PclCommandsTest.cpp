@@ -43,6 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"RelativeSigns", [](PclCommands& p) { p.PclCursor(-5, 0, true, true); }, "\x1B&a+0v-5H"},
         CommandCase{"RowsAndColumns", [](PclCommands& p) { p.PclCursor(12, -3, false, true); }, "\x1B&a-3r+12C"},
         CommandCase{"PlacedLine", [](PclCommands& p) { p.PclCursorAndText(540, 210, "DE"); }, "\x1B&a0210v0540H" "DE"},
+        CommandCase{"PlacedLineLargeNumbers", [](PclCommands& p) { p.PclCursorAndText(100000, 99999, "x"); },
+                    "\x1B&a099999v0100000Hx"},
+        CommandCase{"PlacedLineNegative", [](PclCommands& p) { p.PclCursorAndText(-5, 3, "t"); }, "\x1B&a03v05Ht"},
+        CommandCase{"FontsInTurn",
+                    [](PclCommands& p) {
+                        p.PclFont(0, 2, 0, 16.67, 8.5);
+                        p.PclFont(0, 2, 0, 12, 10);
+                        p.PclFont(0, 2, 0, 16.67, 8.5);
+                    },
+                    "\x1B(s0p16.67h8.50v0s2b0T\x1B(s0p12.00h10.00v0s2b0T\x1B(s0p16.67h8.50v0s2b0T"},
         CommandCase{"TextAsItStands", [](PclCommands& p) { p.PclWrite(std::string("\xB3\x00\x1B", 3)); },
                     std::string("\xB3\x00\x1B", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
