@@ -45,6 +45,18 @@ constexpr int kListRowHeight = 18;
 constexpr int kListHeight = 300;
 constexpr int kListNameChars = 15;
 
+// The output-mode spinner is a bare up-down: its position (7 - mode) means nothing to the user,
+// who reads the mode's name beside it, so it shows arrows only.
+class UpDownSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int) const override { return QString(); }
+    QSize sizeHint() const override { return {QSpinBox::sizeHint().height(), QSpinBox::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QString fromCp437(std::string_view bytes) { return QString::fromStdU16String(cp437ToUtf16(bytes)); }
 
 QString ruler() {
@@ -138,7 +150,7 @@ void TMainForm::BuildWindow() {
 
     PrintButton = new QPushButton(QStringLiteral("&PRINT"), central);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    FontSelect = new QSpinBox(central);
+    FontSelect = new UpDownSpinBox(central);
     FontSelect->setObjectName(QStringLiteral("FontSelect"));
     FontSelect->setRange(0, 7);
     FontSelect->setWrapping(true);
