@@ -19,7 +19,7 @@ constexpr char kFormFeed = 0x0C;
 constexpr int kMaxLineStep = 120;  // decipoints: six lines an inch
 constexpr int kGroupTop = 90;
 constexpr int kMaxGroups = 4;
-constexpr std::size_t kFlushAt = 1 << 16;
+constexpr std::size_t kFlushAt = 1 << 20;
 
 // The fixed settings of a layout letter.
 struct PclLayout {
