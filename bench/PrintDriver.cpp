@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Print commands for timing the back ends on a whole day's print file, each a step the
-// program's PRINT runs:
+// Print commands for timing the PCL back end on a whole day's print file, each a step the
+// program's PRINT runs. No Qt here: the program has it loaded long before a PRINT, so its
+// loading is no part of the job's time.
 //
 //   bench_print_driver prepare FOLDER      intake of the day (every report type followed), all
 //                                          listed reports checked, Morvanta.PRN written stamped
 //   bench_print_driver pcl FOLDER [L]      Morvanta.PRN to Morvanta.PCL in layout L (default H)
-//   bench_print_driver pdf FOLDER OUT [L]  Morvanta.PRN through the system-printer back end and
-//                                          the Qt printer canvas to the PDF file OUT
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <QGuiApplication>
-#include <QPrinter>
-
 #include "catalogue/Options.h"
 #include "catalogue/ReportList.h"
 #include "intake/DataDecoder.h"
 #include "intake/ReportFiles.h"
 #include "platform/WorkingFolder.h"
-#include "platform/qt/QtPrinterCanvas.h"
 #include "print/Backends.h"
 #include "print/PrintJob.h"
 
@@ -32,7 +27,7 @@ constexpr const char* kPrintFile = "Morvanta.PRN";
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: bench_print_driver prepare FOLDER | pcl FOLDER [LETTER] | pdf FOLDER OUT [LETTER]\n");
+                 "usage: bench_print_driver prepare FOLDER | pcl FOLDER [LETTER]\n");
     return 2;
 }
 
@@ -60,16 +55,6 @@ int prepare(const WorkingFolder& folder) {
     return files.empty() ? 1 : 0;
 }
 
-int printPdf(int argc, char** argv, const WorkingFolder& folder, const char* out, char letter) {
-    QGuiApplication app(argc, argv);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromLocal8Bit(out));
-    QtPrinterCanvas canvas(printer);
-    PrintWindows(folder, kPrintFile, letter, canvas);
-    return 0;
-}
-
 }  // namespace
 }  // namespace morvanta
 
@@ -84,7 +69,6 @@ int main(int argc, char** argv) {
             PrintPCL(folder, kPrintFile, letterArgument(argc, argv, 3), false, false);
             return 0;
         }
-        if (command == "pdf" && argc >= 4) return printPdf(argc, argv, folder, argv[3], letterArgument(argc, argv, 4));
         return usage();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_print_driver: %s\n", error.what());

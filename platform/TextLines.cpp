@@ -169,9 +169,7 @@ TextWriter::~TextWriter() {
     if (usesTemporary(mode_)) ::unlink(writePath_.c_str());
 }
 
-void TextWriter::flush() {
-    const char* p = buf_.data();
-    std::size_t left = buf_.size();
+void TextWriter::writeOut(const char* p, std::size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
@@ -181,15 +179,19 @@ void TextWriter::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+void TextWriter::flush() {
+    writeOut(buf_.data(), buf_.size());
     buf_.clear();
 }
 
 void TextWriter::write(std::string_view bytes) {
     if (buf_.size() + bytes.size() > kBufferSize) {
         flush();
+        // A large block goes out as it stands, without a copy through the buffer.
         if (bytes.size() >= kBufferSize) {
-            buf_.assign(bytes);
-            flush();
+            writeOut(bytes.data(), bytes.size());
             return;
         }
     }

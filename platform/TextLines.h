@@ -98,6 +98,7 @@ public:
 
 private:
     void flush();
+    void writeOut(const char* data, std::size_t size);
 
     std::filesystem::path path_;
     std::filesystem::path writePath_;
