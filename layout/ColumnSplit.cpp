@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The column split: a block scan, then an exhaustive search over the cuts of the blocks into
-// k groups, with each group's height taken from running sums in constant time.
+// The column split: a block scan, then a search of the cuts of the blocks into k groups that
+// finds what trying every cut finds (the largest product of heights, the earliest cut among
+// equals), each group's height taken from running sums in constant time.
 #include "layout/ColumnSplit.h"
 
 #include <stdexcept>
