@@ -90,6 +90,10 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
         padToColumn(list.entries);
     }
 
+    // The list lives as long as the day is shown; on a large day it has thousands of entries,
+    // most of them blank, so it keeps no room to grow.
+    list.entries.shrink_to_fit();
+
     SetInitialChecks(list);
     const auto first = std::find_if(list.entries.begin(), list.entries.end(), [](const ListEntry& entry) { return !entry.blank(); });
     list.selected = first != list.entries.end() ? static_cast<int>(first - list.entries.begin()) : -1;

@@ -4,7 +4,6 @@
 #include "intake/ReportFiles.h"
 
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -193,22 +192,23 @@ ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& sched
 void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports) {
     if (!folder.exists("Morvanta.TXT")) return;
     const auto existing = folder.listNames();
-    auto present = [&](const std::string& name) -> std::optional<std::filesystem::path> {
-        if (name.empty()) return std::nullopt;
+    // The name on disk of a report's file, or null when it is gone. The sources are kept as
+    // these names, not as paths: a large day has thousands of files.
+    auto present = [&](const std::string& name) -> const std::string* {
+        if (name.empty()) return nullptr;
         const auto it = existing.find(foldName(name));
-        if (it == existing.end()) return std::nullopt;
-        return listedPath(folder, it->second);
+        return it == existing.end() ? nullptr : &it->second;
     };
 
     // E reports come back in full from their shadow copies, the others with their edits from the
     // report files; a pair that lost one of its files is joined from the other.
-    std::vector<std::filesystem::path> sources;
-    std::unordered_set<std::string> joined;
+    std::vector<const std::string*> sources;
+    std::unordered_set<const std::string*> joined;
     for (const ReportFile& report : reports) {
         const bool fromShadow = report.type() == 'E';
-        auto source = present(fromShadow ? report.shadow : report.file);
+        const std::string* source = present(fromShadow ? report.shadow : report.file);
         if (!source) source = present(fromShadow ? report.file : report.shadow);
-        if (source && joined.insert(source->string()).second) sources.push_back(*source);
+        if (source && joined.insert(source).second) sources.push_back(source);
     }
     // With no report file left there is nothing to join, and the report text is kept as it is
     // rather than emptied (a second close after the files were joined must not lose the day).
@@ -216,8 +216,8 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
 
     TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
     std::string line;
-    for (const auto& source : sources) {
-        TextReader in(source);
+    for (const std::string* source : sources) {
+        TextReader in(listedPath(folder, *source));
         while (in.next(line)) text.writeLine(line);
     }
     text.commit();
@@ -227,10 +227,10 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
     // the day from the files that remain.
     for (const ReportFile& report : reports) {
         for (const std::string* name : {&report.file, &report.shadow}) {
-            const auto path = present(*name);
-            if (!path) continue;
+            const std::string* onDisk = present(*name);
+            if (!onDisk) continue;
             try {
-                removeFileIfExists(*path);
+                removeFileIfExists(listedPath(folder, *onDisk));
             } catch (const IoError&) {
             }
         }
