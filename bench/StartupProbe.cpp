@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Start-up time of a windowed program on a real X display: from just before the program is
-// started until a top-level window whose title contains TITLE is mapped. The program is then
-// asked to end with SIGTERM, as a session logout does, and waited for; a wrapper such as
-// /usr/bin/time stays to report, since the signal goes to the innermost process started.
+// started until a top-level window whose title contains TITLE is mapped. The process that owns
+// the window (its _NET_WM_PID) is then asked to end with SIGTERM, as a session logout does, and
+// the command is waited for; so a wrapper such as /usr/bin/time stays to report.
 //
 //   bench_startup [--timeout SECONDS] TITLE PROGRAM [ARGUMENTS...]
 //
@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -49,14 +48,15 @@ std::string windowTitle(xcb_connection_t* connection, xcb_window_t window, xcb_a
     return title;
 }
 
-// The innermost process of the chain started from `pid` (the first child at each step).
-pid_t innermost(pid_t pid) {
-    for (;;) {
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        long child = 0;
-        if (!(children >> child) || child <= 0) return pid;
-        pid = static_cast<pid_t>(child);
-    }
+// The process id a window's owner gave it, 0 when there is none.
+pid_t windowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    pid_t pid = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply)));
+    std::free(reply);
+    return pid;
 }
 
 int usage() {
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t netWmName = internAtom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    const xcb_atom_t netWmPid = internAtom(connection, "_NET_WM_PID");
     // Without a window manager every top-level window is a child of the root: its mapping is
     // reported here.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
 
     const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     double shownMs = -1;
+    pid_t owner = 0;
     pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
     while (shownMs < 0 && Clock::now() < deadline) {
         int status = 0;
@@ -115,8 +117,10 @@ int main(int argc, char** argv) {
                 const auto mapped = Clock::now();
                 std::string title = windowTitle(connection, map->window, netWmName, utf8);
                 if (title.empty()) title = windowTitle(connection, map->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-                if (title.find(wanted) != std::string::npos)
+                if (title.find(wanted) != std::string::npos) {
                     shownMs = std::chrono::duration<double, std::milli>(mapped - start).count();
+                    owner = windowPid(connection, map->window, netWmPid);
+                }
             }
             std::free(event);
         }
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     }
     xcb_disconnect(connection);
 
-    ::kill(innermost(pid), SIGTERM);
+    ::kill(owner > 0 ? owner : pid, SIGTERM);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }

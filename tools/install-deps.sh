@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool openbox wmctrl x11-utils
   fonts-liberation2 fonts-dejavu-core poppler-utils imagemagick desktop-file-utils
   hyperfine enscript ghostscript
+  time python3 libxcb1-dev
 )
 
 missing=()

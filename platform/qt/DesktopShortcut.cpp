@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
@@ -47,6 +48,21 @@ QString execArgument(const QString& program) {
 
 QString fromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
+// True when `path` is a file with exactly these bytes and permissions.
+bool isLauncher(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size()) return false;
+    // Only the owner, group and other bits: the user bits Qt adds depend on who runs it.
+    constexpr QFileDevice::Permissions kShown = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                QFileDevice::ExeOther;
+    if ((info.permissions() & kShown) != permissions) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
+}
+
 }  // namespace
 
 void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title) {
@@ -62,13 +78,19 @@ void MakeDesktopShortcut(const std::filesystem::path& target, const std::string&
     entry += QLatin1String("Exec=") + execArgument(program) + QLatin1Char('\n');
     if (!folder.isEmpty()) entry += QLatin1String("Path=") + escapeValue(folder) + QLatin1Char('\n');
 
+    const QString path = QDir(desktop).filePath(QString::fromStdString(title) + QLatin1String(".desktop"));
+    const QByteArray bytes = entry.toUtf8();
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // Made at every start, it is nearly always there already: a launcher that is exactly this
+    // one is left alone, since a replace syncs the file to disk each time.
+    if (isLauncher(path, bytes, permissions)) return;
     // Replaced in one step, so a launcher half written is never left on the desktop.
-    QSaveFile file(QDir(desktop).filePath(QString::fromStdString(title) + QLatin1String(".desktop")));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(entry.toUtf8());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                        QFileDevice::ExeOther);
+    file.write(bytes);
+    file.setPermissions(permissions);
     file.commit();
 }
 

@@ -2,7 +2,9 @@
 // Writes a text compiled into the program out to a file.
 #include "platform/qt/Resources.h"
 
+#include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include <QByteArray>
 #include <QFile>
@@ -12,6 +14,20 @@
 #include "platform/TextLines.h"
 
 namespace morvanta {
+namespace {
+
+// True when `path` is a regular file holding exactly `bytes`; any doubt (a missing or
+// unreadable file) says no.
+bool holdsBytes(const std::filesystem::path& path, const QByteArray& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) ||
+        std::filesystem::file_size(path, ec) != static_cast<std::uintmax_t>(bytes.size()) || ec)
+        return false;
+    QFile file(QFile::decodeName(path.c_str()));
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
 
 void ResourceToFile(const std::string& name, const std::filesystem::path& path) {
     const QString resource = QStringLiteral(":/") + QString::fromStdString(name);
@@ -23,6 +39,9 @@ void ResourceToFile(const std::string& name, const std::filesystem::path& path) 
     if (source.error() != QFileDevice::NoError) {
         throw IoError("read", resource.toStdString(), source.errorString().toStdString());
     }
+    // These files are written at every start and seldom change: one that already holds the
+    // text is left as it is, which spares the file system a replace and its flush each time.
+    if (holdsBytes(path, bytes)) return;
     TextWriter out(path, TextWriter::Mode::Replace);
     out.write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     out.commit();
