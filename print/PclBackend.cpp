@@ -19,7 +19,9 @@ constexpr char kFormFeed = 0x0C;
 constexpr int kMaxLineStep = 120;  // decipoints: six lines an inch
 constexpr int kGroupTop = 90;
 constexpr int kMaxGroups = 4;
-constexpr std::size_t kFlushAt = 1 << 20;
+// Large enough that writing costs few calls, small enough that a day of any size prints in the
+// same memory.
+constexpr std::size_t kFlushAt = 1 << 18;
 
 // The fixed settings of a layout letter.
 struct PclLayout {
