@@ -49,7 +49,9 @@ private:
             canvas_.setFont(kFontName, pointSize, true);
             while (!reader_.atEnd()) {
                 reader_.ReadPage();
-                if (reader_.PageLineCount() == 0) continue;
+                // A page of fewer than two lines prints nothing and takes no sheet: it is the
+                // empty page before a report's marker, or the lone line end after a report.
+                if (reader_.PageLineCount() < 2) continue;
                 const int groups = std::min((reader_.PageLineCount() - 1) / linesPerGroup + 1, kMaxGroups);
                 if (landscape)
                     WinLandscapePage(groups);

@@ -183,18 +183,21 @@ TEST(WindowsBackend, SeparatorIsOneEmptyLine) {
 
 TEST(WindowsBackend, HighBytesDrawAsLookAlikes) {
     RecordingCanvas canvas;
-    printWindows(canvas, "\xC9\xCD\xBB \x82t\xE9", 'H');
+    printWindows(canvas, "\xC9\xCD\xBB \x82t\xE9\r\n", 'H');
     ASSERT_EQ(canvas.sheets()[0].draws.size(), 1u);
     EXPECT_EQ(canvas.sheets()[0].draws[0].text, "+-+  t ");
 }
 
 // Pages without text start no sheet, neither first (a report's marker page), in the middle, nor
-// last; a page of one line of text is printed.
+// last; a page of one line is not printed at all, a page of two lines is.
 TEST(WindowsBackend, OnlyPagesWithTextTakeASheet) {
     RecordingCanvas canvas;
-    printWindows(canvas, "\x0C" "one\r\n\x0C" "\r\n \r\n\x0C" "two\r\n\x0C" "\r\n\r\n", 'J');
+    printWindows(canvas,
+                 "\x0C" "one\r\n\x0C" "\r\n \r\n\x0C" "two\r\nthree\r\n\x0C" "four\r\nfive\r\n\x0C" "\r\n\r\n",
+                 'J');
     EXPECT_EQ(canvas.log(), (std::vector<std::string>{"orientation:portrait", "begin", "font:Courier New/9/bold",
-                                                      "text:637,75:one", "newPage", "text:637,75:two", "end"}));
+                                                      "text:637,75:two", "text:637,195:three", "newPage",
+                                                      "text:637,75:four", "text:637,195:five", "end"}));
 }
 
 TEST(WindowsBackend, EmptyPrintFileDrawsNothing) {
