@@ -24,15 +24,18 @@ cmake --build build-bench --target morvanta make_sample_day morvanta_resources b
 B=$root/build-bench
 
 work=$(mktemp -d -t morvanta-bench.XXXXXX)
+# A runtime folder of its own (the program's single-instance lock lives there), in memory as a
+# desktop session's is.
+runtime=$(mktemp -d -p /dev/shm morvanta-bench-run.XXXXXX 2>/dev/null || mktemp -d -p "$work")
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export HOME=$work/home XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset USERPROFILE DISPLAY
 
@@ -143,7 +146,7 @@ row "PrintWindows to PDF, large day" "$ours" "$peer" ms below 1 "peer: enscript 
 
 echo "Timing the viewer on the largest report..."
 out=$("$B/bench/bench_viewer" "$L" $(( runs * 2 + 1 )) 2>/dev/null)
-read -r _ largest _ ours _ qt <<<"$out"
+read -r _ largest _ ours _ qt _ entries <<<"$out"
 bash "$work/after_close.sh" "$L"
 row "showing the largest report ($(( largest / 1024 )) KB)" "$(awk -v v="$ours" 'BEGIN{print v/1000}')" \
     "$(awk -v v="$qt" 'BEGIN{print v/1000}')" ms under_ms 50 "Qt: the same text from memory"
@@ -188,9 +191,10 @@ largest_report() {  # FOLDER: the largest report file of a split day, in bytes
 largest=$(largest_report "$L")
 allowance=$(( 3 * largest / 1024 ))
 typical_kb=() large_kb=()
-for ((i = 0; i < memory_runs; i++)); do
-  typical_kb+=("$(program_peak typical)")
-  large_kb+=("$(program_peak large)")
+for ((i = -1; i < memory_runs; i++)); do   # one round to warm up, then alternating runs
+  t=$(program_peak typical)
+  l=$(program_peak large)
+  if (( i >= 0 )); then typical_kb+=("$t"); large_kb+=("$l"); fi
 done
 row "peak memory, program, large day" "$(median_of "${large_kb[@]}")" "$(median_of "${typical_kb[@]}")" KB \
     plus_kb "$allowance" "typical day"
@@ -207,10 +211,11 @@ row "peak memory, PrintWindows to PDF, large day" "$(peak_kb "$B/bench/bench_pdf
 # ---- the table --------------------------------------------------------------------------------
 
 echo
-"$python" - "$rows" "$runs" "$largest" <<'EOF'
+"$python" - "$rows" "$runs" "$largest" "$entries" <<'EOF'
 import sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
-print(f"Medians of {sys.argv[2]} runs (PDF and memory: fewer); largest report {int(sys.argv[3]) // 1024} KB.\n")
+print(f"Medians of {sys.argv[2]} runs (PDF and memory: fewer); largest report {int(sys.argv[3]) // 1024} KB;"
+      f" report list of the large day: {sys.argv[4]} entries.\n")
 table = [("Measurement", "Ours", "Peer or floor", "Ratio", "Goal", "Met")]
 for name, ours, peer, unit, kind, goal, peer_name in rows:
     ours, peer, goal = float(ours), float(peer), float(goal)

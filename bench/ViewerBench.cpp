@@ -4,7 +4,8 @@
 // Beside it, the same text put into the viewer straight from memory (setPlainText and the
 // repaint), the part of the cost that Qt itself takes.
 //
-//   bench_viewer FOLDER [RUNS]     prints: largest_bytes N  ours_ms M  qt_ms Q  (medians)
+//   bench_viewer FOLDER [RUNS]     prints: largest_bytes N ours_ms M qt_ms Q entries E (medians,
+//                                  and the entries of the report list)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
 
-    std::printf("largest_bytes %ju ours_ms %.3f qt_ms %.3f\n", largestSize, median(ours), median(qt));
+    std::printf("largest_bytes %ju ours_ms %.3f qt_ms %.3f entries %d\n", largestSize, median(ours), median(qt),
+                window.ReportListBox->count());
     return 0;
 }

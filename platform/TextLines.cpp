@@ -44,25 +44,41 @@ ByteFile::~ByteFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ByteFile::refill() {
-    if (eof_) return false;
+std::size_t ByteFile::readSome(char* data, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        const ssize_t n = ::read(fd_, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw IoError::fromErrno("read", show(path_));
         }
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
         if (n == 0) eof_ = true;
-        return n > 0;
+        return static_cast<std::size_t>(n);
     }
+}
+
+bool ByteFile::refill() {
+    if (eof_) return false;
+    const std::size_t n = readSome(buf_.data(), buf_.size());
+    pos_ = 0;
+    len_ = n;
+    return n > 0;
 }
 
 std::size_t ByteFile::read(char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        if (pos_ == len_ && !refill()) break;
+        if (pos_ == len_) {
+            if (eof_) break;
+            // With nothing read ahead, a request of a whole buffer or more is read straight into
+            // the caller's memory rather than copied through the buffer.
+            if (size - done >= buf_.size()) {
+                const std::size_t n = readSome(data + done, size - done);
+                if (n == 0) break;
+                done += n;
+                continue;
+            }
+            if (!refill()) break;
+        }
         const std::size_t take = std::min(size - done, len_ - pos_);
         std::copy_n(buf_.data() + pos_, take, data + done);
         pos_ += take;

@@ -41,6 +41,7 @@ public:
 
 private:
     bool refill();
+    std::size_t readSome(char* data, std::size_t size);
 
     std::filesystem::path path_;
     int fd_ = -1;

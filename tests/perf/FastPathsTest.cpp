@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fast paths of intake against the rules they must keep: lines found in the read-ahead
-// buffer across its refills, blocks unscrambled in runs between placeholders, report files
-// written in place, and E reports remade without renaming over the old file.
+// buffer across its refills, large reads that bypass it, blocks unscrambled in runs between
+// placeholders, report files written in place, and E reports remade without renaming over the
+// old file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"RandomBytes", randomText(5 * kReadAhead + 321, 7, false)},
         TextCase{"RandomBytesWithCtrlZ", randomText(3 * kReadAhead + 99, 11, true)}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ByteFileRead, SmallAndLargeRequestsGiveTheBytesInOrder) {
+    const std::string bytes = randomText(4 * kReadAhead + 777, 3, true);
+    test::TempWorkingFolder wf;
+    wf.write("b.bin", bytes);
+    ByteFile file(wf / "b.bin");
+    std::string got;
+    // Requests below, at and above the read-ahead, some starting with bytes read ahead.
+    for (const std::size_t size : {std::size_t{10}, kReadAhead, 2 * kReadAhead + 5, std::size_t{1}, kReadAhead - 1,
+                                   3 * kReadAhead}) {
+        std::string chunk(size, '\0');
+        chunk.resize(file.read(chunk.data(), size));
+        got += chunk;
+        if (const int c = file.get(); c >= 0) got += static_cast<char>(c);
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_TRUE(file.atEnd());
+    char byte = 0;
+    EXPECT_EQ(file.read(&byte, 1), 0u);
+    EXPECT_EQ(readFileBytes(wf / "b.bin"), bytes);
+}
 
 // ---- unscrambling -------------------------------------------------------------------------
 
