@@ -61,7 +61,9 @@ TEST_P(FuzzReplay, CorpusAndRegressionsHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<NamedTarget>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<NamedTarget>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace morvanta::fuzz

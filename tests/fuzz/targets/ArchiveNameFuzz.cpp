@@ -32,12 +32,13 @@ bool plainShortName(std::string_view name) {
 int FuzzArchiveName(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     const bool valid = IsValidArchiveName(name);
-    FUZZ_CHECK(valid == plainShortName(name), std::string(valid ? "accepted" : "refused") + " the name \"" +
-                                                  std::string(name) + "\"");
+    FUZZ_CHECK(valid == plainShortName(name),
+               std::string(valid ? "accepted" : "refused") + " the name \"" + std::string(name) + "\"");
     if (!valid || name.empty()) return 0;
     FUZZ_CHECK(name.size() <= 12 && name.find('/') == std::string_view::npos &&
                    name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-                   std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+                   std::none_of(name.begin(), name.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
                "a valid name is no plain short name");
 
     // Save under the name and load it back: one new file, in the Archive folder.

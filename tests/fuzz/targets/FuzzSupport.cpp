@@ -2,11 +2,11 @@
 // The scratch folder, tree snapshots and the reference models of the fuzz targets.
 #include "tests/fuzz/targets/FuzzSupport.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "platform/TextLines.h"
 
@@ -32,9 +32,10 @@ unsigned char lookAlike(unsigned char c) {
     static const std::array<unsigned char, 128> table = [] {
         std::array<unsigned char, 128> t{};
         t.fill(' ');
-        const char* rows = "_*#||||++||+++++"
-                           "+++|-+||++++|-++"
-                           "+++++++++++*****";
+        const char* rows =
+            "_*#||||++||+++++"
+            "+++|-+||++++|-++"
+            "+++++++++++*****";
         for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(0x30 + i)] = static_cast<unsigned char>(rows[i]);
         t[0x2E] = '<';
         t[0x2F] = '>';
@@ -79,7 +80,7 @@ std::string ScratchFolder::read(std::string_view name) const { return readFileBy
 TreeSnapshot snapshotTree(const std::filesystem::path& top) {
     TreeSnapshot tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(entry.path().c_str(), &st) != 0) continue;
         TreeEntry e;
         e.directory = S_ISDIR(st.st_mode);
@@ -176,8 +177,7 @@ long long roundHalfEven(long long num, long long den) {
 void checkGroups(const std::vector<std::string>& page, const std::vector<std::vector<std::string>>& groups,
                  int linesPerGroup, const std::string& where) {
     const auto blocks = blocksOf(page);
-    const int wanted =
-        page.empty() ? 0 : std::min(static_cast<int>(page.size() - 1) / linesPerGroup + 1, kMaxGroups);
+    const int wanted = page.empty() ? 0 : std::min(static_cast<int>(page.size() - 1) / linesPerGroup + 1, kMaxGroups);
     const int expectedGroups = std::min(wanted, static_cast<int>(blocks.size()));
     FUZZ_CHECK(static_cast<int>(groups.size()) == expectedGroups,
                where + ": " + std::to_string(groups.size()) + " groups for " + std::to_string(blocks.size()) +
@@ -242,8 +242,8 @@ void checkGroups(const std::vector<std::string>& page, const std::vector<std::ve
     FUZZ_CHECK(printed == best, where + ": the groups' product of heights " + std::to_string(printed) +
                                     " is not the best " + std::to_string(best));
     for (std::size_t g = 1; g < k; ++g)
-        FUZZ_CHECK(firstBlock[g] == bestCut[g], where + ": group " + std::to_string(g + 1) +
-                                                    " does not start at the earliest best cut");
+        FUZZ_CHECK(firstBlock[g] == bestCut[g],
+                   where + ": group " + std::to_string(g + 1) + " does not start at the earliest best cut");
 }
 
 }  // namespace morvanta::fuzz

@@ -26,10 +26,11 @@ public:
 
 [[noreturn]] void fail(const std::string& what);
 
-#define FUZZ_CHECK(condition, what)                                                                     \
-    do {                                                                                                \
-        if (!(condition)) ::morvanta::fuzz::fail(std::string(__FILE_NAME__ ":") + std::to_string(__LINE__) + \
-                                                 ": " #condition ": " + (what));                        \
+#define FUZZ_CHECK(condition, what)                                                                                   \
+    do {                                                                                                              \
+        if (!(condition))                                                                                             \
+            ::morvanta::fuzz::fail(std::string(__FILE_NAME__ ":") + std::to_string(__LINE__) + ": " #condition ": " + \
+                                   (what));                                                                           \
     } while (0)
 
 /// A working folder of its own for this process, emptied and set up afresh (Data, Exec, Help,

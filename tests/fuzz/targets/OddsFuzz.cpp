@@ -103,11 +103,13 @@ int FuzzOdds(const std::uint8_t* data, std::size_t size) {
     } catch (const IoError&) {
         ioError = true;
     }
-    FUZZ_CHECK(ioError == ((control & 0x01) != 0), "a re-normalisation of \"" + name + "\" ended in an I/O error or not");
+    FUZZ_CHECK(ioError == ((control & 0x01) != 0),
+               "a re-normalisation of \"" + name + "\" ended in an I/O error or not");
     FUZZ_CHECK(!scratch.folder().exists("Morvanta.TMP") || ((control & 0x01) != 0),
                "the temporary file was left behind");
     if (ioError || refused || oddsError) {
-        FUZZ_CHECK(ioError || oddsError == refused, refused ? "a bad odds field was not refused" : "a report was refused");
+        FUZZ_CHECK(ioError || oddsError == refused,
+                   refused ? "a bad odds field was not refused" : "a report was refused");
         FUZZ_CHECK(scratch.read(name) == report, "a refused re-normalisation changed the report");
         return 0;
     }
@@ -118,7 +120,8 @@ int FuzzOdds(const std::uint8_t* data, std::size_t size) {
     std::vector<bool> isHeld(want.size(), false);
     for (const auto& h : held) isHeld[h.outIndex] = true;
     for (std::size_t i = 0; i < want.size(); ++i)
-        if (!isHeld[i]) FUZZ_CHECK(got[i] == want[i], "line " + std::to_string(i + 1) + " outside the odds was changed");
+        if (!isHeld[i])
+            FUZZ_CHECK(got[i] == want[i], "line " + std::to_string(i + 1) + " outside the odds was changed");
 
     for (const auto& h : held) {
         const std::string& line = got[h.outIndex];

@@ -17,8 +17,8 @@ void checkFields(const Options& o, const std::string& when) {
         FUZZ_CHECK(field->size() <= kLine, when + ": a field of " + std::to_string(field->size()) + " characters");
         FUZZ_CHECK(field->find_first_of("\r\n\x1A") == std::string::npos, when + ": a field holds a line end");
     }
-    FUZZ_CHECK(o.flags <= 15 && o.performanceLimit <= 15, when + ": flags " + std::to_string(o.flags) + ", limit " +
-                                                              std::to_string(o.performanceLimit));
+    FUZZ_CHECK(o.flags <= 15 && o.performanceLimit <= 15,
+               when + ": flags " + std::to_string(o.flags) + ", limit " + std::to_string(o.performanceLimit));
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ int FuzzOptions(const std::uint8_t* data, std::size_t size) {
                "the fields are not the file's lines");
     if (lines.size() >= 4) {
         const std::string settings = want[3] + std::string("27").substr(std::min<std::size_t>(want[3].size(), 2));
-        FUZZ_CHECK(loaded.flags == HexValue(settings.substr(0, 1)) && loaded.performanceLimit == HexValue(settings.substr(1, 1)),
+        FUZZ_CHECK(loaded.flags == HexValue(settings.substr(0, 1)) &&
+                       loaded.performanceLimit == HexValue(settings.substr(1, 1)),
                    "the flags and limit are not the settings line's digits");
     } else {
         FUZZ_CHECK(loaded.flags == defaults.flags && loaded.performanceLimit == defaults.performanceLimit,

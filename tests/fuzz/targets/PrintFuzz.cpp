@@ -5,7 +5,8 @@
 // page is printed once, in order, in groups of whole blocks cut where the heights come out best.
 //
 // Input: a control byte (bits 0-1 layout letter G H I J, bit 2 legal paper, bit 3 duplex, bit 4
-// a legal-size system printer page), then the print file.
+// a legal-size system printer page, bit 5 an empty page of almost 64 KiB in front of the rest,
+// which the next byte places), then the print file.
 #include <algorithm>
 #include <array>
 
@@ -59,10 +60,10 @@ PclLayout pclLayout(char letter, bool legal) {
     const std::string small = "\x1B(s0p16.67h8.50v0s2b0T";
     const std::string large = "\x1B(s0p12.00h10.00v0s2b0T";
     switch (letter) {
-    case 'G': return {true, small, legal ? 720 : 180, legal ? 5670 : 4050, 90, 5400};
-    case 'H': return {false, small, 1080, 0, legal ? 156 : 120, 7200};
-    case 'I': return {false, large, 540, 0, legal ? 135 : 105, 7200};
-    default: return {false, large, 540, 0, legal ? 117 : 90, 7200};
+        case 'G': return {true, small, legal ? 720 : 180, legal ? 5670 : 4050, 90, 5400};
+        case 'H': return {false, small, 1080, 0, legal ? 156 : 120, 7200};
+        case 'I': return {false, large, 540, 0, legal ? 135 : 105, 7200};
+        default: return {false, large, 540, 0, legal ? 117 : 90, 7200};
     }
 }
 
@@ -77,8 +78,11 @@ public:
         where_ = "PCL page " + std::to_string(number);
         if (lines.empty()) return;  // a page without lines writes nothing
         const bool printable = !blocksOf(lines).empty();
-        if (!printable) return;      // nor does a page of blank lines
-        expect("\x1B" "E", "reset");
+        if (!printable) return;  // nor does a page of blank lines
+        expect(
+            "\x1B"
+            "E",
+            "reset");
         expect(layout_.landscape ? "\x1B&l1O" : "\x1B&l0O", "orientation");
         if (duplex_ && !layout_.landscape) expect("\x1B&l1S", "duplex");
         if (legal_) expect("\x1B&l3A", "page size");
@@ -90,11 +94,16 @@ public:
             if (layout_.landscape && groups.size() % 2 == 1 && at("\x1B&a")) continue;
             expect(std::string(1, kFormFeed), "form feed after group " + std::to_string(groups.size()));
         }
-        expect("\x1B" "E", "closing reset");
+        expect(
+            "\x1B"
+            "E",
+            "closing reset");
         checkGroups(lines, groups, layout_.linesPerGroup, where_);
     }
 
-    void finish() { FUZZ_CHECK(pos_ == s_.size(), "the PCL stream has " + std::to_string(s_.size() - pos_) + " bytes more"); }
+    void finish() {
+        FUZZ_CHECK(pos_ == s_.size(), "the PCL stream has " + std::to_string(s_.size() - pos_) + " bytes more");
+    }
 
 private:
     bool at(std::string_view what) const { return s_.substr(pos_, what.size()) == what; }
@@ -107,7 +116,8 @@ private:
     int number() {
         const std::size_t from = pos_;
         long long value = 0;
-        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9' && pos_ - from < 9) value = value * 10 + (s_[pos_++] - '0');
+        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9' && pos_ - from < 9)
+            value = value * 10 + (s_[pos_++] - '0');
         FUZZ_CHECK(pos_ > from, where_ + ": no number at byte " + std::to_string(from));
         return static_cast<int>(value);
     }
@@ -181,14 +191,14 @@ struct WinLayout {
 
 WinLayout winLayout(char letter) {
     switch (letter) {
-    case 'G': return {true, 7, 90, 180};
-    case 'H': return {false, 7, 120, 1230};
-    default: return {false, 9, 90, 765};
+        case 'G': return {true, 7, 90, 180};
+        case 'H': return {false, 7, 120, 1230};
+        default: return {false, 9, 90, 765};
     }
 }
 
-void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::vector<std::string>>& pages,
-                  char letter, int portraitWidth, int portraitHeight) {
+void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::vector<std::string>>& pages, char letter,
+                  int portraitWidth, int portraitHeight) {
     const WinLayout layout = winLayout(letter);
     FUZZ_CHECK(canvas.documents() == 1 && !canvas.inDocument(), "the system printer document is not one, ended");
     const auto& log = canvas.log();
@@ -217,7 +227,9 @@ void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::ve
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const std::string where = "system printer page " + std::to_string(p + 1);
         const auto blocks = blocksOf(pages[p]);
-        if (blocks.empty()) continue;
+        // A page of fewer than two lines is the empty page before a report's marker or the
+        // line end after a report: the system printer skips it.
+        if (blocks.empty() || pages[p].size() < 2) continue;
         const int wanted = std::min(static_cast<int>(pages[p].size() - 1) / layout.linesPerGroup + 1, 4);
         const int groupCount = std::min(wanted, static_cast<int>(blocks.size()));
         const int perSheet = layout.landscape ? 2 : 1;
@@ -233,9 +245,10 @@ void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::ve
             for (int k = 0; k < perSheet && g + k < groupCount; ++k) {
                 const int x = k == 0 ? xLeft : xRight;
                 std::vector<const test::RecordingCanvas::Draw*> run;
-                while (d < draws.size() && draws[d].x == x && (run.empty() || draws[d].y != top)) run.push_back(&draws[d++]);
-                FUZZ_CHECK(!run.empty(), where + ": group " + std::to_string(g + k + 1) + " was not drawn at x " +
-                                             std::to_string(x));
+                while (d < draws.size() && draws[d].x == x && (run.empty() || draws[d].y != top))
+                    run.push_back(&draws[d++]);
+                FUZZ_CHECK(!run.empty(),
+                           where + ": group " + std::to_string(g + k + 1) + " was not drawn at x " + std::to_string(x));
                 std::vector<std::string> lines;
                 std::size_t drawn = 0;
                 while (drawn < run.size()) {
@@ -243,8 +256,8 @@ void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::ve
                     if (!lines.empty()) lines.emplace_back();
                     for (const auto& line : blocks[nextBlock]) {
                         FUZZ_CHECK(drawn < run.size(), where + ": a block was cut between groups");
-                        FUZZ_CHECK(run[drawn]->text == line, where + ": drawn \"" + run[drawn]->text +
-                                                                 "\" where the page has \"" + line + "\"");
+                        FUZZ_CHECK(run[drawn]->text == line,
+                                   where + ": drawn \"" + run[drawn]->text + "\" where the page has \"" + line + "\"");
                         lines.push_back(line);
                         ++drawn;
                     }
@@ -286,7 +299,15 @@ int FuzzPrint(const std::uint8_t* data, std::size_t size) {
     const bool duplex = control & 0x08;
     const int portraitWidth = 4800;
     const int portraitHeight = control & 0x10 ? 8160 : 6360;
-    const std::string_view printFile = in.rest();
+    // Bit 5 puts an empty page of almost 64 KiB in front, so that the readers' buffers end
+    // inside the input, 16 times the next byte from its start.
+    std::string padded;
+    if (control & 0x20) {
+        padded.assign((1u << 16) - 16 * in.byte() - 1, ' ');
+        padded += '\x0C';
+    }
+    padded += in.rest();
+    const std::string_view printFile = padded;
 
     ScratchFolder& scratch = ScratchFolder::instance();
     scratch.reset();

@@ -29,8 +29,8 @@ std::string code(const std::string& text, std::size_t first) {
 
 void checkPaging(std::uint16_t optimum, std::uint16_t maximum, std::uint16_t count, const SimoPaging& paging) {
     const std::string where = "paging " + std::to_string(optimum) + "/" + std::to_string(maximum) + " for " +
-                              std::to_string(count) + " lines: L " + std::to_string(paging.linesPerPage) +
-                              ", class " + std::to_string(paging.pageClass);
+                              std::to_string(count) + " lines: L " + std::to_string(paging.linesPerPage) + ", class " +
+                              std::to_string(paging.pageClass);
     const int m = normalised(maximum);
     const int o = std::min(normalised(optimum), m);
     const int l = paging.linesPerPage;
@@ -73,8 +73,8 @@ int FuzzSchedule(const std::uint8_t* data, std::size_t size) {
         if (std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return code(e, 4) == track; }))
             wantKept.push_back(line);
     }
-    FUZZ_CHECK(kept == wantKept, "the filter kept " + std::to_string(kept.size()) + " lines, not " +
-                                     std::to_string(wantKept.size()));
+    FUZZ_CHECK(kept == wantKept,
+               "the filter kept " + std::to_string(kept.size()) + " lines, not " + std::to_string(wantKept.size()));
 
     // The printout of the kept lines, paged as the paging says.
     WriteScheduleFile(scratch.folder(), kept);
@@ -88,15 +88,16 @@ int FuzzSchedule(const std::uint8_t* data, std::size_t size) {
     }
     FUZZ_CHECK(canvas.documents() == 1 && !canvas.inDocument(), "the schedule is not one ended document");
     const std::size_t n = kept.size();
-    const SimoPaging paging = SimoLinesPerPage(optimum, maximum, static_cast<std::uint16_t>(std::min<std::size_t>(n, 65535)));
+    const SimoPaging paging =
+        SimoLinesPerPage(optimum, maximum, static_cast<std::uint16_t>(std::min<std::size_t>(n, 65535)));
     const std::size_t perPage = paging.linesPerPage;
     const std::size_t pages = (n + perPage - 1) / perPage;
     if (paging.pageClass == 1) FUZZ_CHECK(pages == 1, "a one-page schedule takes " + std::to_string(pages));
     if (paging.pageClass == 2) FUZZ_CHECK(pages == 2, "a two-page schedule takes " + std::to_string(pages));
     const bool sideBySide = paging.pageClass == 2 && twoUp;
     const auto& sheets = canvas.sheets();
-    FUZZ_CHECK(sheets.size() == (sideBySide ? 1 : pages), std::to_string(sheets.size()) + " sheets for " +
-                                                             std::to_string(pages) + " pages");
+    FUZZ_CHECK(sheets.size() == (sideBySide ? 1 : pages),
+               std::to_string(sheets.size()) + " sheets for " + std::to_string(pages) + " pages");
 
     const long long height = canvas.pageHeight();
     const int pitch = static_cast<int>(15 * height / (17 * static_cast<long long>(perPage)));
@@ -123,8 +124,7 @@ int FuzzSchedule(const std::uint8_t* data, std::size_t size) {
                            std::to_string(draw.x) + "," + std::to_string(draw.y));
             FUZZ_CHECK(draw.y < height, where + ": a line below the page");
         }
-        if (!sideBySide || page == 1)
-            FUZZ_CHECK(draws.size() == first + 1 + onPage, where + ": more draws than lines");
+        if (!sideBySide || page == 1) FUZZ_CHECK(draws.size() == first + 1 + onPage, where + ": more draws than lines");
     }
     FUZZ_CHECK(line == n, "not every kept line was printed");
     return 0;

@@ -5,7 +5,8 @@
 // and names that collide with other reports' shadow copies.
 //
 // Input: a control byte, the day number (two bytes), then either the four-byte subscriber code
-// (control bit 4) or nothing, then the report text, which is scrambled into data blocks.
+// (control bit 4) or nothing, then the report text, which is scrambled into data blocks (bit 6
+// puts almost 64 KiB of lines in front of it; the next byte says how much less).
 #include <set>
 #include <unordered_set>
 
@@ -24,10 +25,9 @@ constexpr std::size_t kScheduleLine = 63;
 // The folded names no report may take: the system's files in the working folder and its
 // folders (Morvanta.SUB is the subscriber code's file name, kept free as well).
 const std::unordered_set<std::string>& systemNames() {
-    static const std::unordered_set<std::string> names = {"morvanta.txt", "morvanta.prn", "morvanta.pcl",
-                                                          "morvanta.tmp", "simodump.lst", "morvanta.sub",
-                                                          "data",         "exec",         "help",
-                                                          "archive"};
+    static const std::unordered_set<std::string> names = {
+        "morvanta.txt", "morvanta.prn", "morvanta.pcl", "morvanta.tmp", "simodump.lst",
+        "morvanta.sub", "data",         "exec",         "help",         "archive"};
     return names;
 }
 
@@ -107,7 +107,16 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
         code.clear();
         for (int i = 0; i < 4; ++i) code += static_cast<char>(in.byte());
     }
-    const std::string_view text = in.rest();
+    // Bit 6 puts almost 64 KiB of lines before the first report, so that the line reader's
+    // buffer ends inside the text, 16 times the next byte from its start.
+    std::string padded;
+    if (control & 0x40) {
+        const std::size_t length = (1u << 16) - 16 * in.byte();
+        while (padded.size() + 64 <= length) padded += std::string(62, '.') + "\r\n";
+        if (padded.size() < length) padded += std::string(length - padded.size() - 2, '.') + "\r\n";
+    }
+    padded += in.rest();
+    const std::string_view text = padded;
 
     ScratchFolder& scratch = ScratchFolder::instance();
     scratch.reset();
@@ -144,10 +153,10 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
     stored.resize(dataBlocks * kBlock, static_cast<char>(scramble(0)));
     std::size_t count = dataBlocks;
     switch (control & 0x03) {
-    case 1: count = count > 0 ? count - 1 : 0; break;
-    case 2: count += 1; break;
-    case 3: count += 2; break;
-    default: break;
+        case 1: count = count > 0 ? count - 1 : 0; break;
+        case 2: count += 1; break;
+        case 3: count += 2; break;
+        default: break;
     }
     header[0] = static_cast<char>(count & 0xFF);
     header[1] = static_cast<char>(count >> 8);
