@@ -53,7 +53,7 @@ int FuzzArchiveName(const std::uint8_t* data, std::size_t size) {
     GatherCheckedReports(scratch.folder(), {"A01Tam", "", "missing"}, path);
     const TreeSnapshot after = snapshotTree(scratch.base());
     FUZZ_CHECK(after.size() == before.size() + 1, "saving made more than the archive file");
-    const std::string archive = std::filesystem::relative(path, scratch.base()).string();
+    const std::string archive = path.lexically_relative(scratch.base()).string();
     FUZZ_CHECK(after.count(archive) && after.at(archive).bytes == report, "the archive file does not hold the report");
     CopyArchiveToReportText(scratch.folder(), path);
     FUZZ_CHECK(scratch.read("Morvanta.TXT") == report, "loading the archive did not give back the report");

@@ -73,9 +73,18 @@ void ScratchFolder::write(std::string_view name, std::string_view bytes) const {
     if (!out) throw std::runtime_error("cannot write the fuzz file " + std::string(name));
 }
 
-std::string ScratchFolder::read(std::string_view name) const { return readFileBytes(root() / std::string(name)); }
+std::string ScratchFolder::read(std::string_view name) const { return fileBytes(root() / std::string(name)); }
 
 // ---- snapshots -------------------------------------------------------------------------------
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot read the fuzz file " + path.string());
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
 
 TreeSnapshot snapshotTree(const std::filesystem::path& top) {
     TreeSnapshot tree;
@@ -85,8 +94,8 @@ TreeSnapshot snapshotTree(const std::filesystem::path& top) {
         TreeEntry e;
         e.directory = S_ISDIR(st.st_mode);
         e.inode = st.st_ino;
-        if (S_ISREG(st.st_mode)) e.bytes = readFileBytes(entry.path());
-        tree.emplace(std::filesystem::relative(entry.path(), top).string(), std::move(e));
+        if (S_ISREG(st.st_mode)) e.bytes = fileBytes(entry.path());
+        tree.emplace(entry.path().lexically_relative(top).string(), std::move(e));
     }
     return tree;
 }

@@ -65,6 +65,9 @@ struct TreeEntry {
     bool operator==(const TreeEntry&) const = default;
 };
 
+/// The bytes of a file, read in one go.
+std::string fileBytes(const std::filesystem::path& path);
+
 /// Every entry below `top`, keyed by its path relative to `top`.
 using TreeSnapshot = std::map<std::string, TreeEntry>;
 TreeSnapshot snapshotTree(const std::filesystem::path& top);

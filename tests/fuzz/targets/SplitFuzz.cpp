@@ -38,6 +38,7 @@ unsigned char scramble(unsigned char b) { return static_cast<unsigned char>(~((b
 // last one read, or the header block when none was.
 std::string referenceDecode(const std::vector<std::string>& blocks, std::size_t count, std::string_view code) {
     std::string out;
+    out.reserve(count * kBlock);
     bool on = false;
     int position = 0;
     for (std::size_t n = 0; n < count; ++n) {
@@ -93,7 +94,7 @@ std::vector<ExpectedReport> expectedReports(const std::vector<std::string>& line
 }
 
 std::string rel(const std::filesystem::path& base, const std::filesystem::path& p) {
-    return std::filesystem::relative(p, base).string();
+    return p.lexically_relative(base).string();
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(d == day, "the day number " + std::to_string(d) + " is not the header's " + std::to_string(day));
     });
     FUZZ_CHECK(dayCalls == 1, "the day number was handed over " + std::to_string(dayCalls) + " times");
-    const std::string decoded = readFileBytes(folder.path("Morvanta.TXT"));
+    const std::string decoded = fileBytes(folder.path("Morvanta.TXT"));
     FUZZ_CHECK(decoded.size() == count * kBlock, "the report text has " + std::to_string(decoded.size()) + " bytes");
     FUZZ_CHECK(decoded == referenceDecode(blocks, count, code), "the report text is not the decoded blocks");
 
@@ -216,7 +217,7 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(!systemNames().count(foldName(*file)), where + " took the system name \"" + *file + "\"");
             FUZZ_CHECK(folded.insert(foldName(*file)).second, where + ": \"" + *file + "\" is taken twice");
             reportPaths.insert(rel(scratch.base(), scratch.root() / *file));
-            const std::string bytes = readFileBytes(scratch.root() / *file);
+            const std::string bytes = fileBytes(scratch.root() / *file);
             FUZZ_CHECK(bytes == joinCrLf(expected[i].lines), where + ": \"" + *file + "\" does not hold its lines");
         }
     }
@@ -240,7 +241,7 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
     // The rejoin gives back the text from the first report on, line for line, and removes every
     // report file; with no report the report text stays as it was.
     RejoinReportFiles(folder, reports);
-    const std::string rejoined = readFileBytes(folder.path("Morvanta.TXT"));
+    const std::string rejoined = fileBytes(folder.path("Morvanta.TXT"));
     if (expected.empty()) {
         FUZZ_CHECK(rejoined == decoded, "a text without reports was changed by the rejoin");
     } else {
