@@ -179,8 +179,8 @@ peak_kb() {  # COMMAND...: maximum resident set size of the command, in KB
   /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
   awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt"
 }
-program_peak() {  # DAY: the program started, its first report shown, closed by SIGTERM
-  program "$1" "$B/bench/bench_startup" "Build :" /usr/bin/time -v -o "$work/time.txt" "$B/app/morvanta" >/dev/null
+program_peak() {  # DAY: the program started, its first report drawn, closed by SIGTERM
+  program "$1" "$B/bench/bench_startup" --linger 1 "Build :" /usr/bin/time -v -o "$work/time.txt" "$B/app/morvanta" >/dev/null
   awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt"
 }
 largest_report() {  # FOLDER: the largest report file of a split day, in bytes

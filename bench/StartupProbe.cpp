@@ -4,7 +4,10 @@
 // the window (its _NET_WM_PID) is then asked to end with SIGTERM, as a session logout does, and
 // the command is waited for; so a wrapper such as /usr/bin/time stays to report.
 //
-//   bench_startup [--timeout SECONDS] TITLE PROGRAM [ARGUMENTS...]
+//   bench_startup [--timeout SECONDS] [--linger SECONDS] TITLE PROGRAM [ARGUMENTS...]
+//
+// --linger keeps the program running that long after its window is mapped, so that it has
+// drawn the window before it is asked to end (for peak memory).
 //
 // Prints the milliseconds to the mapped window on standard output. Exits non-zero when no such
 // window appears in time, or the program ends on its own or fails at the close (ending by the
@@ -15,6 +18,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +64,7 @@ pid_t windowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pr
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_startup [--timeout SECONDS] TITLE PROGRAM [ARGUMENTS...]\n");
+    std::fprintf(stderr, "usage: bench_startup [--timeout SECONDS] [--linger SECONDS] TITLE PROGRAM [ARGUMENTS...]\n");
     return 2;
 }
 
@@ -69,9 +73,16 @@ int usage() {
 int main(int argc, char** argv) {
     int first = 1;
     double timeoutSeconds = 30;
-    if (argc > 2 && std::string_view(argv[1]) == "--timeout") {
-        timeoutSeconds = std::atof(argv[2]);
-        first = 3;
+    double lingerSeconds = 0;
+    while (argc - first > 2) {
+        const std::string_view option = argv[first];
+        if (option == "--timeout")
+            timeoutSeconds = std::atof(argv[first + 1]);
+        else if (option == "--linger")
+            lingerSeconds = std::atof(argv[first + 1]);
+        else
+            break;
+        first += 2;
     }
     if (argc - first < 2) return usage();
     const std::string_view wanted = argv[first];
@@ -128,9 +139,20 @@ int main(int argc, char** argv) {
     }
     xcb_disconnect(connection);
 
-    ::kill(owner > 0 ? owner : pid, SIGTERM);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    bool ended = false;
+    if (shownMs >= 0 && lingerSeconds > 0) {
+        const auto until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(lingerSeconds));
+        while (!ended && Clock::now() < until) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) ::poll(nullptr, 0, 10);
+        }
+    }
+    if (!ended) {
+        ::kill(owner > 0 ? owner : pid, SIGTERM);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     if (shownMs < 0) {
         std::fprintf(stderr, "bench_startup: no window \"%.*s\" within %.0f s\n", static_cast<int>(wanted.size()),
