@@ -64,6 +64,7 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
     ASSERT_FALSE(points.empty());
 
     std::map<std::string, int> triedByPhase;
+    std::set<std::string> temporaries;  // left by a killed replacement until that file is next replaced
     for (const std::size_t point : points) {
         const FileOperation& op = operations[point - 1];
         SCOPED_TRACE("kill at operation " + std::to_string(point) + " (" + op.phase + ": " + op.kind + " " + op.file +
@@ -104,6 +105,7 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
         EXPECT_TRUE(restarted.text == state.text) << "the restart changed the report text";
         EXPECT_TRUE(wholeOptionsFile(restarted.options)) << restarted.options;
         EXPECT_EQ(restarted.strayFiles, std::vector<std::string>{}) << "files left beside the report text";
+        temporaries.insert(restarted.temporaries.begin(), restarted.temporaries.end());
         if (HasFailure()) break;  // the first kill point that fails tells enough
         std::filesystem::remove_all(killed.base());
     }
@@ -111,8 +113,11 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
     std::ostringstream tried;
     for (const auto& [phase, count] : triedByPhase) tried << " " << phase << ": " << count;
     RecordProperty("kill_points", static_cast<int>(points.size()));
-    std::printf("[ kill points ] %s: %zu of %zu operations;%s\n", scenario.label, points.size(), operations.size(),
-                tried.str().c_str());
+    std::ostringstream left;
+    for (const auto& name : temporaries) left << " " << name;
+    std::printf("[ kill points ] %s: %zu of %zu operations;%s; temporary files left after a restart:%s\n",
+                scenario.label, points.size(), operations.size(), tried.str().c_str(),
+                temporaries.empty() ? " none" : left.str().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CrashSafety,

@@ -18,6 +18,8 @@ int FuzzOptions(const std::uint8_t* data, std::size_t size);
 int FuzzSchedule(const std::uint8_t* data, std::size_t size);
 /// Odds re-normalisation of a report file.
 int FuzzOdds(const std::uint8_t* data, std::size_t size);
+/// Performance-line limiting of an E report from its shadow copy.
+int FuzzLimit(const std::uint8_t* data, std::size_t size);
 /// Archive names and the archive file they lead to.
 int FuzzArchiveName(const std::uint8_t* data, std::size_t size);
 
@@ -29,6 +31,7 @@ struct NamedTarget {
 inline constexpr NamedTarget kTargets[] = {
     {"split", FuzzSplit},       {"print", FuzzPrint}, {"options", FuzzOptions},
     {"schedule", FuzzSchedule}, {"odds", FuzzOdds},   {"archive_name", FuzzArchiveName},
+    {"limit", FuzzLimit},
 };
 
 }  // namespace morvanta::fuzz
