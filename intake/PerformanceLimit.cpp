@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ByteScan.h"
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -40,13 +41,17 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
     int count = 0;
     std::string line;
     while (source.next(line)) {
-        if (line.find(kGraphStart) != std::string::npos) {
-            inGraph = true;
-            count = 0;
-        }
-        if (line.find(kGraphEnd) != std::string::npos) {
-            inGraph = false;
-            count = 0;
+        // Only a line with one of the corners can open or close a graph; most lines have neither.
+        const std::size_t corner = FindEitherByte(line.data(), line.size(), kGraphStart[0], kGraphEnd[0]);
+        if (corner != line.size()) {
+            if (line.find(kGraphStart, corner) != std::string::npos) {
+                inGraph = true;
+                count = 0;
+            }
+            if (line.find(kGraphEnd, corner) != std::string::npos) {
+                inGraph = false;
+                count = 0;
+            }
         }
         const bool performance = isPerformanceLine(line);
         if (inGraph && performance) ++count;

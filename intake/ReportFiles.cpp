@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ByteScan.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 
@@ -32,12 +33,9 @@ const std::unordered_set<std::string>& reservedNames() {
     return names;
 }
 
-// One pass over the line without an early exit, which the compiler vectorises; every line of
-// the day's text goes through here.
+// Every line of the day's text goes through here: both bytes are looked for in one pass.
 bool isMarkerLine(std::string_view line) {
-    bool found = false;
-    for (const char c : line) found |= (c == kFormFeed) | (c == kStartOfText);
-    return found;
+    return FindEitherByte(line.data(), line.size(), kFormFeed, kStartOfText) != line.size();
 }
 
 // The name after the first "@", up to the first space or control byte; empty when there is none.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ByteScan.h"
 #include "platform/IoError.h"
 
 namespace morvanta {
@@ -93,26 +94,9 @@ bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
 
 TextReader::TextReader(const std::filesystem::path& path) : file_(path) {}
 
-namespace {
-
-// Appends `size` bytes at `data` to `line`, leaving out every CR.
-void appendWithoutCr(std::string& line, const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto* cr = static_cast<const char*>(std::memchr(data, '\r', size));
-        if (!cr) {
-            line.append(data, size);
-            return;
-        }
-        line.append(data, static_cast<std::size_t>(cr - data));
-        size -= static_cast<std::size_t>(cr - data) + 1;
-        data = cr + 1;
-    }
-}
-
-}  // namespace
-
 // The line is found with memchr over the read-ahead bytes rather than byte by byte: a day's
-// report text is read this way several times over at every start and exit.
+// report text is read this way several times over at every start and exit. A line's CR and
+// Ctrl-Z are looked for in one pass; the usual line has only its CR just before the LF.
 bool TextReader::next(std::string& line) {
     line.clear();
     if (ended_) return false;
@@ -126,12 +110,21 @@ bool TextReader::next(std::string& line) {
         const char* const begin = chunk.data();
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', chunk.size()));
         const std::size_t size = lf ? static_cast<std::size_t>(lf - begin) : chunk.size();
-        if (const auto* z = static_cast<const char*>(std::memchr(begin, kCtrlZ, size))) {
-            appendWithoutCr(line, begin, static_cast<std::size_t>(z - begin));
-            ended_ = true;
-            return seen || z > begin;
+        const std::size_t stop = FindEitherByte(begin, size, '\r', kCtrlZ);
+        if (stop == size) {
+            line.append(begin, size);
+        } else if (stop == size - 1 && begin[stop] == '\r') {
+            line.append(begin, stop);
+        } else {
+            for (std::size_t i = 0; i < size; ++i) {
+                const char c = begin[i];
+                if (c == kCtrlZ) {
+                    ended_ = true;
+                    return seen || i > 0;
+                }
+                if (c != '\r') line.push_back(c);
+            }
         }
-        appendWithoutCr(line, begin, size);
         if (lf) {
             file_.consume(size + 1);
             return true;
@@ -215,8 +208,13 @@ void TextWriter::write(std::string_view bytes) {
 }
 
 void TextWriter::writeLine(std::string_view line) {
-    write(line);
-    write("\r\n");
+    if (buf_.size() + line.size() + 2 > kBufferSize) {
+        write(line);
+        write("\r\n");
+        return;
+    }
+    buf_.append(line);
+    buf_.append("\r\n", 2);
 }
 
 void TextWriter::commit() {

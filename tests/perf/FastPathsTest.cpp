@@ -12,6 +12,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/PerformanceLimit.h"
 #include "intake/ReportFiles.h"
+#include "platform/ByteScan.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "tests/intake/ChildProcess.h"
@@ -129,6 +130,27 @@ TEST(ByteFileRead, SmallAndLargeRequestsGiveTheBytesInOrder) {
     char byte = 0;
     EXPECT_EQ(file.read(&byte, 1), 0u);
     EXPECT_EQ(readFileBytes(wf / "b.bin"), bytes);
+}
+
+TEST(FindEitherByte, FirstOfTheTwoAtEveryPlace) {
+    // Around each place, bytes that trip a word-wise search: the wanted values plus or minus
+    // one, 0x00, 0x80 and 0xFF.
+    const std::string fillers = std::string("\x00\x01\x03\x0B\x0D\x80\xFF", 7);
+    for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            for (const char filler : fillers) {
+                std::string bytes(size, filler);
+                for (std::size_t i = 0; i < size; ++i)
+                    if (i % 3 == 1) bytes[i] = static_cast<char>(filler + 1);
+                const bool hit = at < size;
+                if (hit) bytes[at] = at % 2 ? '\x0C' : '\x02';
+                if (hit && at + 1 < size) bytes[at + 1] = '\x0C';
+                const std::size_t expected = std::min(bytes.find_first_of(std::string("\x0C\x02", 2)), size);
+                ASSERT_EQ(FindEitherByte(bytes.data(), size, 0x0C, 0x02), expected)
+                    << "size " << size << ", at " << at << ", filler " << int(static_cast<unsigned char>(filler));
+            }
+        }
+    }
 }
 
 // ---- unscrambling -------------------------------------------------------------------------
