@@ -33,9 +33,7 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
     const int n = std::clamp(limit, kMinLimit, kMaxLimit);
     // The source is opened first, so a missing shadow copy leaves the report file alone.
     TextReader source(folder.path(report.shadow));
-    // The report file is made again from the shadow copy whenever needed; a start-up rewrites
-    // hundreds of them, so the old one is removed just before the new one takes its name.
-    TextWriter target(folder.path(report.file), TextWriter::Mode::Recreate);
+    std::string limited;
 
     bool inGraph = false;
     int count = 0;
@@ -57,9 +55,20 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
         if (inGraph && performance) ++count;
         // After the N-th performance line of a graph, nothing more of it is kept up to its end line.
         const bool keep = inGraph && count == n ? performance : count <= n;
-        if (keep) target.writeLine(line);
+        if (keep) {
+            limited += line;
+            limited += "\r\n";
+        }
     }
-    target.commit();
+    // The report file is made again from the shadow copy whenever needed, and a start-up does
+    // it for hundreds of them: the new text is written over the old one where it fits (as it
+    // does after a split, the old one being the full text), else it replaces the old one once
+    // it is complete.
+    const auto target = folder.path(report.file);
+    if (overwriteFileBytes(target, limited)) return;
+    TextWriter out(target, TextWriter::Mode::Recreate);
+    out.write(limited);
+    out.commit();
 }
 
 }  // namespace morvanta

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -252,6 +253,38 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
     TextWriter out(path, TextWriter::Mode::Replace);
     out.write(bytes);
     out.commit();
+}
+
+bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) < bytes.size()) {
+        ::close(fd);
+        return false;
+    }
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    off_t at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, left, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const IoError error = IoError::fromErrno("write", show(path));
+            ::close(fd);
+            throw error;
+        }
+        p += n;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        const IoError error = IoError::fromErrno("write", show(path));
+        ::close(fd);
+        throw error;
+    }
+    if (::close(fd) != 0) throw IoError::fromErrno("close", show(path));
+    return true;
 }
 
 std::string readFileBytes(const std::filesystem::path& path) {

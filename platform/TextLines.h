@@ -114,6 +114,13 @@ void replaceTextFile(const std::filesystem::path& path, const std::vector<std::s
 /// Writes `bytes` to `path` as a complete new file, replacing the old one in one step.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+/// Writes `bytes` over the start of the existing regular file `path` and cuts it to their
+/// length, when it is at least that long: no new file and no rename, so the file system has no
+/// reason to write it out at once. For files made again from others, whose content is worth
+/// nothing once a write fails. Returns false, touching nothing, when the file is missing,
+/// shorter or cannot be opened for writing; throws IoError when a write fails.
+bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
 /// The whole content of a file as bytes.
 std::string readFileBytes(const std::filesystem::path& path);
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The fast paths of intake against the rules they must keep: lines found in the read-ahead
 // buffer across its refills, large reads that bypass it, blocks unscrambled in runs between
-// placeholders, report files written in place, and E reports remade without renaming over the
-// old file.
+// placeholders, report files written in place, and E reports remade over the old text or
+// without renaming over the old file.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -248,6 +250,32 @@ TEST_F(WrittenInPlace, LimitThatCannotWriteKeepsTheOldReportFile) {
     LimitPerformances(wf.folder(), e, 3);
     EXPECT_EQ(wf.read("e12gpx"), report("E12GPx", 8000));
     EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "E1~GPx", "Exec", "Help", "SimoDump.LST", "e12gpx"}));
+}
+
+TEST(OverwriteFileBytes, OnlyOverAFileAtLeastAsLong) {
+    test::TempWorkingFolder wf;
+    EXPECT_FALSE(overwriteFileBytes(wf / "missing", "abc"));
+    EXPECT_FALSE(std::filesystem::exists(wf / "missing"));
+
+    wf.write("short", "abc");
+    EXPECT_FALSE(overwriteFileBytes(wf / "short", "abcd"));
+    EXPECT_EQ(wf.read("short"), "abc");
+
+    wf.write("long", "0123456789");
+    struct stat before {};
+    ASSERT_EQ(::stat((wf / "long").c_str(), &before), 0);
+    EXPECT_TRUE(overwriteFileBytes(wf / "long", "abc"));
+    EXPECT_EQ(wf.read("long"), "abc");
+    EXPECT_TRUE(overwriteFileBytes(wf / "long", "xyz"));
+    EXPECT_EQ(wf.read("long"), "xyz");
+    EXPECT_TRUE(overwriteFileBytes(wf / "long", ""));
+    EXPECT_EQ(wf.read("long"), "");
+    struct stat after {};
+    ASSERT_EQ(::stat((wf / "long").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written over in place";
+
+    std::filesystem::create_directory(wf / "folder");
+    EXPECT_FALSE(overwriteFileBytes(wf / "folder", ""));
 }
 
 TEST(Recreate, MakesTheFileWhetherOrNotItExists) {
