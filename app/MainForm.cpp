@@ -319,22 +319,23 @@ void TMainForm::DirtyUp() {
             });
         }
 
-        // 9. Report files, the schedule table and the list.
-        if (folder.exists("Morvanta.TXT")) {
-            reports = SplitReportText(folder, schedule);
-            limitPending = true;
-            list = BuildReportList(folder, reports, optionsRecord, limitPending);
-        }
-
-        // 10. Initial check marks: every report but the main-track summaries.
-        SetInitialChecks(list);
-        ShowList();
-
-        // 11. The first report.
-        if (!list.entries.empty()) ShowReportFile(EntryFile(0));
+        // 9-11. Report files, the schedule table, the list with its marks, the first report.
+        CutAndListReportText();
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
     }
+}
+
+void TMainForm::CutAndListReportText() {
+    if (folder.exists("Morvanta.TXT")) {
+        reports = SplitReportText(folder, schedule);
+        limitPending = true;
+        list = BuildReportList(folder, reports, optionsRecord, limitPending);
+    }
+    // Every report checked but the main-track summaries.
+    SetInitialChecks(list);
+    ShowList();
+    if (!list.entries.empty()) ShowReportFile(EntryFile(0));
 }
 
 bool TMainForm::CleanUp() {

@@ -61,6 +61,10 @@ public:
     /// Loads the file at `path` into the viewer without touching the current report path.
     void LoadViewer(const std::filesystem::path& path);
 
+    /// Cuts Morvanta.TXT (when there is one) into report files and builds the list with the
+    /// performance limit pending, as at start-up and after an archive load; then the rebuild's
+    /// check marks, the list and its first report. Throws IoError.
+    void CutAndListReportText();
     /// Refills ReportListBox from `list` (entries, check marks, selection).
     void ShowList();
     /// The report file of a list entry ("" for a blank entry).

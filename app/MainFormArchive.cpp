@@ -89,14 +89,7 @@ void TMainForm::LoadButtonClick() {
         RejoinReportFiles(folder, reports);
         rejoined = true;
         CopyArchiveToReportText(folder, archive);
-        if (folder.exists("Morvanta.TXT")) {
-            reports = SplitReportText(folder, schedule);
-            limitPending = true;
-            list = BuildReportList(folder, reports, optionsRecord, limitPending);
-        }
-        SetInitialChecks(list);
-        ShowList();
-        if (!list.entries.empty()) ShowReportFile(EntryFile(0));
+        CutAndListReportText();
     } catch (const std::exception& e) {
         ShowErrorBox(this, e);
         // The old report files are gone once rejoined. A list still naming them would make the
