@@ -43,11 +43,11 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
     Profile recorded(work.path() / "recorded");
     day.copyTo(recorded);
     const auto log = work.path() / "recorded.log";
-    RunSpec spec{argsFor(scenario, day, recorded), recorded.env(), scenario.realProgram};
-    spec.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
-    spec.env.push_back({"MORVANTA_SHIM_ROOT", recorded.folder().string()});
-    spec.env.push_back({"MORVANTA_SHIM_LOG", log.string()});
-    const RunResult clean = runProcess(spec);
+    RunPlan plan{argsFor(scenario, day, recorded), recorded.env(), scenario.realProgram};
+    plan.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
+    plan.env.push_back({"MORVANTA_SHIM_ROOT", recorded.folder().string()});
+    plan.env.push_back({"MORVANTA_SHIM_LOG", log.string()});
+    const RunResult clean = runProcess(plan);
     ASSERT_TRUE(clean.exited(0)) << clean.describe() << "\n" << clean.output;
     if (!scenario.realProgram) {
         ASSERT_EQ(clean.output.find("error:"), std::string::npos) << clean.output;
@@ -71,7 +71,7 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
                      ")");
         Profile killed(work.path() / ("kill-" + std::to_string(point)));
         day.copyTo(killed);
-        RunSpec kill{argsFor(scenario, day, killed), killed.env(), scenario.realProgram};
+        RunPlan kill{argsFor(scenario, day, killed), killed.env(), scenario.realProgram};
         kill.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
         kill.env.push_back({"MORVANTA_SHIM_ROOT", killed.folder().string()});
         kill.env.push_back({"MORVANTA_SHIM_KILL_AT", std::to_string(point)});
@@ -97,7 +97,7 @@ TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
 
         // The program starts again on what the kill left and closes cleanly; the report text
         // comes back with every report it held.
-        RunSpec restart{{MORVANTA_PROGRAM}, killed.env(), true};
+        RunPlan restart{{MORVANTA_PROGRAM}, killed.env(), true};
         const RunResult again = runProcess(restart);
         ASSERT_TRUE(again.exited(0)) << "the restart " << again.describe() << "\n" << again.output;
         const DayFiles restarted = DayFiles::of(killed);

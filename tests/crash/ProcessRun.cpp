@@ -41,19 +41,19 @@ std::string RunResult::describe() const {
     return "exited with " + std::to_string(exitCode);
 }
 
-RunResult runProcess(const RunSpec& spec) {
+RunResult runProcess(const RunPlan& plan) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         const char* eq = std::strchr(*e, '=');
         if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
     }
-    for (const auto& [name, value] : spec.env) vars[name] = value;
+    for (const auto& [name, value] : plan.env) vars[name] = value;
     std::vector<std::string> envText;
     for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& text : envText) envp.push_back(text.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText = spec.args;
+    std::vector<std::string> argText = plan.args;
     std::vector<char*> argv;
     for (auto& arg : argText) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -73,7 +73,7 @@ RunResult runProcess(const RunSpec& spec) {
     ::close(pipeFds[1]);
 
     RunResult result;
-    const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+    const auto deadline = std::chrono::steady_clock::now() + plan.timeout;
     bool termSent = false;
     bool open = true;
     int status = 0;
@@ -92,7 +92,7 @@ RunResult runProcess(const RunSpec& spec) {
         } else {
             ::usleep(5000);
         }
-        if (spec.terminateWhenReady && !termSent && handlesTerm(pid)) {
+        if (plan.terminateWhenReady && !termSent && handlesTerm(pid)) {
             ::kill(pid, SIGTERM);
             termSent = true;
         }

@@ -24,7 +24,7 @@ struct RunResult {
     std::string describe() const;
 };
 
-struct RunSpec {
+struct RunPlan {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;  ///< added to (or replacing in) the test's own
     /// Sends SIGTERM as soon as the child handles it (the program's close request), once.
@@ -32,7 +32,7 @@ struct RunSpec {
     std::chrono::milliseconds timeout = std::chrono::seconds(120);
 };
 
-RunResult runProcess(const RunSpec& spec);
+RunResult runProcess(const RunPlan& plan);
 
 /// A user profile for the program: the working folder with its four subfolders, a home and a
 /// runtime folder; the environment that makes the program and the driver use it.

@@ -122,11 +122,11 @@ TEST(FullDisk, EveryWriteThatFindsTheDiskFullShowsOneBoxAndLosesNothing) {
     // The run with space enough: no error box, and what it leaves.
     const Profile recorded = prepare("recorded");
     const DayFiles before = DayFiles::of(recorded);
-    RunSpec spec{driveArgs(recorded, steps), recorded.env()};
-    spec.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
-    spec.env.push_back({"MORVANTA_SHIM_ROOT", recorded.folder().string()});
-    spec.env.push_back({"MORVANTA_SHIM_LOG", (work.path() / "recorded.log").string()});
-    const RunResult clean = runProcess(spec);
+    RunPlan plan{driveArgs(recorded, steps), recorded.env()};
+    plan.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
+    plan.env.push_back({"MORVANTA_SHIM_ROOT", recorded.folder().string()});
+    plan.env.push_back({"MORVANTA_SHIM_LOG", (work.path() / "recorded.log").string()});
+    const RunResult clean = runProcess(plan);
     ASSERT_TRUE(clean.exited(0)) << clean.describe() << "\n" << clean.output;
     const DriveReport cleanReport = parseDrive(clean.output);
     ASSERT_TRUE(cleanReport.done) << clean.output;
@@ -151,7 +151,7 @@ TEST(FullDisk, EveryWriteThatFindsTheDiskFullShowsOneBoxAndLosesNothing) {
         SCOPED_TRACE("disk full from operation " + std::to_string(point) + " (" + op.phase + ": " + op.kind + " " +
                      op.file + ")");
         const Profile full = prepare("full-" + std::to_string(point));
-        RunSpec run{driveArgs(full, steps), full.env()};
+        RunPlan run{driveArgs(full, steps), full.env()};
         run.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
         run.env.push_back({"MORVANTA_SHIM_ROOT", full.folder().string()});
         run.env.push_back({"MORVANTA_SHIM_FAIL_FROM", std::to_string(point)});
@@ -282,7 +282,7 @@ TEST_P(SmallFileSystem, RunningOutOfSpaceShowsOneBoxAndLosesNothing) {
     // Room for a third of the start-up, or for the start-up and a third of the report text.
     fillUpTo(filler, disk.startupFits ? startup + text.size() / 3 : startup / 3);
     const std::filesystem::path middle = work.path() / "middle";
-    RunSpec run{driveArgs(mounted, {"close", "copy:" + middle.string(), "heal", "close"}), mounted.env()};
+    RunPlan run{driveArgs(mounted, {"close", "copy:" + middle.string(), "heal", "close"}), mounted.env()};
     run.env.push_back({"MORVANTA_DRIVE_HEAL", filler.string()});
     const RunResult result = runProcess(run);
     ASSERT_TRUE(result.exited(0)) << result.describe() << "\n" << result.output;
