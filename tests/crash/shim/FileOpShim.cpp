@@ -37,11 +37,11 @@ enum class Op { Open, Write, Truncate, Rename, Remove };
 
 const char* opName(Op op) {
     switch (op) {
-        case Op::Open: return "open";
-        case Op::Write: return "write";
-        case Op::Truncate: return "truncate";
-        case Op::Rename: return "rename";
-        case Op::Remove: return "remove";
+    case Op::Open: return "open";
+    case Op::Write: return "write";
+    case Op::Truncate: return "truncate";
+    case Op::Rename: return "rename";
+    case Op::Remove: return "remove";
     }
     return "?";
 }

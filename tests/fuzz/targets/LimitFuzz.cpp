@@ -17,9 +17,7 @@ namespace {
 const std::string kStart = "\xDA" + std::string(8, '\xC4') + "\xC2" + std::string(7, '\xC4');
 const std::string kEnd = "\xC0" + std::string(8, '\xC4') + "\xC1" + std::string(12, '\xC4') + "\xD9";
 
-bool performanceLine(const std::string& line) {
-    return line.size() >= 64 && line[41] == '\xB3' && line[63] == '\xB3';
-}
+bool performanceLine(const std::string& line) { return line.size() >= 64 && line[41] == '\xB3' && line[63] == '\xB3'; }
 
 // Inside each graph the first N performance lines stay with every line before and between them;
 // after the N-th, every line up to the graph's end line goes. Lines outside graphs all stay.

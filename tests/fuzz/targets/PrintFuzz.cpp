@@ -60,10 +60,10 @@ PclLayout pclLayout(char letter, bool legal) {
     const std::string small = "\x1B(s0p16.67h8.50v0s2b0T";
     const std::string large = "\x1B(s0p12.00h10.00v0s2b0T";
     switch (letter) {
-        case 'G': return {true, small, legal ? 720 : 180, legal ? 5670 : 4050, 90, 5400};
-        case 'H': return {false, small, 1080, 0, legal ? 156 : 120, 7200};
-        case 'I': return {false, large, 540, 0, legal ? 135 : 105, 7200};
-        default: return {false, large, 540, 0, legal ? 117 : 90, 7200};
+    case 'G': return {true, small, legal ? 720 : 180, legal ? 5670 : 4050, 90, 5400};
+    case 'H': return {false, small, 1080, 0, legal ? 156 : 120, 7200};
+    case 'I': return {false, large, 540, 0, legal ? 135 : 105, 7200};
+    default: return {false, large, 540, 0, legal ? 117 : 90, 7200};
     }
 }
 
@@ -191,9 +191,9 @@ struct WinLayout {
 
 WinLayout winLayout(char letter) {
     switch (letter) {
-        case 'G': return {true, 7, 90, 180};
-        case 'H': return {false, 7, 120, 1230};
-        default: return {false, 9, 90, 765};
+    case 'G': return {true, 7, 90, 180};
+    case 'H': return {false, 7, 120, 1230};
+    default: return {false, 9, 90, 765};
     }
 }
 

@@ -154,10 +154,10 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
     stored.resize(dataBlocks * kBlock, static_cast<char>(scramble(0)));
     std::size_t count = dataBlocks;
     switch (control & 0x03) {
-        case 1: count = count > 0 ? count - 1 : 0; break;
-        case 2: count += 1; break;
-        case 3: count += 2; break;
-        default: break;
+    case 1: count = count > 0 ? count - 1 : 0; break;
+    case 2: count += 1; break;
+    case 3: count += 2; break;
+    default: break;
     }
     header[0] = static_cast<char>(count & 0xFF);
     header[1] = static_cast<char>(count >> 8);
