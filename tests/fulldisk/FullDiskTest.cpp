@@ -235,6 +235,8 @@ protected:
         return true;
     }
 
+    // Removed after TearDown has unmounted the small file system inside it.
+    TempDir work_{"morvanta-smalldisk"};
     std::string mount_;
     std::string reason_;
     bool mounted_ = false;
@@ -259,12 +261,12 @@ void fillUpTo(const std::filesystem::path& path, std::size_t keep) {
 TEST_P(SmallFileSystem, RunningOutOfSpaceShowsOneBoxAndLosesNothing) {
     const SmallDisk& disk = GetParam();
     const SampleDay& day = SampleDay::get();
-    TempDir work("morvanta-smalldisk");
-    const Profile profile(work.path() / "p");
+    const std::filesystem::path& work = work_.path();
+    const Profile profile(work / "p");
     const std::string text = fileBytes(day.profile().folder() / "Morvanta.TXT");
     if (!mountSmall(profile, 16 * text.size()))
         GTEST_SKIP() << "mounting a memory file system is not permitted here: " << reason_;
-    const Profile mounted(work.path() / "p");  // the working folder again, now on the small file system
+    const Profile mounted(work / "p");  // the working folder again, now on the small file system
     day.copyTo(mounted);
     const DayFiles before = DayFiles::of(mounted);
     const std::filesystem::path filler = mounted.base() / "VelmoorData" / "filler";
@@ -281,7 +283,7 @@ TEST_P(SmallFileSystem, RunningOutOfSpaceShowsOneBoxAndLosesNothing) {
 
     // Room for a third of the start-up, or for the start-up and a third of the report text.
     fillUpTo(filler, disk.startupFits ? startup + text.size() / 3 : startup / 3);
-    const std::filesystem::path middle = work.path() / "middle";
+    const std::filesystem::path middle = work / "middle";
     RunPlan run{driveArgs(mounted, {"close", "copy:" + middle.string(), "heal", "close"}), mounted.env()};
     run.env.push_back({"MORVANTA_DRIVE_HEAL", filler.string()});
     const RunResult result = runProcess(run);
