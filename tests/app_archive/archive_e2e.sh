@@ -36,26 +36,8 @@ fail() {
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# window TITLE SECONDS: the id of a visible window of the program whose title matches TITLE.
-window() {
-    local name=$1 deadline=$(($(now_ms) + $2 * 1000)) w
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-# gone TITLE SECONDS: waits until no visible window of the program matches TITLE.
-gone() {
-    local name=$1 deadline=$(($(now_ms) + $2 * 1000))
-    while xdotool search --all --onlyvisible --pid "$pid" --name "$name" >/dev/null 2>&1; do
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+window() { xvfb_window "$pid" "$1" "$2"; }
+gone() { xvfb_window_gone "$pid" "$1" "$2"; }
 
 # settle FILE CONTENT SECONDS: waits until FILE holds exactly the bytes of CONTENT.
 settle() {

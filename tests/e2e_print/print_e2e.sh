@@ -63,8 +63,7 @@ write_options() {
 start_program() {
     "$program" >>"$tmp/program.log" 2>&1 &
     app_pid=$!
-    win=$(timeout 30 xdotool search --sync --name "$title" | head -n 1) || fail "the main window did not appear"
-    [ -n "$win" ] || fail "the main window did not appear"
+    win=$(xvfb_window "$app_pid" "$title" 30) || fail "the main window did not appear"
 }
 
 stop_program() {

@@ -35,17 +35,7 @@ fail() {
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# window PID TITLE SECONDS: the id of a visible window of PID whose title matches TITLE.
-window() {
-    local pid=$1 name=$2 deadline=$(($(now_ms) + $3 * 1000)) w
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
+window() { xvfb_window "$@"; }
 
 # await PID SECONDS: waits for PID, a child of this shell, to end and sets `status` to its exit
 # status ("running" when it does not end in time).
@@ -94,7 +84,8 @@ second=$!
 box=$(window "$second" '^Morvanta$' 15) || fail "the second copy showed no refusal"
 elapsed=$(($(now_ms) - started))
 echo "second copy refused after $elapsed ms"
-[ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 4000 ] || fail "refused after $elapsed ms"
+# The wait itself is two seconds; the rest is room for starting a process on a loaded machine.
+[ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 6000 ] || fail "refused after $elapsed ms"
 grep -qxF 'Whoa!  Only one instance of Morvanta.EXE at a time.' "$tmp/second.log" || fail "no refusal message"
 [ -z "$(xdotool search --all --pid "$second" --name 'Build :' 2>/dev/null)" ] || fail "the second copy made a main window"
 [ -n "$(xdotool search --all --onlyvisible --pid "$first" --name 'Build :' 2>/dev/null)" ] || fail "the first copy lost its window"

@@ -11,6 +11,8 @@
 #   . tests/env/xvfb.sh
 #   xvfb_start "$dir"             # also exports DISPLAY
 #   ...                           # xdotool, wmctrl and the program now use the display
+#   w=$(xvfb_window PID TITLE SECONDS)   # a visible window of PID whose title matches TITLE
+#   xvfb_window_gone PID TITLE SECONDS   # waits until no such window is left
 #   xvfb_stop "$dir"
 
 xvfb__log() { echo "xvfb.sh: $*" >&2; }
@@ -71,6 +73,29 @@ xvfb_stop() {
     local dir=${1:?xvfb_stop needs a folder}
     xvfb__kill "$dir/openbox.pid"
     xvfb__kill "$dir/xvfb.pid"
+}
+
+xvfb__now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Polls rather than using `xdotool search --sync`: a window that goes away while xdotool walks
+# the window tree (the splash, a closing box) makes xdotool fail with an X error.
+xvfb_window() {
+    local pid=$1 name=$2 deadline=$(($(xvfb__now_ms) + $3 * 1000)) w
+    while [ "$(xvfb__now_ms)" -lt "$deadline" ]; do
+        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+xvfb_window_gone() {
+    local pid=$1 name=$2 deadline=$(($(xvfb__now_ms) + $3 * 1000))
+    while xdotool search --all --onlyvisible --pid "$pid" --name "$name" >/dev/null 2>&1; do
+        [ "$(xvfb__now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
