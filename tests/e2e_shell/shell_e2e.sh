@@ -88,7 +88,7 @@ echo "second copy refused after $elapsed ms"
 [ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 6000 ] || fail "refused after $elapsed ms"
 grep -qxF 'Whoa!  Only one instance of Morvanta.EXE at a time.' "$tmp/second.log" || fail "no refusal message"
 [ -z "$(xdotool search --all --pid "$second" --name 'Build :' 2>/dev/null)" ] || fail "the second copy made a main window"
-[ -n "$(xdotool search --all --onlyvisible --pid "$first" --name 'Build :' 2>/dev/null)" ] || fail "the first copy lost its window"
+window "$first" 'Build :' 5 >/dev/null || fail "the first copy lost its window"
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 await "$second" 10
 second=""
@@ -171,7 +171,7 @@ kill -TERM "$first"
 box=$(window "$first" '^Morvanta$' 10) || fail "no error box for the failed close"
 sleep 0.5
 kill -0 "$first" 2>/dev/null || fail "the program ended although its close failed"
-[ -n "$(xdotool search --all --onlyvisible --pid "$first" --name 'Build :' 2>/dev/null)" ] || fail "the main window went away"
+window "$first" 'Build :' 5 >/dev/null || fail "the main window went away"
 mkdir -p "$W/Exec"
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 wmctrl -i -c "$main"
