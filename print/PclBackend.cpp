@@ -20,8 +20,11 @@ constexpr int kMaxLineStep = 120;  // decipoints: six lines an inch
 constexpr int kGroupTop = 90;
 constexpr int kMaxGroups = 4;
 // Large enough that writing costs few calls, small enough that a day of any size prints in the
-// same memory.
+// same memory. The stream goes out in blocks of exactly this size, so every write starts and
+// ends on a page of the file, and the buffer, sized for a block and the largest page of PCL a
+// print page can make, never grows.
 constexpr std::size_t kFlushAt = 1 << 18;
+constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
 
 // The fixed settings of a layout letter.
 struct PclLayout {
@@ -44,6 +47,7 @@ public:
     PclJob(const WorkingFolder& folder, std::string_view printFileName, bool legal, bool duplex)
         : reader_(folder.path(printFileName), PageVariant::Pcl),
           file_(folder.path("Morvanta.PCL"), TextWriter::Mode::Create),
+          out_(kFlushAt + kMostPerPage),
           pcl_(out_),
           legal_(legal),
           duplex_(duplex) {}
@@ -64,15 +68,14 @@ private:
             reader_.ReadPage();
             if (reader_.PageLineCount() == 0) continue;
             compose(std::min((reader_.PageLineCount() - 1) / linesPerGroup + 1, kMaxGroups));
-            if (out_.size() >= kFlushAt) flush();
+            if (out_.size() >= kFlushAt) {
+                file_.write(out_.bytes().substr(0, kFlushAt));
+                out_.dropFront(kFlushAt);
+            }
         }
-        flush();
-        file_.commit();
-    }
-
-    void flush() {
         file_.write(out_.bytes());
         out_.clear();
+        file_.commit();
     }
 
     void PclPortraitPage(const PclLayout& layout, int groups) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace morvanta {
 namespace {
@@ -34,8 +35,13 @@ char* cursor(char* out, int h, int v, bool decipoints, bool relative) {
 
 }  // namespace
 
+// Page-aligned, so that the stream goes to the file in whole pages of memory.
+constexpr std::align_val_t kBufferAlignment{4096};
+
+void PclBuffer::Free::operator()(char* p) const noexcept { ::operator delete[](p, kBufferAlignment); }
+
 void PclBuffer::grow(std::size_t capacity) {
-    auto bigger = std::make_unique<char[]>(capacity);
+    std::unique_ptr<char[], Free> bigger(static_cast<char*>(::operator new[](capacity, kBufferAlignment)));
     if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = capacity;

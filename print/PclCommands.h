@@ -16,11 +16,17 @@ namespace morvanta {
 /// A growing byte buffer for the PCL stream; appending a short piece costs a few moves.
 class PclBuffer {
 public:
-    PclBuffer() { grow(1 << 16); }
+    /// Room for `capacity` bytes from the start, in memory aligned to a page.
+    explicit PclBuffer(std::size_t capacity = 1 << 16) { grow(capacity); }
 
     std::string_view bytes() const noexcept { return {data_.get(), size_}; }
     std::size_t size() const noexcept { return size_; }
     void clear() noexcept { size_ = 0; }
+    /// Removes the first `n` bytes (at most size()), moving the rest to the front.
+    void dropFront(std::size_t n) noexcept {
+        size_ -= n;
+        if (size_ > 0) std::memmove(data_.get(), data_.get() + n, size_);
+    }
 
     /// Where `n` more bytes go; commit() with the end of what was written.
     char* reserve(std::size_t n) {
@@ -37,7 +43,10 @@ public:
 private:
     void grow(std::size_t capacity);
 
-    std::unique_ptr<char[]> data_;
+    struct Free {
+        void operator()(char* p) const noexcept;
+    };
+    std::unique_ptr<char[], Free> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

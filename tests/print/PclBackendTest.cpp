@@ -237,5 +237,26 @@ TEST(PclBackend, EveryLineOfALargePageIsPrinted) {
     }
 }
 
+// A job whose stream is several times the size the back end writes in one go: the file is
+// exactly its pages' streams one after another, so no byte is lost, doubled or reordered where
+// one write ends and the next begins.
+TEST(PclBackend, ALongJobIsItsPagesOneAfterAnother) {
+    std::vector<std::string> pages;
+    for (int p = 0; p < 300; ++p) {
+        std::string page;
+        for (int n = 1; n <= 40 + p % 57; ++n)
+            page += n % 9 == 0 ? "\r\n" : "p" + std::to_string(p) + " line " + std::string(static_cast<std::size_t>(n % 70), '-') + "\r\n";
+        pages.push_back(page);
+    }
+    std::string job;
+    std::string expected;
+    for (const auto& page : pages) {
+        job += page + "\x0C";
+        expected += pclOf(page, 'H');
+    }
+    ASSERT_GT(expected.size(), std::size_t{3} << 18);
+    EXPECT_TRUE(pclOf(job, 'H') == expected);
+}
+
 }  // namespace
 }  // namespace morvanta
