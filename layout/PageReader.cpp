@@ -210,6 +210,25 @@ inline std::size_t PageReader::readLineInto(char* out, bool& text) {
     }
 }
 
+inline bool PageReader::readPlainLine(char* out, std::size_t& length, bool& text) noexcept {
+    const char* const data = chunk_.data();
+    std::size_t from = pos_;
+    from += data[from] == 0x0A;  // at most len_: the padding after the data holds no LF
+    const std::size_t stop = nextLow(from);
+    if (stop == len_ || stop - from > static_cast<std::size_t>(kMaxLineLength)) return false;
+    const unsigned char kind = kind_[static_cast<unsigned char>(data[stop])];
+    if (kind != kLineEnd && kind != kPageBreak) return false;
+    const bool any = stop > from;
+    if (variant_ == PageVariant::Windows && any && anyBits(high_.data(), from, stop)) return false;
+    text = any && anyBits(shown_.data(), from, stop);
+    length = stop - from;
+    pos_ = stop + 1;
+    endOfPage_ = kind == kPageBreak;
+    endOfLine_ = true;
+    std::memcpy(out, data + from, kMaxLineLength);
+    return true;
+}
+
 std::string_view PageReader::ReadPageLine() {
     bool text = false;
     const std::size_t n = readLineInto(line_, text);
@@ -224,8 +243,10 @@ void PageReader::ReadPage() {
         // Read straight into the next slot; a line the break ends, or one past the 480th,
         // is left there unused.
         PageBuffer::Slot* slot = room ? &page_.slots_[static_cast<std::size_t>(count)] : nullptr;
+        char* const out = room ? slot->text : line_;
         bool text = false;
-        const std::size_t n = readLineInto(room ? slot->text : line_, text);
+        std::size_t n;
+        if (!readPlainLine(out, n, text)) n = readLineInto(out, text);
         if (endOfPage_) break;
         if (room) {
             slot->length = static_cast<unsigned char>(n);

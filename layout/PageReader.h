@@ -95,6 +95,10 @@ private:
     // scribbles past the line's end); returns its length, and in `text` whether a stored byte
     // is above 0x20.
     std::size_t readLineInto(char* out, bool& text);
+    // The usual line at once: an optional LF of the line before, then up to 80 bytes without a
+    // control byte (or, for the system printer, a high byte) ended by CR or a page break inside
+    // the block read. False, having read nothing, for any other line.
+    bool readPlainLine(char* out, std::size_t& length, bool& text) noexcept;
 
     ByteFile file_;
     PageVariant variant_;

@@ -19,6 +19,10 @@ constexpr char kFormFeed = 0x0C;
 constexpr int kMaxLineStep = 120;  // decipoints: six lines an inch
 constexpr int kGroupTop = 90;
 constexpr int kMaxGroups = 4;
+// The separator line between two blocks: empty, with the bytes a line run copies behind it.
+constexpr char kNoText[PclLineRun::kMaxText] = {};
+static_assert(PageBuffer::kSlotText >= PclLineRun::kMaxText && PageReader::kMaxLineLength <= PclLineRun::kMaxText,
+              "a page line is placed straight from its slot");
 // Large enough that writing costs few calls, small enough that a day of any size prints in the
 // same memory. The stream goes out in blocks of exactly this size, so every write starts and
 // ends on a page of the file, and the buffer, sized for a block and the largest page of PCL a
@@ -125,14 +129,19 @@ private:
         // Legal paper is 13/10 the height of letter paper: the same factor, exactly.
         if (legalFactor) LinePitch_ = static_cast<int>(RoundQuotient(LinePitch_ * 13LL, 10));
         const int last = split_.GroupEnd(g);
+        const PageBuffer& page = reader_.page();
+        PclLineRun run(out_, CursorH_, static_cast<std::size_t>(split_.GroupHeight(g)));
         for (int b = split_.GroupStart(g); b <= last; ++b) {
-            for (int i = 1; i <= split_.BlockSize(b); ++i) PclLine(reader_.page().line(split_.BlockLine(b, i)));
-            if (b != last) PclLine({});
+            // A slot's text is followed by the rest of its 127 bytes: room for the run's copy.
+            const int first = split_.BlockLine(b, 1);
+            for (int i = 0; i < split_.BlockSize(b); ++i) PclLine(run, page.line(first + i));
+            if (b != last) PclLine(run, std::string_view(kNoText, 0));
         }
+        run.finish();
     }
 
-    void PclLine(std::string_view text) {
-        pcl_.PclCursorAndText(CursorH_, CursorV_, text);
+    void PclLine(PclLineRun& run, std::string_view text) {
+        run.place(CursorV_, text);
         CursorV_ += std::min(LinePitch_, kMaxLineStep);
     }
 

@@ -132,6 +132,50 @@ inline void copyShort(char* out, const char* in, std::size_t n) noexcept {
 
 }  // namespace pcl_detail
 
+/// Writes a run of placed lines at one column, each the bytes PclCursorAndText makes for it,
+/// with one check for room for the whole run: a group's lines are the bulk of every stream.
+class PclLineRun {
+public:
+    static constexpr std::size_t kMaxText = 80;
+
+    /// Room for `lines` lines of up to kMaxText bytes at column `h`, h >= 0.
+    PclLineRun(PclBuffer& out, int h, std::size_t lines);
+    PclLineRun(const PclLineRun&) = delete;
+    PclLineRun& operator=(const PclLineRun&) = delete;
+
+    /// One line at row `v` >= 0, at most kMaxText bytes. kMaxText bytes are copied whatever its
+    /// length, so that many must be readable from text.data(); the copy past its end is
+    /// overwritten by the next line or left beyond the buffer's size.
+    void place(int v, std::string_view text) noexcept {
+        char* out = at_;
+        std::memcpy(out, "\x1B&a0", 4);
+        out = pcl_detail::decimal(out + 4, static_cast<unsigned>(v));
+        *out++ = 'v';
+        std::memcpy(out, column_, sizeof column_);
+        out += columnLength_;
+        std::memcpy(out, text.data(), kMaxText);
+        at_ = out + text.size();
+    }
+    /// Ends the run: the buffer holds every line placed.
+    void finish() noexcept { out_.commit(at_); }
+
+private:
+    PclBuffer& out_;
+    char* at_;
+    char column_[16] = {};
+    std::size_t columnLength_ = 0;
+};
+
+inline PclLineRun::PclLineRun(PclBuffer& out, int h, std::size_t lines) : out_(out) {
+    // ESC &a0, five digits and v, the column part, the text.
+    constexpr std::size_t kLineBytes = 4 + 10 + 1 + sizeof column_ + kMaxText;
+    at_ = out.reserve(lines * kLineBytes + kLineBytes);
+    column_[0] = '0';
+    char* end = pcl_detail::decimal(column_ + 1, static_cast<unsigned>(h));
+    *end++ = 'H';
+    columnLength_ = static_cast<std::size_t>(end - column_);
+}
+
 inline void PclCommands::PclCursorAndText(int h, int v, std::string_view text) {
     // Runs for every printed line: built in place, the column part reused from the line before.
     if (h < 0 || v < 0) {
