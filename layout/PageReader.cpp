@@ -4,14 +4,11 @@
 // copied whole, so the work per line hardly depends on its length.
 #include "layout/PageReader.h"
 
+#include "layout/ByteMarks.h"
 #include "layout/ColumnSplit.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace morvanta {
 namespace {
@@ -84,7 +81,8 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
       chunk_(kChunk + kPad),
       low_(kChunk / 64 + 1),
       shown_(kChunk / 64 + 1),
-      high_(kChunk / 64 + 1) {
+      high_(kChunk / 64 + 1),
+      markPath_(BestMarkPath()) {
     for (int b = 0; b < 256; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
         if (variant == PageVariant::Windows && c >= 0x80) c = HighCharTable[c - 0x80];
@@ -110,36 +108,10 @@ bool PageReader::refill() {
 
 void PageReader::markBytes() {
     std::memset(chunk_.data() + len_, 0x0D, kPad);
-    const bool windows = variant_ == PageVariant::Windows;
     const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
-    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk_.data());
-    for (std::size_t w = 0; w < words; ++w, bytes += 64) {
-        std::uint64_t low = 0;
-        std::uint64_t above = 0;
-        std::uint64_t high = 0;
-#if defined(__SSE2__)
-#pragma GCC unroll 4
-        for (int v = 0; v < 4; ++v) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
-            const __m128i isLow = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(0x0D)), b);
-            const __m128i isAbove = _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x21)), b);
-            low |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isLow))} << (16 * v);
-            above |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isAbove))} << (16 * v);
-            if (windows) high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(b))} << (16 * v);
-        }
-#else
-        for (int i = 0; i < 64; ++i) {
-            const std::uint64_t bit = std::uint64_t{1} << i;
-            if (bytes[i] <= 0x0D) low |= bit;
-            if (bytes[i] > 0x20) above |= bit;
-            if (bytes[i] >= 0x80) high |= bit;
-        }
-#endif
-        low_[w] = low;
-        high_[w] = high;
-        // High bytes are translated for the system printer: their look-alike decides.
-        shown_[w] = windows ? above & ~high : above;
-    }
+    // High bytes are translated for the system printer: their look-alike decides.
+    MarkBytes(reinterpret_cast<const unsigned char*>(chunk_.data()), words, variant_ == PageVariant::Windows,
+              {low_.data(), shown_.data(), high_.data()}, markPath_);
 }
 
 inline std::size_t PageReader::nextLow(std::size_t from) const noexcept {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/ByteMarks.h"
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -112,6 +113,7 @@ private:
     std::vector<std::uint64_t> low_;
     std::vector<std::uint64_t> shown_;
     std::vector<std::uint64_t> high_;
+    MarkPath markPath_;
     bool endOfLine_ = false;
     bool endOfPage_ = false;
     PageBuffer page_;
