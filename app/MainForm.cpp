@@ -102,7 +102,8 @@ TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent)
     DirtyUp();
 }
 
-TMainForm::~TMainForm() = default;
+// The list model reads `list` and `reports`, which go before the window's children do.
+TMainForm::~TMainForm() { delete listModel; }
 
 void TMainForm::attachDialogs(TOptionsForm* options_, TEditForm* edit, TPrinterXForm* printerX, TSimoOpts* simoOpts_) {
     optionsForm = options_;
@@ -125,7 +126,7 @@ void TMainForm::BuildWindow() {
     RaceDate->setFont(fixedFont(11, true));
 
     // Columns of 15 rows flowing top to bottom, two columns in view, stepped by whole columns.
-    ReportListBox = new QListWidget(central);
+    ReportListBox = new TReportListBox(central);
     ReportListBox->setObjectName(QStringLiteral("ReportListBox"));
     const QFont listFont = fixedFont(9, true);
     ReportListBox->setFont(listFont);
@@ -142,6 +143,8 @@ void TMainForm::BuildWindow() {
     ReportListBox->setGridSize(QSize(columnWidth, kListRowHeight));
     ReportListBox->setFixedSize(2 * columnWidth + 2 * ReportListBox->frameWidth(), kListHeight);
     ReportListBox->installEventFilter(this);
+    listModel = new TReportListModel(list, reports, this);
+    ReportListBox->setModel(listModel);
 
     checkALL = new QPushButton(QStringLiteral("Chec&k ALL"), central);
     checkALL->setObjectName(QStringLiteral("checkALL"));
@@ -252,16 +255,14 @@ void TMainForm::BuildWindow() {
     test1->setObjectName(QStringLiteral("test1"));
     addSpacers(4);
 
-    connect(ReportListBox, &QListWidget::currentRowChanged, this, &TMainForm::ReportBoxClick);
+    connect(ReportListBox, &TReportListBox::currentRowChanged, this, &TMainForm::ReportBoxClick);
     // A click on the entry already selected shows it again (after a help text, say).
-    connect(ReportListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = ReportListBox->row(item);
-        const std::string file = EntryFile(row);
+    connect(ReportListBox, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const std::string file = EntryFile(index.row());
         if (file.empty() || currentReportPath == folder.path(file)) return;
         ReportBoxClick();
     });
-    connect(ReportListBox, &QListWidget::itemDoubleClicked, this, &TMainForm::ReportListBoxDblClick);
-    connect(ReportListBox, &QListWidget::itemChanged, this, &TMainForm::ReportListBoxClickCheck);
+    connect(ReportListBox, &QAbstractItemView::doubleClicked, this, &TMainForm::ReportListBoxDblClick);
     connect(checkALL, &QPushButton::clicked, this, &TMainForm::CheckAllClick);
     connect(clearALL, &QPushButton::clicked, this, &TMainForm::ClearAllClick);
     connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
@@ -361,16 +362,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::ShowList() {
     const QSignalBlocker blocker(ReportListBox);
-    ReportListBox->clear();
-    for (const ListEntry& entry : list.entries) {
-        auto* item = new QListWidgetItem(fromCp437(entry.text));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
-        item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
-        ReportListBox->addItem(item);
-    }
+    listModel->reload();
     if (list.selected >= 0 && list.selected < ReportListBox->count()) {
         ReportListBox->setCurrentRow(list.selected);
-        ReportListBox->scrollToItem(ReportListBox->item(list.selected));
+        ReportListBox->scrollTo(ReportListBox->indexOfRow(list.selected));
     } else {
         list.selected = -1;
     }
@@ -406,28 +401,9 @@ void TMainForm::ReportBoxClick() {
 
 void TMainForm::ReportListBoxDblClick() {}
 
-void TMainForm::ReportListBoxClickCheck(QListWidgetItem* item) {
-    const int row = ReportListBox->row(item);
-    if (row < 0 || row >= static_cast<int>(list.entries.size())) return;
-    list.entries[static_cast<std::size_t>(row)].checked = item->checkState() == Qt::Checked;
-}
+void TMainForm::CheckAllClick() { listModel->checkAll(); }
 
-void TMainForm::CheckAllClick() {
-    const QSignalBlocker blocker(ReportListBox);
-    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
-        ListEntry& entry = list.entries[static_cast<std::size_t>(i)];
-        entry.checked = !entry.blank();
-        if (QListWidgetItem* item = ReportListBox->item(i)) item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-void TMainForm::ClearAllClick() {
-    const QSignalBlocker blocker(ReportListBox);
-    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
-        list.entries[static_cast<std::size_t>(i)].checked = false;
-        if (QListWidgetItem* item = ReportListBox->item(i)) item->setCheckState(Qt::Unchecked);
-    }
-}
+void TMainForm::ClearAllClick() { listModel->clearAll(); }
 
 void TMainForm::ReportListBoxKeyPress(int key) {
     if (key != 8) return;
@@ -440,7 +416,7 @@ void TMainForm::ReportListBoxKeyPress(int key) {
         const QSignalBlocker blocker(ReportListBox);
         ReportListBox->setCurrentRow(BackTarget);
     }
-    ReportListBox->scrollToItem(ReportListBox->item(BackTarget));
+    ReportListBox->scrollTo(ReportListBox->indexOfRow(BackTarget));
     list.selected = BackTarget;
     try {
         ShowReportFile(EntryFile(BackTarget));

@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 
+#include "app/ReportListModel.h"
 #include "catalogue/Options.h"
 #include "catalogue/ReportList.h"
 #include "intake/ReportFiles.h"
@@ -27,7 +28,6 @@
 class QAction;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -65,7 +65,7 @@ public:
     /// performance limit pending, as at start-up and after an archive load; then the rebuild's
     /// check marks, the list and its first report. Throws IoError.
     void CutAndListReportText();
-    /// Refills ReportListBox from `list` (entries, check marks, selection).
+    /// Shows `list` anew in ReportListBox (entries, check marks, selection).
     void ShowList();
     /// The report file of a list entry ("" for a blank entry).
     std::string EntryFile(int entry) const;
@@ -73,7 +73,9 @@ public:
     std::vector<std::string> CheckedFiles() const;
 
     // ---- controls, by their role names ---------------------------------------------------------
-    QListWidget* ReportListBox = nullptr;
+    TReportListBox* ReportListBox = nullptr;
+    /// The rows of ReportListBox, read from `list` and `reports`; every mark goes through it.
+    TReportListModel* listModel = nullptr;
     QPlainTextEdit* MainMemo = nullptr;
     QLabel* RaceDate = nullptr;
     QPushButton* PrintButton = nullptr;
@@ -123,7 +125,6 @@ public slots:
     // MainForm.cpp
     void ReportBoxClick();
     void ReportListBoxDblClick();
-    void ReportListBoxClickCheck(QListWidgetItem* item);
     void CheckAllClick();
     void ClearAllClick();
     void WTFClick();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QInputDialog>
-#include <QListWidget>
 
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"

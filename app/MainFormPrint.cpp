@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // PRINT, the output modes, the printer dialogs, current-view printing and the options dialog.
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <string>
@@ -84,8 +85,8 @@ void TMainForm::SpinFontDblClick() {
 
 void TMainForm::PrintButtonClick() {
     PrintButton->setEnabled(false);
-    bool anyChecked = false;
-    for (int i = 0; i < ReportListBox->count() && !anyChecked; ++i) anyChecked = isChecked(ReportListBox->item(i));
+    const bool anyChecked =
+        std::any_of(list.entries.begin(), list.entries.end(), [](const ListEntry& entry) { return entry.checked; });
     if (!anyChecked) {
         PrintButton->setEnabled(true);
         return;
@@ -175,7 +176,7 @@ void TMainForm::OptionsMenuClick() {
         const int selectedRow = ReportListBox->currentRow();
         std::string oldSelected;
         if (selectedRow >= 0 && selectedRow < static_cast<int>(list.entries.size()))
-            oldSelected = list.entries[static_cast<std::size_t>(selectedRow)].text;
+            oldSelected = ListText(reports, list.entries[static_cast<std::size_t>(selectedRow)]);
 
         std::string types;
         for (int i = 0; i < 4; ++i)
@@ -192,18 +193,11 @@ void TMainForm::OptionsMenuClick() {
         limitPending = dialog.emaxupdown->value() != oldLimit;
 
         // The marks as the user left them in the list, however long it is.
-        std::vector<ListEntry> old;
-        old.reserve(list.entries.size());
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
-            ListEntry entry = list.entries[i];
-            entry.text = entry.text.substr(0, 15);
-            entry.checked = isChecked(ReportListBox->item(static_cast<int>(i)));
-            old.push_back(std::move(entry));
-        }
+        const std::vector<ListEntry> old = list.entries;
 
         ReportListModel rebuilt = BuildReportList(folder, reports, optionsRecord, limitPending);
         SetInitialChecks(rebuilt);
-        RestoreMarksByName(rebuilt, old, oldSelected);
+        RestoreMarksByName(rebuilt, reports, old, oldSelected);
         list = std::move(rebuilt);
         ShowList();
         if (list.selected >= 0) ShowReportFile(EntryFile(list.selected));

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "app/ErrorBox.h"
@@ -37,12 +36,8 @@ std::string ToCp437(const QString& text) {
 /// The texts of the checked entries of the list, blank entries (empty text) included.
 std::vector<std::string> CheckedEntryTexts(const TMainForm& form) {
     std::vector<std::string> texts;
-    for (int row = 0; row < form.ReportListBox->count(); ++row) {
-        const QListWidgetItem* item = form.ReportListBox->item(row);
-        if (item->checkState() != Qt::Checked) continue;
-        const auto index = static_cast<std::size_t>(row);
-        texts.push_back(index < form.list.entries.size() ? form.list.entries[index].text : ToCp437(item->text()));
-    }
+    for (const ListEntry& entry : form.list.entries)
+        if (entry.checked) texts.emplace_back(ListText(form.reports, entry));
     return texts;
 }
 

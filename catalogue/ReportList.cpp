@@ -4,6 +4,7 @@
 #include "catalogue/ReportList.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "catalogue/TrackGroups.h"
@@ -14,15 +15,15 @@ namespace {
 
 using Indices = std::vector<int>;
 
-// What the old list remembered of an entry: its text as the list shows it.
-constexpr std::size_t kListTextLength = 15;
+// The largest report index an entry holds (its field is 30 bits wide, signed).
+constexpr std::size_t kMaxEntryReports = std::size_t{1} << 29;
 
 void padToColumn(std::vector<ListEntry>& out) {
     while (out.size() % kListColumnRows != 0) out.push_back(ListEntry{});
 }
 
 ListEntry entryFor(const ReportNameList& reports, int index) {
-    return ListEntry{reports[static_cast<std::size_t>(index)].listText(), index, false};
+    return ListEntry{index, false, reports[static_cast<std::size_t>(index)].type() == 'X'};
 }
 
 // Byte-wise unsigned order of the whole name (std::string compares its chars as unsigned);
@@ -52,6 +53,7 @@ void appendByTrack(const ReportNameList& reports, const Indices& list, std::vect
 
 ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports, const Options& options,
                                 bool limitPending) {
+    if (reports.size() > kMaxEntryReports) throw std::length_error("the day has more reports than the list can hold");
     Indices a, b, e, x;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const ReportFile& report = reports[i];
@@ -100,20 +102,26 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
     return list;
 }
 
-void SetInitialChecks(ReportListModel& list) {
-    for (ListEntry& entry : list.entries) entry.checked = !entry.text.empty() && entry.text.front() != 'X';
+std::string_view ListText(const ReportNameList& reports, const ListEntry& entry) {
+    if (entry.blank() || static_cast<std::size_t>(entry.report) >= reports.size()) return {};
+    return std::string_view(reports[static_cast<std::size_t>(entry.report)].name).substr(0, 15);
 }
 
-void RestoreMarksByName(ReportListModel& list, const std::vector<ListEntry>& oldEntries,
-                        const std::string& oldSelectedText) {
+void SetInitialChecks(ReportListModel& list) {
+    for (ListEntry& entry : list.entries) entry.checked = !entry.blank() && !entry.summary;
+}
+
+void RestoreMarksByName(ReportListModel& list, const ReportNameList& reports, const std::vector<ListEntry>& oldEntries,
+                        std::string_view oldSelectedText) {
     // The last remembered entry of a text decides its mark; blank entries share the empty text.
-    std::unordered_map<std::string, bool> marks;
-    for (const ListEntry& old : oldEntries) marks[old.text.substr(0, kListTextLength)] = old.checked;
+    std::unordered_map<std::string_view, bool> marks;
+    for (const ListEntry& old : oldEntries) marks[ListText(reports, old)] = old.checked;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
         ListEntry& entry = list.entries[i];
-        const auto it = marks.find(entry.text);
+        const std::string_view text = ListText(reports, entry);
+        const auto it = marks.find(text);
         if (it != marks.end()) entry.checked = it->second;
-        if (entry.text == oldSelectedText) list.selected = static_cast<int>(i);
+        if (text == oldSelectedText) list.selected = static_cast<int>(i);
     }
 }
 

@@ -3,7 +3,8 @@
 // selected. The window only displays what this returns.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/Options.h"
@@ -11,13 +12,16 @@
 
 namespace morvanta {
 
+/// One row of the list. A large day has thousands of rows, most of them blank padding, so a row
+/// is one word: the report it shows and its marks; its text comes from the report's name.
 struct ListEntry {
-    std::string text;  ///< the report's list text, or empty for a blank entry
-    int report = -1;   ///< index into the ReportNameList, -1 for a blank entry
-    bool checked = false;
+    std::int32_t report : 30 = -1;  ///< index into the ReportNameList, -1 for a blank entry
+    bool checked : 1 = false;
+    bool summary : 1 = false;  ///< an X report (a track's summary), which the rebuild leaves unchecked
 
     bool blank() const { return report < 0; }
 };
+static_assert(sizeof(ListEntry) == 4, "a list entry stays one word");
 
 struct ReportListModel {
     std::vector<ListEntry> entries;  ///< columns of 15 rows: B, then E, then A beside X
@@ -27,8 +31,13 @@ struct ReportListModel {
 /// Rows of one column of the list.
 inline constexpr int kListColumnRows = 15;
 
+/// What the list shows for `entry`: the first 15 characters of its report's name, "" for a
+/// blank entry (or one whose report `reports` does not hold).
+std::string_view ListText(const ReportNameList& reports, const ListEntry& entry);
+
 /// Builds the list from the reports of the day. While `limitPending` is set, every listed E
-/// report is passed through LimitPerformances with the options' limit. Throws IoError.
+/// report is passed through LimitPerformances with the options' limit. Throws IoError, and
+/// std::length_error for a day of more reports than an entry can name.
 ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports,
                                 const Options& options, bool limitPending);
 
@@ -37,7 +46,8 @@ void SetInitialChecks(ReportListModel& list);
 
 /// After a rebuild, gives each entry the mark of the last old entry of the same text and
 /// selects the last entry whose text is `oldSelectedText`; entries without a match keep theirs.
-void RestoreMarksByName(ReportListModel& list, const std::vector<ListEntry>& oldEntries,
-                        const std::string& oldSelectedText);
+/// Old and new entries both name reports of `reports`.
+void RestoreMarksByName(ReportListModel& list, const ReportNameList& reports, const std::vector<ListEntry>& oldEntries,
+                        std::string_view oldSelectedText);
 
 }  // namespace morvanta

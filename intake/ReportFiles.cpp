@@ -3,7 +3,12 @@
 // the schedule table.
 #include "intake/ReportFiles.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -68,6 +73,27 @@ std::string shadowNameOf(std::string_view name) {
 // further lookup of the folder is needed.
 std::filesystem::path listedPath(const WorkingFolder& folder, const std::string& onDiskName) {
     return folder.root() / onDiskName;
+}
+
+// Whether anything stands at `path` (a link counts as itself).
+bool isEntry(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Keeps the first of every equal name, in order; sorts positions rather than hashing the names,
+// so it costs a few bytes per source.
+void DropLaterRepeats(std::vector<const std::string*>& names) {
+    std::vector<std::uint32_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return *names[a] < *names[b]; });
+    std::vector<bool> repeat(names.size());
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (*names[order[i]] == *names[order[i - 1]]) repeat[order[i]] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!repeat[i]) names[kept++] = names[i];
+    names.resize(kept);
 }
 
 // Cuts the report text line by line; one report file and its shadow copy are open at a time.
@@ -189,25 +215,31 @@ ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& sched
 
 void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports) {
     if (!folder.exists("Morvanta.TXT")) return;
-    const auto existing = folder.listNames();
-    // The name on disk of a report's file, or null when it is gone. The sources are kept as
-    // these names, not as paths: a large day has thousands of files.
+    // The name on disk of a report's file, or null when it is gone. The split wrote every file
+    // under the name the list holds, so that name is tried first; only a file renamed since
+    // (another case) needs a listing of the folder, made once and only then: on a large day a
+    // listing of thousands of names would be the largest thing the close holds.
+    std::optional<std::unordered_map<std::string, std::string>> listing;
     auto present = [&](const std::string& name) -> const std::string* {
         if (name.empty()) return nullptr;
-        const auto it = existing.find(foldName(name));
-        return it == existing.end() ? nullptr : &it->second;
+        if (isEntry(listedPath(folder, name))) return &name;
+        if (!listing) listing = folder.listNames();
+        const auto it = listing->find(foldName(name));
+        return it == listing->end() ? nullptr : &it->second;
     };
 
     // E reports come back in full from their shadow copies, the others with their edits from the
     // report files; a pair that lost one of its files is joined from the other.
     std::vector<const std::string*> sources;
-    std::unordered_set<const std::string*> joined;
+    sources.reserve(reports.size());
     for (const ReportFile& report : reports) {
         const bool fromShadow = report.type() == 'E';
         const std::string* source = present(fromShadow ? report.shadow : report.file);
         if (!source) source = present(fromShadow ? report.file : report.shadow);
-        if (source && joined.insert(source).second) sources.push_back(source);
+        if (source) sources.push_back(source);
     }
+    // A file that two reports name is joined once, where it first comes.
+    DropLaterRepeats(sources);
     // With no report file left there is nothing to join, and the report text is kept as it is
     // rather than emptied (a second close after the files were joined must not lose the day).
     if (sources.empty()) return;

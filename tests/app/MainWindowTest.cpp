@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -40,6 +42,7 @@
 #include "tests/support/TempWorkingFolder.h"
 
 using morvanta::TMainForm;
+using morvanta::TReportListBox;
 using morvanta::test::crlf;
 using morvanta::test::TempWorkingFolder;
 
@@ -119,8 +122,19 @@ private:
         return day;
     }
 
+    // An entry's mark as the list control shows it.
+    static Qt::CheckState markOf(const TMainForm& window, int row) {
+        return Qt::CheckState(window.ReportListBox->indexOfRow(row).data(Qt::CheckStateRole).toInt());
+    }
+
+    // A mark set the way the list control's own check box sets it: through the control's model.
+    static void setMark(TMainForm& window, int row, bool on) {
+        window.ReportListBox->model()->setData(window.ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
+                                               Qt::CheckStateRole);
+    }
+
     static void clickEntry(TMainForm& window, int row) {
-        const QRect rect = window.ReportListBox->visualItemRect(window.ReportListBox->item(row));
+        const QRect rect = window.ReportListBox->visualRect(window.ReportListBox->indexOfRow(row));
         QTest::mouseClick(window.ReportListBox->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
@@ -162,11 +176,11 @@ private slots:
 
         QCOMPARE(window->ReportListBox->count(), 60);
         QCOMPARE(int(window->list.entries.size()), 60);
-        const QListWidgetItem* item = window->ReportListBox->item(row);
-        QCOMPARE(item->text(), text);
-        QCOMPARE(item->checkState() == Qt::Checked, checked);
+        const QModelIndex item = window->ReportListBox->indexOfRow(row);
+        QCOMPARE(item.data().toString(), text);
+        QCOMPARE(markOf(*window, row) == Qt::Checked, checked);
         QCOMPARE(window->list.entries[row].checked, checked);
-        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(item.flags() & Qt::ItemIsUserCheckable);
         QCOMPARE(QString::fromStdString(window->EntryFile(row)), text);
         QVERIFY(errors_.isEmpty());
     }
@@ -188,7 +202,7 @@ private slots:
 
         // Reports the list does not follow or never shows are cut but not listed.
         for (const char* hidden : {"B01Aqu", "C01Aqu"}) {
-            QVERIFY(window->ReportListBox->findItems(hidden, Qt::MatchExactly).isEmpty());
+            QVERIFY(window->listModel->match(window->listModel->index(0), Qt::DisplayRole, QString(hidden), -1, Qt::MatchExactly).isEmpty());
             QVERIFY(day->exists(hidden));
         }
 
@@ -214,16 +228,16 @@ private slots:
     void listColumns() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        QListWidget* box = window->ReportListBox;
+        TReportListBox* box = window->ReportListBox;
         QCOMPARE(box->height(), 300);
         QVERIFY(box->font().fixedPitch());
         QVERIFY(box->font().bold());
         QVERIFY(box->horizontalScrollBar()->isVisible());
 
         const int columnWidth = box->gridSize().width();
-        const QRect first = box->visualItemRect(box->item(0));
-        const QRect last = box->visualItemRect(box->item(14));
-        const QRect second = box->visualItemRect(box->item(15));
+        const QRect first = box->visualRect(box->indexOfRow(0));
+        const QRect last = box->visualRect(box->indexOfRow(14));
+        const QRect second = box->visualRect(box->indexOfRow(15));
         QCOMPARE(box->gridSize().height(), 18);
         QCOMPARE(last.top() - first.top(), 14 * 18);
         QVERIFY(last.bottom() < box->viewport()->height());
@@ -232,11 +246,11 @@ private slots:
 
         // Two whole columns in view, the third beyond the edge.
         QCOMPARE(box->viewport()->width(), 2 * columnWidth);
-        QVERIFY(box->visualItemRect(box->item(30)).left() >= box->viewport()->width());
+        QVERIFY(box->visualRect(box->indexOfRow(30)).left() >= box->viewport()->width());
 
         // Moving to the fourth column scrolls sideways by whole columns.
         box->setCurrentRow(45);
-        const QRect shown = box->visualItemRect(box->item(45));
+        const QRect shown = box->visualRect(box->indexOfRow(45));
         QVERIFY(box->viewport()->rect().contains(shown));
         QCOMPARE((shown.left() - first.left()) % columnWidth, 0);
         QVERIFY(box->horizontalScrollBar()->value() > 0);
@@ -323,7 +337,7 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
         if (deleteFirst) std::filesystem::remove(day->folder().path(window->EntryFile(row)));
-        if (row >= 30) window->ReportListBox->scrollToItem(window->ReportListBox->item(row));
+        if (row >= 30) window->ReportListBox->scrollTo(window->ReportListBox->indexOfRow(row));
 
         clickEntry(*window, row);
         QCOMPARE(window->ReportListBox->currentRow(), row);
@@ -337,7 +351,7 @@ private slots:
     void keyboardMovesAndToggles() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        QListWidget* box = window->ReportListBox;
+        TReportListBox* box = window->ReportListBox;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->currentRow(), 1);
@@ -345,7 +359,7 @@ private slots:
 
         // The space bar toggles the selected entry's mark, and the window's list follows.
         QTest::keyClick(box, Qt::Key_Space);
-        QCOMPARE(box->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(markOf(*window, 1), Qt::Unchecked);
         QVERIFY(!window->list.entries[1].checked);
         const std::vector<std::string> files = window->CheckedFiles();
         QVERIFY(std::find(files.begin(), files.end(), "E01Aqu2") == files.end());
@@ -357,16 +371,16 @@ private slots:
     void checkAllAndClearAll() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        QListWidget* box = window->ReportListBox;
-        box->item(6)->setCheckState(Qt::Checked);    // a blank entry checked by hand
-        box->item(0)->setCheckState(Qt::Unchecked);  // a report unchecked by hand
+        TReportListBox* box = window->ReportListBox;
+        setMark(*window, 6, true);   // a blank entry checked by hand
+        setMark(*window, 0, false);  // a report unchecked by hand
         QVERIFY(window->list.entries[6].checked);
         QVERIFY(!window->list.entries[0].checked);
 
         QTest::mouseClick(window->checkALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
-            const bool report = !box->item(i)->text().isEmpty();
-            QCOMPARE(box->item(i)->checkState() == Qt::Checked, report);
+            const bool report = !box->indexOfRow(i).data().toString().isEmpty();
+            QCOMPARE(markOf(*window, i) == Qt::Checked, report);
             QCOMPARE(window->list.entries[i].checked, report);
         }
         const std::vector<std::string> all{"E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
@@ -376,7 +390,7 @@ private slots:
 
         QTest::mouseClick(window->clearALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
-            QCOMPARE(box->item(i)->checkState(), Qt::Unchecked);
+            QCOMPARE(markOf(*window, i), Qt::Unchecked);
             QVERIFY(!window->list.entries[i].checked);
         }
         QVERIFY(window->CheckedFiles().empty());
@@ -385,7 +399,7 @@ private slots:
     void backspaceJumpsBack() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        QListWidget* box = window->ReportListBox;
+        TReportListBox* box = window->ReportListBox;
         box->setFocus();
 
         box->setCurrentRow(4);

@@ -132,21 +132,23 @@ struct Day {
 
     int Row(const std::string& text) const {
         for (std::size_t i = 0; i < form->list.entries.size(); ++i)
-            if (form->list.entries[i].text == text) return static_cast<int>(i);
+            if (ListText(form->reports, form->list.entries[i]) == text) return static_cast<int>(i);
         return -1;
     }
     void SetChecked(const std::string& text, bool on) {
         const int row = Row(text);
         if (row < 0) throw std::runtime_error("no list entry " + text);
-        form->ReportListBox->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
+                                              Qt::CheckStateRole);
     }
     /// The list as the user sees it: the report entries with "+" when checked, "-" when not.
     QStringList Marks() const {
         QStringList marks;
         for (int row = 0; row < form->ReportListBox->count(); ++row) {
-            const QListWidgetItem* item = form->ReportListBox->item(row);
-            if (!item->text().isEmpty())
-                marks << (item->checkState() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) + item->text();
+            const QModelIndex item = form->ReportListBox->indexOfRow(row);
+            const QString text = item.data().toString();
+            if (!text.isEmpty())
+                marks << (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) + text;
         }
         return marks;
     }
@@ -436,7 +438,7 @@ void ArchiveWindowTest::editWithoutReport() {
     Day day(DayText());
     const std::string text = day.dir.read("Morvanta.TXT");
     if (selection == QLatin1String("none")) {
-        day.form->ReportListBox->setCurrentItem(nullptr);
+        day.form->ReportListBox->setCurrentRow(-1);
     } else if (selection == QLatin1String("blank")) {
         day.form->ReportListBox->setCurrentRow(1);
         QVERIFY(day.form->list.entries[1].blank());

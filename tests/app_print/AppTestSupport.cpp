@@ -144,7 +144,7 @@ QString pdfText(const std::filesystem::path& pdf) {
 
 int entryIndex(const TMainForm& form, std::string_view text) {
     for (std::size_t i = 0; i < form.list.entries.size(); ++i)
-        if (form.list.entries[i].text == text) return static_cast<int>(i);
+        if (ListText(form.reports, form.list.entries[i]) == text) return static_cast<int>(i);
     return -1;
 }
 

@@ -24,18 +24,19 @@ const char* const kHandEdit = "a line only this test wrote";
 std::vector<bool> marks(const TMainForm& form) {
     std::vector<bool> result;
     for (int i = 0; i < form.ReportListBox->count(); ++i)
-        result.push_back(form.ReportListBox->item(i)->checkState() == Qt::Checked);
+        result.push_back(form.ReportListBox->indexOfRow(i).data(Qt::CheckStateRole).toInt() == Qt::Checked);
     return result;
 }
 
 std::vector<std::string> texts(const TMainForm& form) {
     std::vector<std::string> result;
-    for (const ListEntry& entry : form.list.entries) result.push_back(entry.text);
+    for (const ListEntry& entry : form.list.entries) result.emplace_back(ListText(form.reports, entry));
     return result;
 }
 
 void setMark(TMainForm& form, int entry, bool checked) {
-    form.ReportListBox->item(entry)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    form.ReportListBox->model()->setData(form.ReportListBox->indexOfRow(entry), checked ? Qt::Checked : Qt::Unchecked,
+                                         Qt::CheckStateRole);
 }
 
 bool isChecked(QListWidget* list, int row) { return list->item(row)->checkState() == Qt::Checked; }
@@ -238,8 +239,8 @@ private slots:
         QCOMPARE(entryIndex(*w.form, "B01Aqu"), -1);
         for (std::size_t i = 0; i < w.form->list.entries.size(); ++i) {
             const ListEntry& entry = w.form->list.entries[i];
-            const bool expected = entry.text != "A01Tam";
-            QCOMPARE(w.form->ReportListBox->item(int(i))->checkState() == Qt::Checked, expected);
+            const bool expected = ListText(w.form->reports, entry) != "A01Tam";
+            QCOMPARE(marks(*w.form)[i], expected);
             QCOMPARE(entry.checked, expected);
         }
     }

@@ -106,9 +106,10 @@ struct Day {
     /// Checks exactly the reports of `tracks`.
     void CheckTracks(const QStringList& tracks) {
         for (int row = 0; row < form->ReportListBox->count(); ++row) {
-            const std::string& text = form->list.entries[static_cast<std::size_t>(row)].text;
+            const std::string text(ListText(form->reports, form->list.entries[static_cast<std::size_t>(row)]));
             const bool on = text.size() >= 6 && tracks.contains(QString::fromStdString(text.substr(3, 3)));
-            form->ReportListBox->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
+                                                  Qt::CheckStateRole);
         }
     }
     /// The schedule file, under whatever case its name has.
@@ -216,7 +217,7 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
     for (int row = 0; row < day.form->ReportListBox->count() && blank < 0; ++row)
         if (day.form->list.entries[static_cast<std::size_t>(row)].blank()) blank = row;
     QVERIFY(blank >= 0);
-    day.form->ReportListBox->item(blank)->setCheckState(Qt::Checked);
+    day.form->ReportListBox->model()->setData(day.form->ReportListBox->indexOfRow(blank), Qt::Checked, Qt::CheckStateRole);
 
     day.form->PrintSimoClick();
 

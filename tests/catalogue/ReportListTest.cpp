@@ -43,9 +43,9 @@ Texts columns(std::initializer_list<Texts> parts) {
     return all;
 }
 
-Texts textsOf(const ReportListModel& list) {
+Texts textsOf(const ReportListModel& list, const ReportNameList& reports) {
     Texts texts;
-    for (const auto& e : list.entries) texts.push_back(e.text);
+    for (const auto& e : list.entries) texts.emplace_back(ListText(reports, e));
     return texts;
 }
 
@@ -79,11 +79,12 @@ TEST_F(ReportList, SixteenAReportsWithTheirXPartners) {
         x.push_back("X1" + std::to_string(i % 10) + tracks[i]);
     }
     ASSERT_EQ(list.entries.size(), 60u);
-    EXPECT_EQ(textsOf(list), columns({Texts(a.begin(), a.begin() + 15), Texts(x.begin(), x.begin() + 15), {a[15]}, {x[15]}}));
+    EXPECT_EQ(textsOf(list, reports), columns({Texts(a.begin(), a.begin() + 15), Texts(x.begin(), x.begin() + 15), {a[15]}, {x[15]}}));
     for (const auto& entry : list.entries) {
         if (entry.blank()) continue;
-        EXPECT_EQ(reports[static_cast<std::size_t>(entry.report)].listText(), entry.text);
-        EXPECT_EQ(entry.checked, entry.text[0] != 'X') << entry.text;
+        const std::string& name = reports[static_cast<std::size_t>(entry.report)].name;
+        EXPECT_EQ(entry.checked, name[0] != 'X') << name;
+        EXPECT_EQ(entry.summary, name[0] == 'X') << name;
     }
     EXPECT_EQ(list.selected, 0);
 }
@@ -92,23 +93,24 @@ TEST_F(ReportList, BAndEReportsOfEachTrackStartAColumn) {
     const ReportNameList reports =
         reportsNamed({"E12GPx", "B12AquR3", "B12BelR1", "B12AquR1", "B12BelR2", "B12AquR2", "A12Aqu"});
     const ReportListModel list = build(reports, following("AXEB"));
-    EXPECT_EQ(textsOf(list), columns({{"B12AquR1", "B12AquR2", "B12AquR3"}, {"B12BelR1", "B12BelR2"}, {"E12GPx"}, {"A12Aqu"}, {}}));
-    EXPECT_EQ(list.entries[30].text, "E12GPx");
+    EXPECT_EQ(textsOf(list, reports), columns({{"B12AquR1", "B12AquR2", "B12AquR3"}, {"B12BelR1", "B12BelR2"}, {"E12GPx"}, {"A12Aqu"}, {}}));
+    EXPECT_EQ(list.entries[30].report, 0);
 }
 
 TEST_F(ReportList, ATrackOfMoreThanFifteenRunsOnIntoTheNextColumn) {
     Texts names;
     for (int i = 10; i < 27; ++i) names.push_back("B" + std::to_string(i) + "Aqu");
     names.push_back("B30Bel");
-    const ReportListModel list = build(reportsNamed(names), following("B"));
-    EXPECT_EQ(textsOf(list), columns({Texts(names.begin(), names.begin() + 15), {names[15], names[16]}, {"B30Bel"}}));
+    const ReportNameList reports = reportsNamed(names);
+    const ReportListModel list = build(reports, following("B"));
+    EXPECT_EQ(textsOf(list, reports), columns({Texts(names.begin(), names.begin() + 15), {names[15], names[16]}, {"B30Bel"}}));
 }
 
 TEST_F(ReportList, XBesideItsAReportOnly) {
     const ReportNameList reports = reportsNamed({"X12Aqu", "A12Tam", "X12Bel", "A12Aqu", "X13Aqu"});
     const ReportListModel list = build(reports, following("AXE"));
     // The later of the two Aqu summaries stands beside the Aqu report; Bel has no A report.
-    EXPECT_EQ(textsOf(list), columns({{"A12Aqu", "A12Tam"}, {"X13Aqu"}}));
+    EXPECT_EQ(textsOf(list, reports), columns({{"A12Aqu", "A12Tam"}, {"X13Aqu"}}));
     EXPECT_EQ(list.entries[15].report, 4);
     EXPECT_TRUE(list.entries[0].checked);
     EXPECT_FALSE(list.entries[15].checked);
@@ -118,7 +120,7 @@ TEST_F(ReportList, XBesideItsAReportOnly) {
 TEST_F(ReportList, ByteWiseOrderOfTheWholeName) {
     const ReportNameList reports = reportsNamed({"A11TamLate", "A11Tam", "A11TPx", "A10Tam", "A11Tam"});
     const ReportListModel list = build(reports, following("A"));
-    EXPECT_EQ(textsOf(list), columns({{"A10Tam", "A11TPx", "A11Tam", "A11Tam", "A11TamLate"}, {}}));
+    EXPECT_EQ(textsOf(list, reports), columns({{"A10Tam", "A11TPx", "A11Tam", "A11Tam", "A11TamLate"}, {}}));
     // Equal names keep their order of the name list.
     EXPECT_EQ(list.entries[2].report, 1);
     EXPECT_EQ(list.entries[3].report, 4);
@@ -128,7 +130,7 @@ TEST_F(ReportList, LongNamesShowFifteenCharacters) {
     const ReportNameList reports = reportsNamed({"B12", "E12GPxWithALongerName"});
     const ReportListModel list = build(reports, following("EB"));
     ASSERT_EQ(list.entries.size(), 15u);
-    EXPECT_EQ(list.entries[0].text, "E12GPxWithALong");
+    EXPECT_EQ(ListText(reports, list.entries[0]), "E12GPxWithALong");
     EXPECT_EQ(list.entries[0].report, 1);
 }
 
@@ -144,12 +146,13 @@ class Filters : public ReportList, public ::testing::WithParamInterface<FilterCa
 
 TEST_P(Filters, OnlyFollowedReportsAreListed) {
     const auto& c = GetParam();
-    const ReportListModel list = build(reportsNamed(c.names), following(c.types, c.groups));
+    const ReportNameList reports = reportsNamed(c.names);
+    const ReportListModel list = build(reports, following(c.types, c.groups));
     if (c.listed.empty()) {
         EXPECT_TRUE(list.entries.empty());
         EXPECT_EQ(list.selected, -1);
     } else {
-        EXPECT_EQ(textsOf(list), columns({c.listed}));
+        EXPECT_EQ(textsOf(list, reports), columns({c.listed}));
         EXPECT_EQ(list.selected, 0);
     }
 }
@@ -221,9 +224,19 @@ TEST_F(LimitWhileBuilding, MissingShadowStopsTheBuild) {
 
 // ---- marks and selection after a rebuild ------------------------------------------------------
 
-ListEntry entry(const std::string& text, bool checked) { return ListEntry{text, text.empty() ? -1 : 0, checked}; }
+// Entries of a hand-made list: each report entry names a report of its own (equal texts are
+// different reports, so marks can only follow the text).
+struct Entries {
+    ReportNameList reports;
+    ListEntry operator()(const std::string& text, bool checked) {
+        if (text.empty()) return ListEntry{-1, checked};
+        reports.push_back(reportNamed(text));
+        return ListEntry{static_cast<std::int32_t>(reports.size() - 1), checked, text[0] == 'X'};
+    }
+};
 
 TEST(RestoreMarks, LastEqualOldEntryDecides) {
+    Entries entry;
     ReportListModel list;
     list.entries = {entry("B12Aqu", true), entry("", false), entry("E12GPx", true),
                     entry("A12Tam", true), entry("X12Tam", false), entry("", false)};
@@ -231,12 +244,23 @@ TEST(RestoreMarks, LastEqualOldEntryDecides) {
     const std::vector<ListEntry> old = {entry("E12GPx", false), entry("", true),  entry("A12Tam", false),
                                         entry("A12Tam", true),  entry("X12Tam", true), entry("", false),
                                         entry("", true)};
-    RestoreMarksByName(list, old, "Gone");
+    RestoreMarksByName(list, entry.reports, old, "Gone");
     std::vector<bool> marks;
     for (const auto& e : list.entries) marks.push_back(e.checked);
     // B12Aqu was not listed before and keeps the rebuild's mark; blanks take the last old blank's.
     EXPECT_EQ(marks, (std::vector<bool>{true, true, false, true, true, true}));
     EXPECT_EQ(list.selected, 0);
+}
+
+TEST(RestoreMarks, TextIsTheFirstFifteenCharacters) {
+    Entries entry;
+    ReportListModel list;
+    list.entries = {entry("E12GPxWithALongerName", false), entry("E12GPxWithALong", false)};
+    const std::vector<ListEntry> old = {entry("E12GPxWithALongName", true)};
+    RestoreMarksByName(list, entry.reports, old, "E12GPxWithALong");
+    EXPECT_TRUE(list.entries[0].checked);
+    EXPECT_TRUE(list.entries[1].checked);
+    EXPECT_EQ(list.selected, 1);
 }
 
 struct SelectionCase {
@@ -248,11 +272,12 @@ struct SelectionCase {
 class RestoreSelection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(RestoreSelection, LastEqualNewEntryIsSelected) {
+    Entries entry;
     ReportListModel list;
     list.entries = {entry("A12Aqu", true), entry("A12Tam", true), entry("", false),
                     entry("X12Aqu", false), entry("X12Aqu", false), entry("", false)};
     list.selected = 0;
-    RestoreMarksByName(list, {}, GetParam().oldSelected);
+    RestoreMarksByName(list, entry.reports, {}, GetParam().oldSelected);
     EXPECT_EQ(list.selected, GetParam().selected);
 }
 
@@ -263,14 +288,25 @@ INSTANTIATE_TEST_SUITE_P(Lists, RestoreSelection,
                                            SelectionCase{"NoLongerListedKeepsTheFirst", "E12GPx", 0}),
                          [](const auto& info) { return info.param.name; });
 
-TEST(InitialChecks, EveryReportButXAndBlanks) {
-    ReportListModel list;
-    list.entries = {entry("A12Tam", false), entry("", true), entry("X12Tam", true), entry("E12GPx", false)};
+TEST_F(ReportList, InitialChecksEveryReportButXAndBlanks) {
+    const ReportNameList reports = reportsNamed({"A12Tam", "X12Tam", "E12GPx", "X12GPx", "A12GPx"});
+    ReportListModel list = build(reports, following("AXE"));
+    for (auto& e : list.entries) e.checked = e.blank();  // every mark the wrong way round
     SetInitialChecks(list);
-    EXPECT_TRUE(list.entries[0].checked);
-    EXPECT_FALSE(list.entries[1].checked);
-    EXPECT_FALSE(list.entries[2].checked);
-    EXPECT_TRUE(list.entries[3].checked);
+    std::size_t listed = 0;
+    for (const auto& e : list.entries) {
+        const std::string_view text = ListText(reports, e);
+        EXPECT_EQ(e.checked, !text.empty() && text[0] != 'X') << text;
+        listed += !text.empty();
+    }
+    EXPECT_EQ(listed, 5u);
+}
+
+TEST(ListTextOf, BlankAndUnknownReportsShowNothing) {
+    const ReportNameList reports = reportsNamed({"A12Tam"});
+    EXPECT_EQ(ListText(reports, ListEntry{0, false}), "A12Tam");
+    EXPECT_EQ(ListText(reports, ListEntry{}), "");
+    EXPECT_EQ(ListText(reports, ListEntry{1, true}), "");
 }
 
 }  // namespace

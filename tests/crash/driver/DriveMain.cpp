@@ -59,7 +59,7 @@ void say(const std::string& line) {
 
 int entryRow(const morvanta::TMainForm& form, const std::string& text) {
     for (std::size_t i = 0; i < form.list.entries.size(); ++i)
-        if (form.list.entries[i].text == text) return static_cast<int>(i);
+        if (morvanta::ListText(form.reports, form.list.entries[i]) == text) return static_cast<int>(i);
     return -1;
 }
 
