@@ -368,6 +368,41 @@ private slots:
         QVERIFY(window->list.entries[1].checked);
     }
 
+    // A click on an entry's check box marks the window's list itself; a click beside it only
+    // selects; what the list holds is what the control shows after it is shown anew.
+    void checkBoxClickMarksTheList() {
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        TReportListBox* box = window->ReportListBox;
+        const QModelIndex index = box->indexOfRow(2);
+        QStyleOptionViewItem option;
+        option.initFrom(box->viewport());
+        option.rect = box->visualRect(index);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = index.data().toString();
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, box);
+
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center());
+        QVERIFY(!window->list.entries[2].checked);
+        QCOMPARE(markOf(*window, 2), Qt::Unchecked);
+        const std::vector<std::string> files = window->CheckedFiles();
+        QVERIFY(std::find(files.begin(), files.end(), "E01Aqu3") == files.end());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center() + QPoint(0, 1));
+        QVERIFY(window->list.entries[2].checked);
+
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, option.rect.center() + QPoint(option.rect.width() / 4, 0));
+        QCOMPARE(box->currentRow(), 2);
+        QVERIFY(window->list.entries[2].checked);
+
+        window->list.entries[3].checked = false;
+        window->list.entries[7].checked = true;
+        window->ShowList();
+        QCOMPARE(markOf(*window, 3), Qt::Unchecked);
+        QCOMPARE(markOf(*window, 7), Qt::Checked);
+        QCOMPARE(box->currentRow(), 2);
+        QVERIFY(errors_.isEmpty());
+    }
+
     void checkAllAndClearAll() {
         const auto day = preparedDay();
         const auto window = open(*day);
