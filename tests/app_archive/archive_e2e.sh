@@ -10,6 +10,8 @@
 #   SCREENSHOT_DIR, when given, receives scratch-editor.png (the editor with the mark typed)
 #   and after-scratch.png (the main window afterwards).
 set -euo pipefail
+# A command that fails outside a check ends the test; say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 src=$2 shots=${3:-}
 data="$src/tests/app_archive/data"
@@ -66,9 +68,10 @@ main=$(window 'Build :' 30) || fail "the main window did not appear"
 cmp -s "$W/A01Aqu" "$data/scratch-day.TXT" || fail "the report was not cut into its report file"
 
 # ScratchX opens the editor on the selected (first) report.
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
+xvfb_activate "$main" || fail "cannot give the focus to the main window"
+xdotool key --clearmodifiers alt+s
 edit=$(window '^Edit$' 10) || fail "the editor did not open"
-xdotool windowactivate --sync "$edit"
+xvfb_activate "$edit" || fail "cannot give the focus to the editor"
 sleep 0.3
 # The third horse's line is the ninth line of the report: "!" at its start scratches it.
 xdotool key --clearmodifiers ctrl+Home
@@ -91,26 +94,31 @@ sleep 0.3
 [ -z "$shots" ] || import -window "$main" "$shots/after-scratch.png" || fail "no screenshot of the main window"
 
 # Archive, Save: the input box takes the name, and the checked report goes to the archive.
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+xvfb_activate "$main" || fail "cannot give the focus to the main window"
+xdotool key --clearmodifiers alt+a
 sleep 0.2
 xdotool key --clearmodifiers s
 box=$(window '^Save File$' 10) || fail "no Save File box"
-xdotool windowactivate --sync "$box" type --delay 20 'DAY1.TXT'
+xvfb_activate "$box" || fail "cannot give the focus to the box"
+xdotool type --delay 20 'DAY1.TXT'
 xdotool key --clearmodifiers Return
 gone '^Save File$' 10 || fail "the Save File box stayed"
 settle "$W/Archive/DAY1.TXT" "$data/scratch-after.TXT" 10 || fail "the archive does not hold the scratched report"
 
 # Archive, Load: a name with a blank is asked for again; the archive, found without regard to
 # case, then replaces the day's reports (their shadow copies are cut from the archive anew).
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+xvfb_activate "$main" || fail "cannot give the focus to the main window"
+xdotool key --clearmodifiers alt+a
 sleep 0.2
 xdotool key --clearmodifiers l
 box=$(window '^Load File$' 10) || fail "no Load File box"
-xdotool windowactivate --sync "$box" type --delay 20 'MY DAY'
+xvfb_activate "$box" || fail "cannot give the focus to the box"
+xdotool type --delay 20 'MY DAY'
 xdotool key --clearmodifiers Return
 sleep 0.5
 box=$(window '^Load File$' 10) || fail "an invalid name was not asked for again"
-xdotool windowactivate --sync "$box" type --delay 20 'day1.txt'
+xvfb_activate "$box" || fail "cannot give the focus to the box"
+xdotool type --delay 20 'day1.txt'
 xdotool key --clearmodifiers Return
 gone '^Load File$' 10 || fail "the Load File box stayed"
 settle "$W/A0~Aqu" "$data/scratch-after.TXT" 10 || fail "the archive was not loaded"

@@ -9,6 +9,8 @@
 #
 #   print_e2e.sh PROGRAM SOURCE_DIR PRINT_EXPECTED MAKE_SAMPLE_DAY
 set -euo pipefail
+# A command that fails outside a check ends the test; say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1
 src=$2
@@ -95,7 +97,8 @@ press_print() {
     local queue=$1
     day0=$(date +%u)
     t0=$(date +%H:%M:%S)
-    xdotool windowactivate --sync "$win" key --clearmodifiers alt+p
+    xvfb_activate "$win" || fail "cannot give the focus to the main window"
+    xdotool key --clearmodifiers alt+p
     cups_wait_output "$queue" 1 30 || fail "the queue received no job"
     job=$(find "$queue" -maxdepth 1 -name 'job-*' | head -n 1)
     t1=$(date +%H:%M:%S)

@@ -7,6 +7,8 @@
 # usage: shell_e2e.sh PROGRAM SOURCE_DIR MAKE_SAMPLE_DAY REFERENCE [SCREENSHOT]
 #   SCREENSHOT, when given, receives a picture of the main window on the sample day.
 set -euo pipefail
+# A command that fails outside a check ends the test; say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 src=$2 make_sample_day=$3 reference=$4 screenshot=${5:-}
 tmp=$(mktemp -d)
@@ -89,14 +91,16 @@ echo "second copy refused after $elapsed ms"
 grep -qxF 'Whoa!  Only one instance of Morvanta.EXE at a time.' "$tmp/second.log" || fail "no refusal message"
 [ -z "$(xdotool search --all --pid "$second" --name 'Build :' 2>/dev/null)" ] || fail "the second copy made a main window"
 window "$first" 'Build :' 5 >/dev/null || fail "the first copy lost its window"
-xdotool windowactivate --sync "$box" key --clearmodifiers Return
+xvfb_activate "$box" || fail "cannot give the focus to the box"
+xdotool key --clearmodifiers Return
 await "$second" 10
 second=""
 [ "$status" = 1 ] || fail "the refused copy ended with status $status"
 
 # ---- the first copy still answers: its Archive menu opens and closes ------------------------------
 before=$(visible_windows "$first")
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+a
+xvfb_activate "$main" || fail "cannot give the focus to the main window"
+xdotool key --clearmodifiers alt+a
 deadline=$(($(now_ms) + 5000))
 while [ "$(visible_windows "$first")" -le "$before" ]; do
     [ "$(now_ms)" -lt "$deadline" ] || fail "the first copy does not answer"
@@ -151,7 +155,8 @@ for how in SIGINT SIGHUP close-button; do
     start_first "$how"
     case $how in
         SIGHUP)
-            xdotool windowactivate --sync "$main" key --clearmodifiers alt+o
+            xvfb_activate "$main" || fail "cannot give the focus to the main window"
+            xdotool key --clearmodifiers alt+o
             window "$first" '^Options$' 10 >/dev/null || fail "the Options dialog did not open"
             kill -HUP "$first"
             ;;
@@ -173,7 +178,8 @@ sleep 0.5
 kill -0 "$first" 2>/dev/null || fail "the program ended although its close failed"
 window "$first" 'Build :' 5 >/dev/null || fail "the main window went away"
 mkdir -p "$W/Exec"
-xdotool windowactivate --sync "$box" key --clearmodifiers Return
+xvfb_activate "$box" || fail "cannot give the focus to the box"
+xdotool key --clearmodifiers Return
 wmctrl -i -c "$main"
 await "$first" 20
 first=""

@@ -13,6 +13,7 @@
 #   ...                           # xdotool, wmctrl and the program now use the display
 #   w=$(xvfb_window PID TITLE SECONDS)   # a visible window of PID whose title matches TITLE
 #   xvfb_window_gone PID TITLE SECONDS   # waits until no such window is left
+#   xvfb_activate WINDOW                 # gives WINDOW the focus, for xdotool key and type
 #   xvfb_stop "$dir"
 
 xvfb__log() { echo "xvfb.sh: $*" >&2; }
@@ -96,6 +97,18 @@ xvfb_window_gone() {
         [ "$(xvfb__now_ms)" -lt "$deadline" ] || return 1
         sleep 0.05
     done
+}
+
+# A window that was mapped a moment ago may not be managed yet: until the window manager has
+# given it a desktop, xdotool refuses to activate it. So this tries again for a few seconds.
+xvfb_activate() {
+    local window=$1 i error
+    for ((i = 0; i < 50; i++)); do
+        error=$(xdotool windowactivate --sync "$window" 2>&1 >/dev/null) && return 0
+        sleep 0.1
+    done
+    xvfb__log "cannot activate window $window: $error"
+    return 1
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
