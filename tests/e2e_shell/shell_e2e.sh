@@ -51,7 +51,11 @@ await() {
     wait "$pid" || status=$?
 }
 
-visible_windows() { xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null | wc -l; }
+visible_windows() {
+    local windows
+    windows=$(xvfb_windows "$1" '') || fail "cannot list the windows of $1"
+    [ -z "$windows" ] && echo 0 || wc -l <<<"$windows"
+}
 
 xvfb_start "$tmp/x" || fail "no virtual display"
 unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
@@ -89,7 +93,7 @@ echo "second copy refused after $elapsed ms"
 # The wait itself is two seconds; the rest is room for starting a process on a loaded machine.
 [ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 6000 ] || fail "refused after $elapsed ms"
 grep -qxF 'Whoa!  Only one instance of Morvanta.EXE at a time.' "$tmp/second.log" || fail "no refusal message"
-[ -z "$(xdotool search --all --pid "$second" --name 'Build :' 2>/dev/null)" ] || fail "the second copy made a main window"
+[ -z "$(xvfb_search --all --pid "$second" --name 'Build :')" ] || fail "the second copy made a main window"
 window "$first" 'Build :' 5 >/dev/null || fail "the first copy lost its window"
 xvfb_activate "$box" || fail "cannot give the focus to the box"
 xdotool key --clearmodifiers Return

@@ -11,7 +11,9 @@
 #   . tests/env/xvfb.sh
 #   xvfb_start "$dir"             # also exports DISPLAY
 #   ...                           # xdotool, wmctrl and the program now use the display
-#   w=$(xvfb_window PID TITLE SECONDS)   # a visible window of PID whose title matches TITLE
+#   xvfb_search ARGUMENTS...             # xdotool search, outlasting transient X errors
+#   xvfb_windows PID TITLE               # the visible windows of PID whose title matches TITLE
+#   w=$(xvfb_window PID TITLE SECONDS)   # waits for one of them
 #   xvfb_window_gone PID TITLE SECONDS   # waits until no such window is left
 #   xvfb_activate WINDOW                 # gives WINDOW the focus, for xdotool key and type
 #   xvfb_stop "$dir"
@@ -62,7 +64,8 @@ xvfb_start() {
     openbox --sm-disable </dev/null >>"$dir/openbox.log" 2>&1 &
     echo $! >"$dir/openbox.pid"
     for ((i = 0; i < 1000; i++)); do
-        wmctrl -m >/dev/null 2>&1 && return 0
+        # Up once it has named itself on the display, not merely claimed it.
+        wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" && return 0
         sleep 0.01
     done
     xvfb__log "openbox did not answer within 10 s"
@@ -78,12 +81,30 @@ xvfb_stop() {
 
 xvfb__now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Polls rather than using `xdotool search --sync`: a window that goes away while xdotool walks
-# the window tree (the splash, a closing box) makes xdotool fail with an X error.
+# xvfb_search ARGUMENTS...: `xdotool search ARGUMENTS...`, the windows found one id a line.
+# A window that goes away while xdotool walks the window tree (the splash, a closing box) makes
+# it fail with an X error; then the search is made again.
+xvfb_search() {
+    local out i
+    for ((i = 0; i < 20; i++)); do
+        out=$(xdotool search "$@" 2>&1) || true
+        if ! grep -q 'X Error' <<<"$out"; then
+            grep -E '^[0-9]+$' <<<"$out" || true
+            return 0
+        fi
+        sleep 0.05
+    done
+    xvfb__log "xdotool search keeps failing: $out"
+    return 1
+}
+
+xvfb_windows() { xvfb_search --all --onlyvisible --pid "$1" --name "$2"; }
+
+# Polls rather than using `xdotool search --sync`, which ends at the first X error.
 xvfb_window() {
     local pid=$1 name=$2 deadline=$(($(xvfb__now_ms) + $3 * 1000)) w
     while [ "$(xvfb__now_ms)" -lt "$deadline" ]; do
-        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1) || true
+        w=$(xvfb_windows "$pid" "$name" | head -n 1) || true
         [ -n "$w" ] && { echo "$w"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.05
@@ -92,8 +113,10 @@ xvfb_window() {
 }
 
 xvfb_window_gone() {
-    local pid=$1 name=$2 deadline=$(($(xvfb__now_ms) + $3 * 1000))
-    while xdotool search --all --onlyvisible --pid "$pid" --name "$name" >/dev/null 2>&1; do
+    local pid=$1 name=$2 deadline=$(($(xvfb__now_ms) + $3 * 1000)) windows
+    while :; do
+        windows=$(xvfb_windows "$pid" "$name") || return 1
+        [ -z "$windows" ] && return 0
         [ "$(xvfb__now_ms)" -lt "$deadline" ] || return 1
         sleep 0.05
     done
