@@ -35,17 +35,15 @@ xvfb__kill() {
     return 0
 }
 
-xvfb_start() {
-    local dir=${1:?xvfb_start needs a folder}
-    mkdir -p "$dir" || return 1
-    dir=$(cd "$dir" && pwd) || return 1
+# One try at a display and its window manager; xvfb_start tries again when it fails.
+xvfb__attempt() {
+    local dir=$1 i wm
     rm -f "$dir/display"
 
     # The server writes its display number to descriptor 3 once it accepts clients.
     Xvfb -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 -displayfd 3 \
         3>"$dir/display" </dev/null >>"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
-    local i
     for ((i = 0; i < 1000; i++)); do
         [ -s "$dir/display" ] && break
         if ! kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
@@ -56,7 +54,6 @@ xvfb_start() {
     done
     if [ ! -s "$dir/display" ]; then
         xvfb__log "Xvfb did not start within 10 s"
-        xvfb_stop "$dir"
         return 1
     fi
     export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
@@ -64,12 +61,30 @@ xvfb_start() {
     openbox --sm-disable </dev/null >>"$dir/openbox.log" 2>&1 &
     echo $! >"$dir/openbox.pid"
     for ((i = 0; i < 1000; i++)); do
-        # Up once it has named itself on the display, not merely claimed it.
-        wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" && return 0
+        # Up once it has named itself on the display, not merely claimed it. (Read whole: grep -q
+        # would end the pipe early, which fails it under pipefail.)
+        wm=$(wmctrl -m 2>/dev/null) && grep -q '^Name: Openbox' <<<"$wm" && return 0
+        if ! kill -0 "$(cat "$dir/openbox.pid")" 2>/dev/null; then
+            xvfb__log "openbox ended at start on $DISPLAY; see $dir/openbox.log"
+            return 1
+        fi
         sleep 0.01
     done
     xvfb__log "openbox did not answer within 10 s"
-    xvfb_stop "$dir"
+    return 1
+}
+
+# On a loaded machine openbox now and then cannot reach a server that has just said it is up;
+# a fresh server is the cure.
+xvfb_start() {
+    local dir=${1:?xvfb_start needs a folder} attempt
+    mkdir -p "$dir" || return 1
+    dir=$(cd "$dir" && pwd) || return 1
+    for attempt in 1 2 3; do
+        xvfb__attempt "$dir" && return 0
+        xvfb_stop "$dir"
+        unset DISPLAY
+    done
     return 1
 }
 
