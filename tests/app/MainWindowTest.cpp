@@ -39,6 +39,7 @@
 #include "intake/RaceDate.h"
 #include "platform/TextLines.h"
 #include "resources/EmbeddedTexts.h"
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
 using morvanta::TMainForm;
@@ -715,29 +716,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // A private runtime folder and home, so the launcher and the lock land in the test's own
-    // folders.
-    std::string runtimeTemplate = (std::filesystem::temp_directory_path() / "morvanta-runtime-XXXXXX").string();
-    std::string homeTemplate = (std::filesystem::temp_directory_path() / "morvanta-home-XXXXXX").string();
-    const char* runtime = ::mkdtemp(runtimeTemplate.data());
-    const char* home = ::mkdtemp(homeTemplate.data());
-    if (!runtime || !home) return 2;
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    ::setenv("HOME", home, 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        morvanta::InitEmbeddedTexts();
-        MainWindowTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime, ignored);
-    std::filesystem::remove_all(home, ignored);
-    return status;
+    morvanta::test::PrivateSession session;
+    QApplication app(argc, argv);
+    morvanta::InitEmbeddedTexts();
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "MainWindowTest.moc"

@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "platform/Cp437.h"
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
 using namespace morvanta;
@@ -477,16 +477,7 @@ void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
 }
 
 int main(int argc, char** argv) {
-    // A private home (the start-up writes a desktop launcher there) and runtime folder.
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    qputenv("CUPS_SERVER", home.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvanta::test::PrivateSession session;
     QApplication app(argc, argv);
     ArchiveWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -18,34 +18,9 @@
 namespace morvanta::test {
 namespace {
 
-std::filesystem::path makeFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 }  // namespace
-
-PrivateSession::PrivateSession() : base_(makeFolder("morvanta-session-")) {
-    const std::filesystem::path home = base_ / "home";
-    const std::filesystem::path runtime = base_ / "runtime";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::unsetenv("USERPROFILE");
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("XDG_DESKTOP_DIR");
-    ::setenv("CUPS_SERVER", (base_ / "no-print-server.sock").c_str(), 1);
-}
-
-PrivateSession::~PrivateSession() {
-    std::error_code ignored;
-    std::filesystem::remove_all(base_, ignored);
-}
 
 const std::vector<SampleReport>& sampleReports() {
     static const std::vector<SampleReport> reports = {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
 class QWidget;
@@ -24,20 +25,6 @@ class TPrinterXForm;
 }  // namespace morvanta
 
 namespace morvanta::test {
-
-/// A private home and runtime folder (mode 0700), set before the application object exists, so
-/// that nothing of the machine's user is touched. Without a print server of the test's own,
-/// CUPS_SERVER names a socket that does not exist.
-class PrivateSession {
-public:
-    PrivateSession();
-    ~PrivateSession();
-    PrivateSession(const PrivateSession&) = delete;
-    PrivateSession& operator=(const PrivateSession&) = delete;
-
-private:
-    std::filesystem::path base_;
-};
 
 /// One report of the prepared day.
 struct SampleReport {

@@ -16,7 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -26,6 +25,7 @@
 #include "app/SimoForm.h"
 #include "platform/TextLines.h"
 #include "platform/qt/ProgramPrinter.h"
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
 using namespace morvanta;
@@ -371,16 +371,7 @@ void SimoWindowTest::keysOnlyAtTheDialogItself() {
 }
 
 int main(int argc, char** argv) {
-    // A private home (the start-up writes a desktop launcher there) and runtime folder.
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    qputenv("CUPS_SERVER", home.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    morvanta::test::PrivateSession session;
     QApplication app(argc, argv);
     SimoWindowTest test;
     return QTest::qExec(&test, argc, argv);
