@@ -104,7 +104,7 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
 
 std::string_view ListText(const ReportNameList& reports, const ListEntry& entry) {
     if (entry.blank() || static_cast<std::size_t>(entry.report) >= reports.size()) return {};
-    return std::string_view(reports[static_cast<std::size_t>(entry.report)].name).substr(0, 15);
+    return reports[static_cast<std::size_t>(entry.report)].listText();
 }
 
 void SetInitialChecks(ReportListModel& list) {

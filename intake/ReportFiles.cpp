@@ -3,8 +3,6 @@
 // the schedule table.
 #include "intake/ReportFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -77,8 +75,8 @@ std::filesystem::path listedPath(const WorkingFolder& folder, const std::string&
 
 // Whether anything stands at `path` (a link counts as itself).
 bool isEntry(const std::filesystem::path& path) {
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 // Keeps the first of every equal name, in order; sorts positions rather than hashing the names,

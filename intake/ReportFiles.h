@@ -21,7 +21,7 @@ struct ReportFile {
     /// Characters 4 to 6 of the name (fewer when the name is shorter).
     std::string_view trackCode() const;
     /// What the report list shows: the first 15 characters of the name.
-    std::string listText() const { return name.substr(0, 15); }
+    std::string_view listText() const { return std::string_view(name).substr(0, 15); }
 };
 
 /// The reports in the order of their marker lines.

@@ -14,7 +14,7 @@ enum class MarkPath { Portable, Avx2, Avx512 };
 /// Where the marks go: for each 64 bytes one word of each map.
 struct ByteMarkMaps {
     std::uint64_t* low;    ///< bytes below 0x0E: they may end a line or a page, or be dropped
-    std::uint64_t* shown;  ///< bytes above 0x20, high bytes only when `highShown`
+    std::uint64_t* shown;  ///< bytes above 0x20; high bytes not when marked in `high`
     std::uint64_t* high;   ///< bytes from 0x80 up; left alone unless `withHigh`
 };
 

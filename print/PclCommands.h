@@ -130,6 +130,22 @@ inline void copyShort(char* out, const char* in, std::size_t n) noexcept {
     }
 }
 
+// The column part of a placed line, "0<h>H" (h >= 0); returns its end. At most 12 bytes.
+inline char* columnPart(char* out, int h) noexcept {
+    *out = '0';
+    char* end = decimal(out + 1, static_cast<unsigned>(h));
+    *end++ = 'H';
+    return end;
+}
+
+// The start of a placed line, ESC &a0<v>v (v >= 0); returns its end. At most 15 bytes.
+inline char* rowPart(char* out, int v) noexcept {
+    std::memcpy(out, "\x1B&a0", 4);
+    out = decimal(out + 4, static_cast<unsigned>(v));
+    *out++ = 'v';
+    return out;
+}
+
 }  // namespace pcl_detail
 
 /// Writes a run of placed lines at one column, each the bytes PclCursorAndText makes for it,
@@ -147,10 +163,7 @@ public:
     /// length, so that many must be readable from text.data(); the copy past its end is
     /// overwritten by the next line or left beyond the buffer's size.
     void place(int v, std::string_view text) noexcept {
-        char* out = at_;
-        std::memcpy(out, "\x1B&a0", 4);
-        out = pcl_detail::decimal(out + 4, static_cast<unsigned>(v));
-        *out++ = 'v';
+        char* out = pcl_detail::rowPart(at_, v);
         std::memcpy(out, column_, sizeof column_);
         out += columnLength_;
         std::memcpy(out, text.data(), kMaxText);
@@ -170,10 +183,7 @@ inline PclLineRun::PclLineRun(PclBuffer& out, int h, std::size_t lines) : out_(o
     // ESC &a0, five digits and v, the column part, the text.
     constexpr std::size_t kLineBytes = 4 + 10 + 1 + sizeof column_ + kMaxText;
     at_ = out.reserve(lines * kLineBytes + kLineBytes);
-    column_[0] = '0';
-    char* end = pcl_detail::decimal(column_ + 1, static_cast<unsigned>(h));
-    *end++ = 'H';
-    columnLength_ = static_cast<std::size_t>(end - column_);
+    columnLength_ = static_cast<std::size_t>(pcl_detail::columnPart(column_, h) - column_);
 }
 
 inline void PclCommands::PclCursorAndText(int h, int v, std::string_view text) {
@@ -185,18 +195,9 @@ inline void PclCommands::PclCursorAndText(int h, int v, std::string_view text) {
     }
     if (h != column_) {
         column_ = h;
-        columnPart_[0] = '0';
-        char* end = pcl_detail::decimal(columnPart_ + 1, static_cast<unsigned>(h));
-        *end++ = 'H';
-        columnLength_ = static_cast<std::size_t>(end - columnPart_);
+        columnLength_ = static_cast<std::size_t>(pcl_detail::columnPart(columnPart_, h) - columnPart_);
     }
-    char* out = out_.reserve(16 + sizeof columnPart_ + text.size());
-    out[0] = 0x1B;
-    out[1] = '&';
-    out[2] = 'a';
-    out[3] = '0';
-    out = pcl_detail::decimal(out + 4, static_cast<unsigned>(v));
-    *out++ = 'v';
+    char* out = pcl_detail::rowPart(out_.reserve(16 + sizeof columnPart_ + text.size()), v);
     std::memcpy(out, columnPart_, sizeof columnPart_);
     out += columnLength_;
     pcl_detail::copyShort(out, text.data(), text.size());
