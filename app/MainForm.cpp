@@ -139,7 +139,8 @@ void TMainForm::BuildWindow() {
     ReportListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ReportListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int indicator = ReportListBox->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, ReportListBox);
-    const int columnWidth = QFontMetrics(listFont).horizontalAdvance(QString(kListNameChars, QLatin1Char('W'))) + indicator + 20;
+    const int columnWidth =
+        QFontMetrics(listFont).horizontalAdvance(QString(kListNameChars, QLatin1Char('W'))) + indicator + 20;
     ReportListBox->setGridSize(QSize(columnWidth, kListRowHeight));
     ReportListBox->setFixedSize(2 * columnWidth + 2 * ReportListBox->frameWidth(), kListHeight);
     ReportListBox->installEventFilter(this);
@@ -311,7 +312,8 @@ void TMainForm::DirtyUp() {
         PrintCounter->setText(QStringLiteral("    "));
 
         // 7. Help texts and the sample schedule.
-        for (const EmbeddedFile& embedded : kEmbeddedFiles) ResourceToFile(embedded.resource, folder.path(embedded.file));
+        for (const EmbeddedFile& embedded : kEmbeddedFiles)
+            ResourceToFile(embedded.resource, folder.path(embedded.file));
 
         // 8. The day's data file, when there is one, becomes the report text.
         if (folder.exists("Data/Morvanta.DAT")) {

@@ -29,7 +29,7 @@ public:
     /// Number of items in PrinterList.
     int printerCount() const;
 
-    QGroupBox* PrinterList = nullptr;  ///< radio group "Available Printers"
+    QGroupBox* PrinterList = nullptr;      ///< radio group "Available Printers"
     QButtonGroup* PrinterItems = nullptr;  ///< its radio buttons, ids 0..n-1 in list order
     QPushButton* SelectOK = nullptr;
     QCheckBox* DuplexBox = nullptr;

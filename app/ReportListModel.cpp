@@ -20,12 +20,12 @@ QVariant TReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || row < 0 || row >= static_cast<int>(list_.entries.size())) return {};
     const ListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
     switch (role) {
-        case Qt::DisplayRole: {
-            const std::u16string text = cp437ToUtf16(ListText(reports_, entry));
-            return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-        }
-        case Qt::CheckStateRole: return entry.checked ? Qt::Checked : Qt::Unchecked;
-        default: return {};
+    case Qt::DisplayRole: {
+        const std::u16string text = cp437ToUtf16(ListText(reports_, entry));
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::CheckStateRole: return entry.checked ? Qt::Checked : Qt::Unchecked;
+    default: return {};
     }
 }
 
@@ -46,7 +46,8 @@ void TReportListModel::reload() {
 }
 
 bool TReportListModel::isChecked(int row) const {
-    return row >= 0 && row < static_cast<int>(list_.entries.size()) && list_.entries[static_cast<std::size_t>(row)].checked;
+    return row >= 0 && row < static_cast<int>(list_.entries.size()) &&
+           list_.entries[static_cast<std::size_t>(row)].checked;
 }
 
 bool TReportListModel::setChecked(int row, bool checked) {
@@ -78,7 +79,9 @@ int TReportListBox::count() const { return model() ? model()->rowCount(rootIndex
 
 int TReportListBox::currentRow() const { return currentIndex().row(); }
 
-QModelIndex TReportListBox::indexOfRow(int row) const { return model() ? model()->index(row, 0, rootIndex()) : QModelIndex(); }
+QModelIndex TReportListBox::indexOfRow(int row) const {
+    return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
 
 void TReportListBox::setCurrentRow(int row) {
     if (!selectionModel()) return;

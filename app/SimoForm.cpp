@@ -58,7 +58,8 @@ UpDownSpinner::UpDownSpinner(int minimum, int maximum, int increment, int positi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
-    for (auto [button, arrow, name, steps] : {std::tuple{up_, Qt::UpArrow, "Up", 1}, std::tuple{down_, Qt::DownArrow, "Down", -1}}) {
+    for (auto [button, arrow, name, steps] :
+         {std::tuple{up_, Qt::UpArrow, "Up", 1}, std::tuple{down_, Qt::DownArrow, "Down", -1}}) {
         button->setArrowType(arrow);
         button->setAccessibleName(QString::fromLatin1(name));
         button->setFocusPolicy(Qt::NoFocus);
@@ -83,16 +84,11 @@ void UpDownSpinner::stepBy(int steps) {
 
 void UpDownSpinner::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Right:
-            stepBy(1);
-            break;
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-            stepBy(-1);
-            break;
-        default:
-            QWidget::keyPressEvent(event);
+    case Qt::Key_Up:
+    case Qt::Key_Right: stepBy(1); break;
+    case Qt::Key_Down:
+    case Qt::Key_Left: stepBy(-1); break;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

@@ -26,9 +26,7 @@ bool isOddsHeader(std::string_view line) {
     return line.size() == kOddsLineLength && line.substr(69, kOddsBorder.size()) == kOddsBorder;
 }
 
-bool isOddsLine(std::string_view line) {
-    return line.size() == kOddsLineLength && line[71] == '.' && line[76] == '.';
-}
+bool isOddsLine(std::string_view line) { return line.size() == kOddsLineLength && line[71] == '.' && line[76] == '.'; }
 
 struct HeldLine {
     std::string text;
@@ -67,7 +65,8 @@ private:
     static double fieldValue(std::string_view line, std::size_t at, std::size_t lineNumber) {
         const std::string_view field = line.substr(at, kFieldWidth);
         const std::optional<double> value = ParseOddsField(field);
-        const std::string where = "Line " + std::to_string(lineNumber) + ": the odds field \"" + std::string(field) + "\"";
+        const std::string where =
+            "Line " + std::to_string(lineNumber) + ": the odds field \"" + std::string(field) + "\"";
         if (!value) throw OddsError(where + " is not a number.");
         // odds of -1 stand for a chance of 1/0, which no sum can share out
         if (*value + 1 == 0) throw OddsError(where + " is -1.0, which gives no chance to re-normalise.");

@@ -26,8 +26,7 @@ namespace {
 constexpr const char* kPrintFile = "Morvanta.PRN";
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: bench_print_driver prepare FOLDER | pcl FOLDER [LETTER]\n");
+    std::fprintf(stderr, "usage: bench_print_driver prepare FOLDER | pcl FOLDER [LETTER]\n");
     return 2;
 }
 

@@ -41,8 +41,8 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 }
 
 std::string windowTitle(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
     std::string title;
     if (reply) {
         title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
 
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     double shownMs = -1;
     pid_t owner = 0;
     pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A program without a handler of its own ends by the signal itself, which is as good.
-    const bool clean = (WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    const bool clean =
+        (WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     if (!clean) {
         std::fprintf(stderr, "bench_startup: the program did not close cleanly\n");
         return 1;

@@ -12,12 +12,12 @@
 namespace morvanta {
 
 struct Options {
-    std::string line1 = "0000";                                ///< carried from load to save
-    std::string reportTypes = "AXE";                           ///< line 2
-    std::string trackGroups = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ";   ///< line 3
-    std::string settings = "27";                               ///< line 4: flags digit, limit digit
-    std::uint16_t flags = 2;             ///< bits 0-2 output mode, bit 3 legal, bit 4 duplex
-    std::uint16_t performanceLimit = 7;  ///< 1..14 as the dialog sets it
+    std::string line1 = "0000";                               ///< carried from load to save
+    std::string reportTypes = "AXE";                          ///< line 2
+    std::string trackGroups = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ";  ///< line 3
+    std::string settings = "27";                              ///< line 4: flags digit, limit digit
+    std::uint16_t flags = 2;                                  ///< bits 0-2 output mode, bit 3 legal, bit 4 duplex
+    std::uint16_t performanceLimit = 7;                       ///< 1..14 as the dialog sets it
 };
 
 /// Reads the options file into `options`; fields the file lacks keep their values. Throws IoError.

@@ -60,14 +60,14 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
         if (!IsReportFollowed(report.name, options)) continue;
         const int index = static_cast<int>(i);
         switch (report.type()) {
-            case 'A': a.push_back(index); break;
-            case 'B': b.push_back(index); break;
-            case 'X': x.push_back(index); break;
-            case 'E':
-                e.push_back(index);
-                if (limitPending) LimitPerformances(folder, report, options.performanceLimit);
-                break;
-            default: break;  // other kinds of report are never listed
+        case 'A': a.push_back(index); break;
+        case 'B': b.push_back(index); break;
+        case 'X': x.push_back(index); break;
+        case 'E':
+            e.push_back(index);
+            if (limitPending) LimitPerformances(folder, report, options.performanceLimit);
+            break;
+        default: break;  // other kinds of report are never listed
         }
     }
     sortByName(reports, b);
@@ -97,7 +97,8 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
     list.entries.shrink_to_fit();
 
     SetInitialChecks(list);
-    const auto first = std::find_if(list.entries.begin(), list.entries.end(), [](const ListEntry& entry) { return !entry.blank(); });
+    const auto first =
+        std::find_if(list.entries.begin(), list.entries.end(), [](const ListEntry& entry) { return !entry.blank(); });
     list.selected = first != list.entries.end() ? static_cast<int>(first - list.entries.begin()) : -1;
     return list;
 }

@@ -38,8 +38,8 @@ std::string_view ListText(const ReportNameList& reports, const ListEntry& entry)
 /// Builds the list from the reports of the day. While `limitPending` is set, every listed E
 /// report is passed through LimitPerformances with the options' limit. Throws IoError, and
 /// std::length_error for a day of more reports than an entry can name.
-ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports,
-                                const Options& options, bool limitPending);
+ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports, const Options& options,
+                                bool limitPending);
 
 /// The rebuild's marks: every report checked except the X reports; blank entries unchecked.
 void SetInitialChecks(ReportListModel& list);

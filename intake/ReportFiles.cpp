@@ -84,7 +84,8 @@ bool isEntry(const std::filesystem::path& path) {
 void DropLaterRepeats(std::vector<const std::string*>& names) {
     std::vector<std::uint32_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return *names[a] < *names[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return *names[a] < *names[b]; });
     std::vector<bool> repeat(names.size());
     for (std::size_t i = 1; i < order.size(); ++i)
         if (*names[order[i]] == *names[order[i - 1]]) repeat[order[i]] = true;

@@ -61,7 +61,8 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* bytes, std::s
     for (std::size_t w = 0; w < words; ++w, bytes += 64) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-        maps.low[w] = bits(_mm256_cmpeq_epi8(_mm256_min_epu8(a, lowest), a), _mm256_cmpeq_epi8(_mm256_min_epu8(b, lowest), b));
+        maps.low[w] =
+            bits(_mm256_cmpeq_epi8(_mm256_min_epu8(a, lowest), a), _mm256_cmpeq_epi8(_mm256_min_epu8(b, lowest), b));
         const std::uint64_t shown =
             bits(_mm256_cmpeq_epi8(_mm256_max_epu8(a, above), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, above), b));
         if (withHigh) {
@@ -108,18 +109,14 @@ void MarkBytes(const unsigned char* bytes, std::size_t words, bool withHigh, con
 
 bool MarkPathSupported(MarkPath path) noexcept {
     switch (path) {
-    case MarkPath::Portable:
-        return true;
+    case MarkPath::Portable: return true;
 #if defined(MORVANTA_WIDE_MARKS)
-    case MarkPath::Avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+    case MarkPath::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
     case MarkPath::Avx512:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 

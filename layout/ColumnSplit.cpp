@@ -39,7 +39,8 @@ void ColumnSplit::SplitPage(const PageBuffer& page, int groupCount) {
     reach_.resize(static_cast<std::size_t>(blocks) + 1);
     reach_[0] = 0;
     for (int b = 1; b <= blocks; ++b)
-        reach_[static_cast<std::size_t>(b)] = reach_[static_cast<std::size_t>(b - 1)] + blockSize_[static_cast<std::size_t>(b - 1)] + 1;
+        reach_[static_cast<std::size_t>(b)] =
+            reach_[static_cast<std::size_t>(b - 1)] + blockSize_[static_cast<std::size_t>(b - 1)] + 1;
 
     // A page with fewer blocks than groups prints each block as a group of its own.
     groups_ = groupCount < blocks ? groupCount : blocks;
@@ -65,8 +66,7 @@ void ColumnSplit::optimise(int k) {
     // then only falls: scanning stops at the first product not above the best so far, which
     // leaves out only cuts that can neither beat nor tie an earlier one.
     switch (k) {
-    case 1:
-        break;
+    case 1: break;
     case 2: {
         long long bestPair = 0;
         for (int c1 = 2; c1 <= n; ++c1) {

@@ -45,7 +45,9 @@ public:
 private:
     void optimise(int k);
     // Height of blocks a..b from the running sums.
-    int height(int a, int b) const noexcept { return reach_[static_cast<std::size_t>(b)] - reach_[static_cast<std::size_t>(a - 1)] - 1; }
+    int height(int a, int b) const noexcept {
+        return reach_[static_cast<std::size_t>(b)] - reach_[static_cast<std::size_t>(a - 1)] - 1;
+    }
 
     std::vector<int> blockFirst_;
     std::vector<int> blockSize_;

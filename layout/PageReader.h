@@ -67,9 +67,7 @@ public:
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
-    bool atEnd() {
-        return pos_ == len_ && !refill();
-    }
+    bool atEnd() { return pos_ == len_ && !refill(); }
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.

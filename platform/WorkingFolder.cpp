@@ -8,7 +8,7 @@ namespace morvanta {
 namespace {
 
 bool isEntry(const std::filesystem::path& p) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
 }
 
@@ -60,7 +60,7 @@ std::filesystem::path WorkingFolder::path(std::string_view relative) const {
 }
 
 bool WorkingFolder::exists(std::string_view relative) const {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path(relative).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -20,8 +20,7 @@ void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, c
 
 /// Writes the PCL stream of `printFileName` to Morvanta.PCL in layout G, H, I or J; any other
 /// letter reads and writes nothing. Throws IoError.
-void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
-              bool legal, bool duplex);
+void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal, bool duplex);
 
 /// Sends the file unchanged to `printer` as one raw document named "Morvanta", in blocks of
 /// 16384 bytes. An empty file submits nothing. Throws IoError when the file cannot be read and

@@ -159,23 +159,13 @@ private:
 
 }  // namespace
 
-void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal,
-              bool duplex) {
+void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal, bool duplex) {
     switch (layoutLetter) {
-    case 'G':
-        PclJob(folder, printFileName, legal, duplex).PclLandscapeDocument();
-        break;
-    case 'H':
-        PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(1);
-        break;
-    case 'I':
-        PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(2);
-        break;
-    case 'J':
-        PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(3);
-        break;
-    default:
-        break;
+    case 'G': PclJob(folder, printFileName, legal, duplex).PclLandscapeDocument(); break;
+    case 'H': PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(1); break;
+    case 'I': PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(2); break;
+    case 'J': PclJob(folder, printFileName, legal, duplex).PclPortraitDocument(3); break;
+    default: break;
     }
 }
 

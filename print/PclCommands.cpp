@@ -63,7 +63,11 @@ void PclCommands::real(double x) {
     if (n > 0) out_.append(std::string_view(text, std::min(static_cast<std::size_t>(n), sizeof text - 1)));
 }
 
-void PclCommands::PclReset() { out_.append("\x1B" "E"); }
+void PclCommands::PclReset() {
+    out_.append(
+        "\x1B"
+        "E");
+}
 void PclCommands::PclDuplex(int n) { command('&', 'l', n, 'S'); }
 void PclCommands::PclPageSize(int n) { command('&', 'l', n, 'A'); }
 void PclCommands::PclOrientation(int n) { command('&', 'l', n, 'O'); }

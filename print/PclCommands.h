@@ -58,11 +58,11 @@ public:
 
     /// The bytes as they stand, without translation.
     void PclWrite(std::string_view bytes) { out_.append(bytes); }
-    void PclReset();                  ///< ESC E
-    void PclDuplex(int n);            ///< ESC &l<n>S
-    void PclPageSize(int n);          ///< ESC &l<n>A
-    void PclOrientation(int n);       ///< ESC &l<n>O
-    void PclSymbolSet(int n);         ///< ESC (<n>U
+    void PclReset();             ///< ESC E
+    void PclDuplex(int n);       ///< ESC &l<n>S
+    void PclPageSize(int n);     ///< ESC &l<n>A
+    void PclOrientation(int n);  ///< ESC &l<n>O
+    void PclSymbolSet(int n);    ///< ESC (<n>U
     /// ESC (s, then 1p for pitch 0 or 0p<pitch>h, then <height>v<style>s<weight>b<typeface>T;
     /// pitch and height with two decimals.
     void PclFont(int typeface, int weight, int style, double pitch, double height);
@@ -94,7 +94,12 @@ inline char* decimal(char* out, unsigned value) noexcept {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : value < 100000 ? 5 : 10;
+    const int digits = value < 10       ? 1
+                       : value < 100    ? 2
+                       : value < 1000   ? 3
+                       : value < 10000  ? 4
+                       : value < 100000 ? 5
+                                        : 10;
     if (digits == 10) {  // beyond any page position: the general way
         char text[16];
         const int n = std::snprintf(text, sizeof text, "%u", value);

@@ -50,9 +50,9 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
 
 /// Where a job's output goes.
 struct PrintTarget {
-    PrinterCanvas& canvas;         ///< the program's printer, for modes 0-3
-    RawSpooler& spooler;           ///< for modes 4-7
-    std::string printerName;       ///< the queue the raw spooler sends to
+    PrinterCanvas& canvas;    ///< the program's printer, for modes 0-3
+    RawSpooler& spooler;      ///< for modes 4-7
+    std::string printerName;  ///< the queue the raw spooler sends to
 };
 
 /// Runs the back end of `mode` on Morvanta.PRN, then deletes Morvanta.PRN and Morvanta.PCL

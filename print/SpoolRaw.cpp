@@ -14,8 +14,7 @@ constexpr std::size_t kBlockSize = 16384;
 // Withdraws the document unless it was finished, whatever way the call is left.
 class OpenDocument {
 public:
-    OpenDocument(RawSpooler& spooler, const std::string& printer, const std::string& title)
-        : spooler_(spooler) {
+    OpenDocument(RawSpooler& spooler, const std::string& printer, const std::string& title) : spooler_(spooler) {
         spooler_.startDocument(printer, title);
     }
     ~OpenDocument() {

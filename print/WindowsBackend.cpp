@@ -131,18 +131,11 @@ private:
 void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
                   PrinterCanvas& canvas) {
     switch (layoutLetter) {
-    case 'G':
-        WinPrintRun(folder, printFileName, canvas).WinLandscapeDocument();
-        break;
-    case 'H':
-        WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kSmallPortrait);
-        break;
+    case 'G': WinPrintRun(folder, printFileName, canvas).WinLandscapeDocument(); break;
+    case 'H': WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kSmallPortrait); break;
     case 'I':
-    case 'J':
-        WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kLargePortrait);
-        break;
-    default:
-        break;
+    case 'J': WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kLargePortrait); break;
+    default: break;
     }
 }
 

@@ -62,16 +62,16 @@ void WriteScheduleFile(const WorkingFolder& folder, const std::vector<std::strin
     replaceTextFile(folder.path(kScheduleFile), lines);
 }
 
-void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, const SimoSettings& settings,
-                   bool twoUp, PrinterCanvas& canvas) {
+void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, const SimoSettings& settings, bool twoUp,
+                   PrinterCanvas& canvas) {
     // The whole filtered schedule is read before the document begins, so a file failure never
     // leaves a half-printed document behind.
     const std::vector<std::string> lines = readTextLines(folder.path(kScheduleFile));
     if (lines.empty()) return;
 
     // More lines than the 16-bit count holds page like any long schedule: by the optimum.
-    const auto count = static_cast<std::uint16_t>(
-        std::min<std::size_t>(lines.size(), std::numeric_limits<std::uint16_t>::max()));
+    const auto count =
+        static_cast<std::uint16_t>(std::min<std::size_t>(lines.size(), std::numeric_limits<std::uint16_t>::max()));
     const SimoPaging paging = SimoLinesPerPage(settings.optimum, settings.maximum, count);
     const int perPage = paging.linesPerPage;
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   qt6-base-dev libcups2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   cups cups-client cups-bsd
   xvfb xauth xdotool openbox wmctrl x11-utils

@@ -35,8 +35,7 @@ void CupsRawSpooler::startDocument(const std::string& printer, const std::string
     if (printer.empty()) throw PrinterError("No printer is selected.");
 
     auto connection = std::make_unique<Connection>();
-    connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                    1, 30000, nullptr);
+    connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!connection->http) {
         throw PrinterError("The printer " + quoted(printer) +
                            " is not available: the print service cannot be reached.");
@@ -60,8 +59,7 @@ void CupsRawSpooler::write(const char* data, std::size_t size) {
     if (!connection_) throw PrinterError("No document is open for the printer " + quoted(printer_) + ".");
     if (size == 0) return;
     if (cupsWriteRequestData(connection_->http, data, size) != HTTP_STATUS_CONTINUE) {
-        throw PrinterError("Sending the document to the printer " + quoted(printer_) +
-                           " failed: " + lastError());
+        throw PrinterError("Sending the document to the printer " + quoted(printer_) + " failed: " + lastError());
     }
 }
 

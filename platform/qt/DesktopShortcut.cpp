@@ -18,11 +18,11 @@ QString escapeValue(const QString& value) {
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-            case '\\': out += QLatin1String("\\\\"); break;
-            case '\n': out += QLatin1String("\\n"); break;
-            case '\t': out += QLatin1String("\\t"); break;
-            case '\r': out += QLatin1String("\\r"); break;
-            default: out += c;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
         }
     }
     return out;
@@ -34,12 +34,15 @@ QString execArgument(const QString& program) {
     QString arg = QStringLiteral("\"");
     for (const QChar c : program) {
         switch (c.unicode()) {
-            case '"':
-            case '`':
-            case '$':
-            case '\\': arg += QLatin1Char('\\'); arg += c; break;
-            case '%': arg += QLatin1String("%%"); break;
-            default: arg += c;
+        case '"':
+        case '`':
+        case '$':
+        case '\\':
+            arg += QLatin1Char('\\');
+            arg += c;
+            break;
+        case '%': arg += QLatin1String("%%"); break;
+        default: arg += c;
         }
     }
     arg += QLatin1Char('"');
@@ -53,11 +56,10 @@ bool isLauncher(const QString& path, const QByteArray& bytes, QFileDevice::Permi
     const QFileInfo info(path);
     if (!info.isFile() || info.size() != bytes.size()) return false;
     // Only the owner, group and other bits: the user bits Qt adds depend on who runs it.
-    constexpr QFileDevice::Permissions kShown = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions kShown =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+        QFileDevice::ExeOther;
     if ((info.permissions() & kShown) != permissions) return false;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;

@@ -34,8 +34,7 @@ bool InstanceGuard::tryAcquire(int waitMs) {
     if (lock_->error() == QLockFile::LockFailedError) return false;
     // The lock file itself cannot be made (no runtime folder, no permission): no other copy is
     // known to run, and refusing would lock the user out for good.
-    qWarning("The single-instance lock %s could not be created; starting without it.",
-             qPrintable(lock_->fileName()));
+    qWarning("The single-instance lock %s could not be created; starting without it.", qPrintable(lock_->fileName()));
     return true;
 }
 

@@ -92,13 +92,10 @@ QtPrinterCanvas::~QtPrinterCanvas() {
 }
 
 void QtPrinterCanvas::setOrientation(Orientation orientation) {
-    printer_.setPageOrientation(orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                      : QPageLayout::Portrait);
+    printer_.setPageOrientation(orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-int QtPrinterCanvas::pageWidth() const {
-    return printer_.pageLayout().paintRectPixels(printer_.resolution()).width();
-}
+int QtPrinterCanvas::pageWidth() const { return printer_.pageLayout().paintRectPixels(printer_.resolution()).width(); }
 
 int QtPrinterCanvas::pageHeight() const {
     return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
@@ -138,8 +135,8 @@ void QtPrinterCanvas::endDocument() {
         throw PrinterError("The printer could not finish the document. Printer: " + printerLabel(printer_));
     }
     if (queue && cupsFailed()) {
-        throw PrinterError("The printer " + printerLabel(printer_) + " did not accept the document: " +
-                           lastCupsError());
+        throw PrinterError("The printer " + printerLabel(printer_) +
+                           " did not accept the document: " + lastCupsError());
     }
 }
 
@@ -153,9 +150,8 @@ void QtPrinterCanvas::abortDocument() noexcept {
             QPrintEngine* engine = printer_.printEngine();
             const QVariant options = engine->property(kJobOptions);
             const QVariant title = engine->property(QPrintEngine::PPK_DocumentName);
-            const QString withdrawn = QStringLiteral("Morvanta withdrawn %1.%2")
-                                          .arg(QCoreApplication::applicationPid())
-                                          .arg(++serial);
+            const QString withdrawn =
+                QStringLiteral("Morvanta withdrawn %1.%2").arg(QCoreApplication::applicationPid()).arg(++serial);
             QStringList held = options.toStringList();
             setOption(held, QStringLiteral("job-hold-until"), QStringLiteral("indefinite"));
             engine->setProperty(kJobOptions, held);
@@ -177,8 +173,8 @@ void QtPrinterCanvas::abortDocument() noexcept {
 }
 
 void QtPrinterCanvas::setFont(std::string_view family, int pointSize, bool bold) {
-    auto font = std::make_unique<QFont>(QString::fromUtf8(family.data(), qsizetype(family.size())),
-                                        pointSize, bold ? QFont::Bold : QFont::Normal);
+    auto font = std::make_unique<QFont>(QString::fromUtf8(family.data(), qsizetype(family.size())), pointSize,
+                                        bold ? QFont::Bold : QFont::Normal);
     font->setFixedPitch(true);
     font->setStyleHint(QFont::TypeWriter);
     font_ = std::move(font);

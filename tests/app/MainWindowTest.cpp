@@ -60,14 +60,15 @@ std::string reportText(const std::string& name) {
 QString shownText(const QString& name) {
     const QString bar(name.size() + 4, QChar(0x2500));
     return QStringLiteral("\u2640@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
-           QStringLiteral("\u2510\n\u2502 ") + name + QStringLiteral("   \u2502\n\u2514") + bar + QStringLiteral("\u2518");
+           QStringLiteral("\u2510\n\u2502 ") + name + QStringLiteral("   \u2502\n\u2514") + bar +
+           QStringLiteral("\u2518");
 }
 
 // Reports in the order of the day's text: every type, three tracks of different groups, a B
 // report (not followed by default) and a kind the list never shows.
 const std::vector<std::string> kDayReports = {
-    "A01Aqu",  "B01Aqu",  "C01Aqu",  "X01Aqu",  "E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
-    "A01Tam",  "X01Tam",  "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6", "A01GPx",
+    "A01Aqu", "B01Aqu", "C01Aqu",  "X01Aqu",  "E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
+    "A01Tam", "X01Tam", "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6", "A01GPx",
 };
 
 std::string dayText() {
@@ -192,7 +193,8 @@ private slots:
         const auto window = open(*day);
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
 
-        QCOMPARE(window->windowTitle(), QCoreApplication::applicationFilePath() + QStringLiteral("        Build :  1513103610"));
+        QCOMPARE(window->windowTitle(),
+                 QCoreApplication::applicationFilePath() + QStringLiteral("        Build :  1513103610"));
         QCOMPARE(window->RaceDate->text(), QStringLiteral("Race Date"));
         QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
 
@@ -203,7 +205,9 @@ private slots:
 
         // Reports the list does not follow or never shows are cut but not listed.
         for (const char* hidden : {"B01Aqu", "C01Aqu"}) {
-            QVERIFY(window->listModel->match(window->listModel->index(0), Qt::DisplayRole, QString(hidden), -1, Qt::MatchExactly).isEmpty());
+            QVERIFY(window->listModel
+                        ->match(window->listModel->index(0), Qt::DisplayRole, QString(hidden), -1, Qt::MatchExactly)
+                        .isEmpty());
             QVERIFY(day->exists(hidden));
         }
 
@@ -222,7 +226,8 @@ private slots:
         // program.
         QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
         const QString launcher = readLauncher();
-        QVERIFY2(launcher.contains(QStringLiteral("Exec=\"") + QString::fromStdString(day->folder().path("Exec/Morvanta.EXE").string()) + "\""),
+        QVERIFY2(launcher.contains(QStringLiteral("Exec=\"") +
+                                   QString::fromStdString(day->folder().path("Exec/Morvanta.EXE").string()) + "\""),
                  qPrintable(launcher));
     }
 
@@ -261,13 +266,20 @@ private slots:
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
-        QTest::addRow("check all") << "checkALL" << "Chec&k ALL" << true;
-        QTest::addRow("clear all") << "clearALL" << "Clea&r ALL" << true;
-        QTest::addRow("print") << "PrintButton" << "&PRINT" << true;
-        QTest::addRow("schedule") << "PrintSimo" << "Print Simo Schedule" << true;
-        QTest::addRow("schedule options") << "options" << "line spacing options" << true;
-        QTest::addRow("hidden save") << "SaveButton" << "&SAVE" << false;
-        QTest::addRow("hidden load") << "LoadButton" << "&LOAD" << false;
+        QTest::addRow("check all") << "checkALL"
+                                   << "Chec&k ALL" << true;
+        QTest::addRow("clear all") << "clearALL"
+                                   << "Clea&r ALL" << true;
+        QTest::addRow("print") << "PrintButton"
+                               << "&PRINT" << true;
+        QTest::addRow("schedule") << "PrintSimo"
+                                  << "Print Simo Schedule" << true;
+        QTest::addRow("schedule options") << "options"
+                                          << "line spacing options" << true;
+        QTest::addRow("hidden save") << "SaveButton"
+                                     << "&SAVE" << false;
+        QTest::addRow("hidden load") << "LoadButton"
+                                     << "&LOAD" << false;
     }
 
     void controls() {
@@ -391,7 +403,8 @@ private slots:
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center() + QPoint(0, 1));
         QVERIFY(window->list.entries[2].checked);
 
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, option.rect.center() + QPoint(option.rect.width() / 4, 0));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          option.rect.center() + QPoint(option.rect.width() / 4, 0));
         QCOMPARE(box->currentRow(), 2);
         QVERIFY(window->list.entries[2].checked);
 
@@ -421,7 +434,7 @@ private slots:
         }
         const std::vector<std::string> all{"E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
                                            "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6",
-                                           "A01Aqu", "A01GPx", "A01Tam", "X01Aqu", "X01Tam"};
+                                           "A01Aqu",  "A01GPx",  "A01Tam",  "X01Aqu",  "X01Tam"};
         QVERIFY(window->CheckedFiles() == all);
 
         QTest::mouseClick(window->clearALL, Qt::LeftButton);
@@ -551,7 +564,8 @@ private slots:
         QCOMPARE(opened, 3);
         // A press that is released elsewhere is no click.
         QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, window->SpinFont->rect().bottomRight() + QPoint(20, 20));
+        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {},
+                            window->SpinFont->rect().bottomRight() + QPoint(20, 20));
         QCOMPARE(opened, 3);
     }
 
@@ -562,9 +576,12 @@ private slots:
         QTest::addColumn<QString>("file");  // the file the one error box names
         QTest::addColumn<bool>("launcher");
         QTest::addColumn<bool>("closes");
-        QTest::addRow("no Exec folder") << "Exec" << "Morvanta.OPT" << false << false;
-        QTest::addRow("no Help folder") << "Help" << "A-Report.HLP" << true << true;
-        QTest::addRow("short data file") << "Data/Morvanta.DAT" << "Morvanta.DAT" << true << true;
+        QTest::addRow("no Exec folder") << "Exec"
+                                        << "Morvanta.OPT" << false << false;
+        QTest::addRow("no Help folder") << "Help"
+                                        << "A-Report.HLP" << true << true;
+        QTest::addRow("short data file") << "Data/Morvanta.DAT"
+                                         << "Morvanta.DAT" << true << true;
     }
 
     void startupFailure() {
@@ -685,8 +702,10 @@ private slots:
         splash.showNow();
         QCOMPARE(splash.windowTitle(), QStringLiteral("    initializing..."));
         QCOMPARE(splash.size(), QSize(384, 262));
-        const QPoint offset = splash.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        const QPoint offset =
+            splash.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(splash.findChildren<QWidget*>().isEmpty());
     }
 
@@ -698,9 +717,10 @@ private slots:
 #else
         TempWorkingFolder day;
         const QString data = QString::fromStdString((day.root() / "Data" / "Morvanta.DAT").string());
-        QCOMPARE(QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
-                                   {QStringLiteral("--typical"), QStringLiteral("--day"), QStringLiteral("19000"), data}),
-                 0);
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
+                              {QStringLiteral("--typical"), QStringLiteral("--day"), QStringLiteral("19000"), data}),
+            0);
         const auto window = open(day);
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
         QCOMPARE(window->RaceDate->text(), QString::fromStdString(morvanta::DayToDateText(19000)));

@@ -61,7 +61,8 @@ std::string OddsLine(const std::string& horse, const std::string& a, const std::
     return Padded(horse, 69) + a + " " + b + "  ";
 }
 
-const std::string kOddsHeader = Padded("  # Horse               \xB3 Pace \xB3 Speed", 69) + "\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4  ";
+const std::string kOddsHeader =
+    Padded("  # Horse               \xB3 Pace \xB3 Speed", 69) + "\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4  ";
 const std::string kTableEnd = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 race 3 follows";
 
 /// Every byte a report line may hold, except the line ends, the end-of-text byte and the two
@@ -108,8 +109,8 @@ QString Joined(const Lines& lines) {
 struct Day {
     TempWorkingFolder dir;
     QStringList errors;
-    QStringList asked;            // "title|prompt" of every input box
-    QStringList answers;          // taken from the front; "<cancel>" cancels the box
+    QStringList asked;    // "title|prompt" of every input box
+    QStringList answers;  // taken from the front; "<cancel>" cancels the box
     std::unique_ptr<TMainForm> form;
     TEditForm* edit = nullptr;
 
@@ -148,7 +149,8 @@ struct Day {
             const QModelIndex item = form->ReportListBox->indexOfRow(row);
             const QString text = item.data().toString();
             if (!text.isEmpty())
-                marks << (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) + text;
+                marks << (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) +
+                             text;
         }
         return marks;
     }
@@ -214,7 +216,7 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
         CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Aqu")) + CrLf(ReportLines("X01Aqu"));
     QCOMPARE(day.dir.read("Archive/DAY1.TXT"), archived);
 
-    day.form->WTFClickA();  // something else in the viewer
+    day.form->WTFClickA();                 // something else in the viewer
     day.Load(QStringLiteral("day1.txt"));  // found without regard to case
 
     QCOMPARE(day.errors, QStringList{});
@@ -246,8 +248,7 @@ void ArchiveWindowTest::saveSkipsMissingReportFiles() {
     std::filesystem::remove(day.dir / "A01Aqu");
     day.Save(QStringLiteral("DAY2"));
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.dir.read("Archive/DAY2"),
-             CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Tam")));
+    QCOMPARE(day.dir.read("Archive/DAY2"), CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Tam")));
 }
 
 void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
@@ -330,7 +331,8 @@ void ArchiveWindowTest::namesAskedAgain() {
 
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.asked.size(), asks);
-    const QString box = load ? QStringLiteral("Load File|Load Morvanta.TXT from: ") : QStringLiteral("Save File|Save Morvanta.TXT as: ");
+    const QString box = load ? QStringLiteral("Load File|Load Morvanta.TXT from: ")
+                             : QStringLiteral("Save File|Save Morvanta.TXT as: ");
     for (const QString& asked : day.asked) QCOMPARE(asked, box);
     if (load) {
         QCOMPARE(day.dir.read("Morvanta.TXT"), archive.isEmpty() ? text : saved);

@@ -306,10 +306,14 @@ private slots:
         QTest::addColumn<bool>("clearTracks");
         QTest::addColumn<QString>("types");
         QTest::addColumn<QString>("groups");
-        QTest::addRow("B first, A last") << QList<int>{3, 0} << false << "AB" << "ABCDEFGHIJKLMNOPQRSTUVWXY";
-        QTest::addRow("all four") << QList<int>{3, 2, 1, 0} << false << "AXEB" << "ABCDEFGHIJKLMNOPQRSTUVWXY";
-        QTest::addRow("no type") << QList<int>{} << false << "" << "ABCDEFGHIJKLMNOPQRSTUVWXY";
-        QTest::addRow("no group") << QList<int>{0, 2} << true << "AE" << "";
+        QTest::addRow("B first, A last") << QList<int>{3, 0} << false << "AB"
+                                         << "ABCDEFGHIJKLMNOPQRSTUVWXY";
+        QTest::addRow("all four") << QList<int>{3, 2, 1, 0} << false << "AXEB"
+                                  << "ABCDEFGHIJKLMNOPQRSTUVWXY";
+        QTest::addRow("no type") << QList<int>{} << false << ""
+                                 << "ABCDEFGHIJKLMNOPQRSTUVWXY";
+        QTest::addRow("no group") << QList<int>{0, 2} << true << "AE"
+                                  << "";
     }
     void lettersInFixedOrder() {
         QFETCH(QList<int>, typeRows);

@@ -176,9 +176,15 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::addRow("wraps from 9999") << "9999" << "0000" << "0001";
-        QTest::addRow("from 41") << "41" << "0042" << "0043";
-        QTest::addRow("above 9999 counts as 0") << "12000" << "0001" << "0002";
+        QTest::addRow("wraps from 9999") << "9999"
+                                         << "0000"
+                                         << "0001";
+        QTest::addRow("from 41") << "41"
+                                 << "0042"
+                                 << "0043";
+        QTest::addRow("above 9999 counts as 0") << "12000"
+                                                << "0001"
+                                                << "0002";
     }
     void counterSurvivesRuns() {
         QFETCH(QString, stored);
@@ -218,7 +224,8 @@ private slots:
         QTest::addRow("mode 7 up gives 6") << "77" << +1 << false << false << 6 << "PCL Portrait 6pt" << 6;
         QTest::addRow("Legal sets bit 3") << "27" << +1 << true << false << 1 << "WIN  *reserved*" << 9;
         QTest::addRow("Duplex sets bit 4") << "57" << -1 << false << true << 6 << "PCL Portrait 6pt" << 22;
-        QTest::addRow("unchecked Legal clears the file's") << "D7" << +1 << false << false << 4 << "PCL Portrait 10pt" << 4;
+        QTest::addRow("unchecked Legal clears the file's")
+            << "D7" << +1 << false << false << 4 << "PCL Portrait 10pt" << 4;
     }
     void modeSpinner() {
         QFETCH(QString, settings);
@@ -286,7 +293,8 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("ARATINGS-TAM")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("ID: A1TA old tail"))));
-        for (const char* other : {"ARATINGS-AQU", "BRATINGS-AQU", "PERFORMANCES-TAM"}) QVERIFY(!text.contains(QLatin1String(other)));
+        for (const char* other : {"ARATINGS-AQU", "BRATINGS-AQU", "PERFORMANCES-TAM"})
+            QVERIFY(!text.contains(QLatin1String(other)));
     }
 
     // Right after start-up, current view in a PCL mode takes legal from the options file and

@@ -108,8 +108,8 @@ struct Day {
         for (int row = 0; row < form->ReportListBox->count(); ++row) {
             const std::string text(ListText(form->reports, form->list.entries[static_cast<std::size_t>(row)]));
             const bool on = text.size() >= 6 && tracks.contains(QString::fromStdString(text.substr(3, 3)));
-            form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
-                                                  Qt::CheckStateRole);
+            form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row),
+                                                  on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         }
     }
     /// The schedule file, under whatever case its name has.
@@ -183,8 +183,9 @@ void SimoWindowTest::printsFilteredSchedule() {
     if (sheets == 1 && split < expected.size()) {
         QStringList page{date + QLatin1Char(' ') + date};
         for (std::size_t i = 0; i < split; ++i)
-            page << (i + split < expected.size() ? Printed(expected[i]) + QLatin1Char(' ') + Printed(expected[i + split])
-                                                 : Printed(expected[i]));
+            page << (i + split < expected.size()
+                         ? Printed(expected[i]) + QLatin1Char(' ') + Printed(expected[i + split])
+                         : Printed(expected[i]));
         want << page;
     } else {
         for (std::size_t first = 0; first < expected.size(); first += split) {
@@ -217,7 +218,8 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
     for (int row = 0; row < day.form->ReportListBox->count() && blank < 0; ++row)
         if (day.form->list.entries[static_cast<std::size_t>(row)].blank()) blank = row;
     QVERIFY(blank >= 0);
-    day.form->ReportListBox->model()->setData(day.form->ReportListBox->indexOfRow(blank), Qt::Checked, Qt::CheckStateRole);
+    day.form->ReportListBox->model()->setData(day.form->ReportListBox->indexOfRow(blank), Qt::Checked,
+                                              Qt::CheckStateRole);
 
     day.form->PrintSimoClick();
 
@@ -304,8 +306,9 @@ void SimoWindowTest::closeBoxStoresNothing() {
 
     QStringList seen;
     auto look = [&] {
-        seen << QStringLiteral("%1/%2/%3").arg(dialog->OptimumPanel->text(), dialog->MaximumPanel->text(),
-                                                dialog->x2->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        seen << QStringLiteral("%1/%2/%3")
+                    .arg(dialog->OptimumPanel->text(), dialog->MaximumPanel->text(),
+                         dialog->x2->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
     };
     QTimer::singleShot(0, dialog, [&] {
         look();
@@ -338,7 +341,8 @@ void SimoWindowTest::keysOnlyAtTheDialogItself_data() {
     QTest::addColumn<QString>("optimumPanel");
 
     const QStringList none;
-    QTest::addRow("letter at the dialog") << "SimoOpts" << int{Qt::Key_A} << QStringList{"KEYDOWN", "KEYPRESS", "KEYUP"} << "32";
+    QTest::addRow("letter at the dialog")
+        << "SimoOpts" << int{Qt::Key_A} << QStringList{"KEYDOWN", "KEYPRESS", "KEYUP"} << "32";
     QTest::addRow("shift at the dialog") << "SimoOpts" << int{Qt::Key_Shift} << QStringList{"KEYDOWN", "KEYUP"} << "32";
     QTest::addRow("letter at the check box") << "x2" << int{Qt::Key_A} << none << "32";
     QTest::addRow("letter at a spinner") << "OptimumLines" << int{Qt::Key_A} << none << "32";

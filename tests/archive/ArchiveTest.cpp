@@ -27,21 +27,17 @@ TEST_P(ArchiveNames, Validation) { EXPECT_EQ(IsValidArchiveName(GetParam().name)
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, ArchiveNames,
-    ::testing::Values(NameCase{"Day1Txt", "DAY1.TXT", true}, NameCase{"NoPoint", "MAY12", true},
-                      NameCase{"OneEach", "A.B", true}, NameCase{"NothingAfterPoint", "DAY.", true},
-                      NameCase{"TooLong", "TOOLONGNAME.TXT", false}, NameCase{"PointFirst", ".TXT", false},
-                      NameCase{"FourAfterPoint", "A.TEXT", false}, NameCase{"SecondPoint", "A.B.C", false},
-                      NameCase{"Blank", "MY DAY", false}, NameCase{"Plus", "A+B", false},
-                      NameCase{"TwelveCharacters", "ABCDEFGH.TXT", true},
-                      NameCase{"ThirteenCharacters", "ABCDEFGHI.TXT", false},
-                      NameCase{"TwelveWithoutPoint", "ABCDEFGHIJKL", true},
-                      NameCase{"ThreeAfterPointOfLongName", "ABCDEFGH.TX", true},
-                      NameCase{"TwoPointsTogether", "A..B", false}, NameCase{"OnlyPoint", ".", false},
-                      NameCase{"Tab", "A\tB", false}, NameCase{"ControlByte", "A\x01", false},
-                      NameCase{"NulByte", std::string("A\0B", 3), false},
-                      NameCase{"HighBytesAllowed", "\x80\xE9T\xFF.\xC4", true},
-                      NameCase{"OtherPunctuation", "A-B_C!#$%&'(", true},
-                      NameCase{"EmptyIsValidHere", "", true}),
+    ::testing::Values(
+        NameCase{"Day1Txt", "DAY1.TXT", true}, NameCase{"NoPoint", "MAY12", true}, NameCase{"OneEach", "A.B", true},
+        NameCase{"NothingAfterPoint", "DAY.", true}, NameCase{"TooLong", "TOOLONGNAME.TXT", false},
+        NameCase{"PointFirst", ".TXT", false}, NameCase{"FourAfterPoint", "A.TEXT", false},
+        NameCase{"SecondPoint", "A.B.C", false}, NameCase{"Blank", "MY DAY", false}, NameCase{"Plus", "A+B", false},
+        NameCase{"TwelveCharacters", "ABCDEFGH.TXT", true}, NameCase{"ThirteenCharacters", "ABCDEFGHI.TXT", false},
+        NameCase{"TwelveWithoutPoint", "ABCDEFGHIJKL", true},
+        NameCase{"ThreeAfterPointOfLongName", "ABCDEFGH.TX", true}, NameCase{"TwoPointsTogether", "A..B", false},
+        NameCase{"OnlyPoint", ".", false}, NameCase{"Tab", "A\tB", false}, NameCase{"ControlByte", "A\x01", false},
+        NameCase{"NulByte", std::string("A\0B", 3), false}, NameCase{"HighBytesAllowed", "\x80\xE9T\xFF.\xC4", true},
+        NameCase{"OtherPunctuation", "A-B_C!#$%&'(", true}, NameCase{"EmptyIsValidHere", "", true}),
     [](const auto& info) { return info.param.label; });
 
 TEST(ArchiveNames, EveryByteBetweenTwoLetters) {
@@ -73,9 +69,9 @@ TEST_F(ArchiveFiles, GatherThenCopyBackRoundTrip) {
     GatherCheckedReports(wf.folder(), {"A12GPx", "", "B12GPx", "X12GPx", "E12AQU"}, archive);
 
     // missing and blank entries skipped; lines copied one by one, each ending in CR LF
-    const std::string expected =
-        "\x0C@A12GPx\r\nrating \xB3 line\r\n\r\n" + crlf({"\x02@X12GPx summary", "last line without end"}) +
-        crlf({"\x0C@E12AQU", "performance 1", "performance 2"});
+    const std::string expected = "\x0C@A12GPx\r\nrating \xB3 line\r\n\r\n" +
+                                 crlf({"\x02@X12GPx summary", "last line without end"}) +
+                                 crlf({"\x0C@E12AQU", "performance 1", "performance 2"});
     EXPECT_EQ(wf.read("Archive/DAY1.TXT"), expected);
 
     wf.write("morvanta.txt", "the day's text before the load\r\n");

@@ -55,9 +55,9 @@ std::vector<std::string> renormalised(const std::vector<std::string>& lines) {
 TEST(RenormaliseOdds, WorkedExampleByteForByte) {
     test::TempWorkingFolder wf;
     const std::string before = "\x0C@A12GPx  Gulfport  race 1\r\n\r\n";
-    wf.write("A12GPx", before + join({oddsHeader(), oddsLine(" 2.0", " 3.0", "First"), oddsLine(" 4.0", " 3.0", "Second"),
-                                     oddsLine(" 6.0", " 8.5", "Third !"), oddsLine(" 9.0", " 5.0", "Fourth"),
-                                     "\xC0\xC4\xC4\xD9", "after the table"}));
+    wf.write("A12GPx", before + join({oddsHeader(), oddsLine(" 2.0", " 3.0", "First"),
+                                      oddsLine(" 4.0", " 3.0", "Second"), oddsLine(" 6.0", " 8.5", "Third !"),
+                                      oddsLine(" 9.0", " 5.0", "Fourth"), "\xC0\xC4\xC4\xD9", "after the table"}));
     RenormaliseOdds(wf.folder(), "A12GPx");
     EXPECT_EQ(wf.read("A12GPx"),
               before + join({oddsHeader(), oddsLine("  .9", " 1.7", "First"), oddsLine(" 2.2", " 1.7", "Second"),
@@ -97,43 +97,62 @@ std::string withoutPointAt(std::size_t position) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, Tables,
     ::testing::Values(
-        TableCase{"NoTableCopiedUnchanged", {"\x0C@A12GPx", kPair, "", "shout!", withPoints(80)},
+        TableCase{"NoTableCopiedUnchanged",
+                  {"\x0C@A12GPx", kPair, "", "shout!", withPoints(80)},
                   {"\x0C@A12GPx", kPair, "", "shout!", withPoints(80)}},
-        TableCase{"EndsAtTheFirstOtherLine", {oddsHeader(), kPair, kPair, "end", kPair}, {oddsHeader(), kPairDone, kPairDone, "end", kPair}},
-        TableCase{"Length79EndsTheTable", {oddsHeader(), kPair, withPoints(79), kPair, kPair},
+        TableCase{"EndsAtTheFirstOtherLine",
+                  {oddsHeader(), kPair, kPair, "end", kPair},
+                  {oddsHeader(), kPairDone, kPairDone, "end", kPair}},
+        TableCase{"Length79EndsTheTable",
+                  {oddsHeader(), kPair, withPoints(79), kPair, kPair},
                   {oddsHeader(), oddsLine("  .0", "  .0"), withPoints(79), kPair, kPair}},
-        TableCase{"Length81EndsTheTable", {oddsHeader(), kPair, kPair, withPoints(81), kPair},
+        TableCase{"Length81EndsTheTable",
+                  {oddsHeader(), kPair, kPair, withPoints(81), kPair},
                   {oddsHeader(), kPairDone, kPairDone, withPoints(81), kPair}},
-        TableCase{"NoPointAt72EndsTheTable", {oddsHeader(), kPair, kPair, withoutPointAt(72), kPair},
+        TableCase{"NoPointAt72EndsTheTable",
+                  {oddsHeader(), kPair, kPair, withoutPointAt(72), kPair},
                   {oddsHeader(), kPairDone, kPairDone, withoutPointAt(72), kPair}},
-        TableCase{"NoPointAt77EndsTheTable", {oddsHeader(), kPair, kPair, withoutPointAt(77), kPair},
+        TableCase{"NoPointAt77EndsTheTable",
+                  {oddsHeader(), kPair, kPair, withoutPointAt(77), kPair},
                   {oddsHeader(), kPairDone, kPairDone, withoutPointAt(77), kPair}},
-        TableCase{"SecondHeaderEndsAndStartsNothing", {oddsHeader("A"), kPair, kPair, oddsHeader("B"), kPair, kPair},
+        TableCase{"SecondHeaderEndsAndStartsNothing",
+                  {oddsHeader("A"), kPair, kPair, oddsHeader("B"), kPair, kPair},
                   {oddsHeader("A"), kPairDone, kPairDone, oddsHeader("B"), kPair, kPair}},
-        TableCase{"HeaderAfterAnEndingLineStartsAgain", {oddsHeader(), kPair, kPair, "", oddsHeader(), kPair, kPair},
+        TableCase{"HeaderAfterAnEndingLineStartsAgain",
+                  {oddsHeader(), kPair, kPair, "", oddsHeader(), kPair, kPair},
                   {oddsHeader(), kPairDone, kPairDone, "", oddsHeader(), kPairDone, kPairDone}},
-        TableCase{"MarkedOtherLineDroppedTableGoesOn", {oddsHeader(), kPair, "scratched!", "note ! also dropped", kPair, "end"},
+        TableCase{"MarkedOtherLineDroppedTableGoesOn",
+                  {oddsHeader(), kPair, "scratched!", "note ! also dropped", kPair, "end"},
                   {oddsHeader(), kPairDone, kPairDone, "end"}},
-        TableCase{"MarkedOddsLineDropped", {oddsHeader(), kPair, oddsLine(" 3.0", " 3.0", "!"), kPair, "end"},
+        TableCase{"MarkedOddsLineDropped",
+                  {oddsHeader(), kPair, oddsLine(" 3.0", " 3.0", "!"), kPair, "end"},
                   {oddsHeader(), kPairDone, kPairDone, "end"}},
-        TableCase{"MarkOutsideTablesKept", {"!", oddsHeader(), kPair, kPair, "end", "keep me!"},
+        TableCase{"MarkOutsideTablesKept",
+                  {"!", oddsHeader(), kPair, kPair, "end", "keep me!"},
                   {"!", oddsHeader(), kPairDone, kPairDone, "end", "keep me!"}},
         TableCase{"OpenTableAtEndOfFile", {oddsHeader(), kPair, kPair}, {oddsHeader(), kPairDone, kPairDone}},
         TableCase{"TableWithoutOddsLines", {oddsHeader(), "end", oddsHeader()}, {oddsHeader(), "end", oddsHeader()}},
-        TableCase{"EachTableHasItsOwnSums", {oddsHeader(), kPair, kPair, "", oddsHeader(), oddsLine(" 4.0", " 9.0")},
+        TableCase{"EachTableHasItsOwnSums",
+                  {oddsHeader(), kPair, kPair, "", oddsHeader(), oddsLine(" 4.0", " 9.0")},
                   {oddsHeader(), kPairDone, kPairDone, "", oddsHeader(), oddsLine("  .0", "  .0")}},
-        TableCase{"LongLinesCopiedWhole", {std::string(300, 'L'), oddsHeader(), kPair, kPair, std::string(200, 'M')},
+        TableCase{"LongLinesCopiedWhole",
+                  {std::string(300, 'L'), oddsHeader(), kPair, kPair, std::string(200, 'M')},
                   {std::string(300, 'L'), oddsHeader(), kPairDone, kPairDone, std::string(200, 'M')}},
         // the single remaining horse is certain: its odds become 0, not what they were
-        TableCase{"SingleRemainingLineGetsZero", {oddsHeader(), oddsLine(" 7.5", "12.0"), oddsLine(" 2.0", " 1.0", "!")},
+        TableCase{"SingleRemainingLineGetsZero",
+                  {oddsHeader(), oddsLine(" 7.5", "12.0"), oddsLine(" 2.0", " 1.0", "!")},
                   {oddsHeader(), oddsLine("  .0", "  .0")}},
-        TableCase{"ExactHalvesRoundAwayFromZero", {oddsHeader(), oddsLine(" 0.0", " 0.0"), oddsLine(" 3.0", "-5.0")},
+        TableCase{"ExactHalvesRoundAwayFromZero",
+                  {oddsHeader(), oddsLine(" 0.0", " 0.0"), oddsLine(" 3.0", "-5.0")},
                   {oddsHeader(), oddsLine("  .3", "-0.3"), oddsLine(" 4.0", "-4.0")}},
-        TableCase{"NegativeKeepsItsZero", {oddsHeader(), oddsLine(" 1.0", " 1.0"), oddsLine("-5.0", "-5.0")},
+        TableCase{"NegativeKeepsItsZero",
+                  {oddsHeader(), oddsLine(" 1.0", " 1.0"), oddsLine("-5.0", "-5.0")},
                   {oddsHeader(), oddsLine("-0.5", "-0.5"), oddsLine("-2.0", "-2.0")}},
-        TableCase{"HundredKeepsFourCharacters", {oddsHeader(), oddsLine("  .0", " 0.0"), oddsLine("99.0", "99.0")},
+        TableCase{"HundredKeepsFourCharacters",
+                  {oddsHeader(), oddsLine("  .0", " 0.0"), oddsLine("99.0", "99.0")},
                   {oddsHeader(), oddsLine("  .0", "  .0"), oddsLine("100.", "100.")}},
-        TableCase{"FieldsWithoutLeadingDigits", {oddsHeader(), oddsLine("  .5", " -.5"), oddsLine("  .5", "  .5")},
+        TableCase{"FieldsWithoutLeadingDigits",
+                  {oddsHeader(), oddsLine("  .5", " -.5"), oddsLine("  .5", "  .5")},
                   {oddsHeader(), oddsLine(" 1.0", "  .3"), oddsLine(" 1.0", " 3.0")}}),
     [](const auto& info) { return info.param.name; });
 
@@ -173,7 +192,8 @@ class BadFields : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadFields, RefusedWithTheReportUnchanged) {
     const auto& c = GetParam();
     test::TempWorkingFolder wf;
-    const std::string text = join({"\x0C@A12GPx", "", oddsHeader(), kPair, "a scratch!", oddsLine(c.first, c.second), kPair});
+    const std::string text =
+        join({"\x0C@A12GPx", "", oddsHeader(), kPair, "a scratch!", oddsLine(c.first, c.second), kPair});
     wf.write("A12GPx", text);
     try {
         RenormaliseOdds(wf.folder(), "A12GPx");

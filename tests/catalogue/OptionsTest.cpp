@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"TwoLines", crlf({"1234", "AB"}), expect("1234", "AB", kDefaultGroups + "G", "27", 2, 7)},
         LoadCase{"SingleFlagsDigit", crlf({"0000", "AXE", "ABC", "3"}), expect("0000", "AXE", "ABCG", "3", 3, 7)},
         LoadCase{"NoFlagsDigit", crlf({"0000", "AXE", "ABC", "x9"}), expect("0000", "AXE", "ABCG", "x9", 0, 9)},
-        LoadCase{"LegalModeSevenLimitZero", crlf({"0000", "AXE", "ABC", "F0"}), expect("0000", "AXE", "ABCG", "F0", 15, 0)},
+        LoadCase{"LegalModeSevenLimitZero", crlf({"0000", "AXE", "ABC", "F0"}),
+                 expect("0000", "AXE", "ABCG", "F0", 15, 0)},
         LoadCase{"LowerCaseDigits", crlf({"0000", "AXE", "ABC", "1b"}), expect("0000", "AXE", "ABCG", "1b", 1, 11)},
         LoadCase{"EmptySettingsLine", crlf({"0000", "AXE", "ABC", ""}), expect("0000", "AXE", "ABCG", "", 2, 7)},
         LoadCase{"LongLinesCutTo31", crlf({k40, k40, k40, "4A" + k40}),
@@ -132,8 +133,9 @@ TEST_P(HexTextDigits, UpperCaseDigitsCutOrPadded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HexTextDigits,
-                         ::testing::Values(HexTextCase{0, 0, "0"}, HexTextCase{255, 0, "FF"}, HexTextCase{0xABC, 0, "ABC"},
-                                           HexTextCase{0x1B, 1, "B"}, HexTextCase{7, 1, "7"}, HexTextCase{5, 3, "005"},
+                         ::testing::Values(HexTextCase{0, 0, "0"}, HexTextCase{255, 0, "FF"},
+                                           HexTextCase{0xABC, 0, "ABC"}, HexTextCase{0x1B, 1, "B"},
+                                           HexTextCase{7, 1, "7"}, HexTextCase{5, 3, "005"},
                                            HexTextCase{0x1234, 2, "34"}, HexTextCase{0, 4, "0000"},
                                            HexTextCase{0xFFFFFFFF, 0, "FFFFFFFF"}));
 
@@ -181,11 +183,9 @@ INSTANTIATE_TEST_SUITE_P(TrackGroups, TrackFollowed,
                                            TrackCase{"WOx", "@G", true}, TrackCase{"GPx", "@G", false},
                                            // a short code is found in any row that holds it
                                            TrackCase{"Px", "K", true}, TrackCase{"Px", "R", true},
-                                           TrackCase{"Px", "ABCDEGHJLMNOPQSTUVWXY", false},
-                                           TrackCase{"x", "B", true},
+                                           TrackCase{"Px", "ABCDEGHJLMNOPQSTUVWXY", false}, TrackCase{"x", "B", true},
                                            TrackCase{"Zzz", kDefaultGroups.c_str(), false},
-                                           TrackCase{"", kDefaultGroups.c_str(), false},
-                                           TrackCase{"tam", "A", false}));
+                                           TrackCase{"", kDefaultGroups.c_str(), false}, TrackCase{"tam", "A", false}));
 
 TEST(TrackGroups, ReportFollowedByTypeAndTrack) {
     Options options;  // "AXE" of every group

@@ -69,7 +69,8 @@ TEST_F(ReportList, SixteenAReportsWithTheirXPartners) {
                           "LRC", "LAx", "Del", "Cby", "EmD", "GPx", "GPW", "OTC"};
     Texts names;
     for (std::size_t i = tracks.size(); i-- > 0;) names.push_back("X1" + std::to_string(i % 10) + tracks[i]);
-    for (std::size_t i = tracks.size(); i-- > 0;) names.push_back("A" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + tracks[i]);
+    for (std::size_t i = tracks.size(); i-- > 0;)
+        names.push_back("A" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + tracks[i]);
     const ReportNameList reports = reportsNamed(names);
     const ReportListModel list = build(reports, following("AXE"));
 
@@ -79,7 +80,8 @@ TEST_F(ReportList, SixteenAReportsWithTheirXPartners) {
         x.push_back("X1" + std::to_string(i % 10) + tracks[i]);
     }
     ASSERT_EQ(list.entries.size(), 60u);
-    EXPECT_EQ(textsOf(list, reports), columns({Texts(a.begin(), a.begin() + 15), Texts(x.begin(), x.begin() + 15), {a[15]}, {x[15]}}));
+    EXPECT_EQ(textsOf(list, reports),
+              columns({Texts(a.begin(), a.begin() + 15), Texts(x.begin(), x.begin() + 15), {a[15]}, {x[15]}}));
     for (const auto& entry : list.entries) {
         if (entry.blank()) continue;
         const std::string& name = reports[static_cast<std::size_t>(entry.report)].name;
@@ -93,7 +95,8 @@ TEST_F(ReportList, BAndEReportsOfEachTrackStartAColumn) {
     const ReportNameList reports =
         reportsNamed({"E12GPx", "B12AquR3", "B12BelR1", "B12AquR1", "B12BelR2", "B12AquR2", "A12Aqu"});
     const ReportListModel list = build(reports, following("AXEB"));
-    EXPECT_EQ(textsOf(list, reports), columns({{"B12AquR1", "B12AquR2", "B12AquR3"}, {"B12BelR1", "B12BelR2"}, {"E12GPx"}, {"A12Aqu"}, {}}));
+    EXPECT_EQ(textsOf(list, reports),
+              columns({{"B12AquR1", "B12AquR2", "B12AquR3"}, {"B12BelR1", "B12BelR2"}, {"E12GPx"}, {"A12Aqu"}, {}}));
     EXPECT_EQ(list.entries[30].report, 0);
 }
 
@@ -103,7 +106,8 @@ TEST_F(ReportList, ATrackOfMoreThanFifteenRunsOnIntoTheNextColumn) {
     names.push_back("B30Bel");
     const ReportNameList reports = reportsNamed(names);
     const ReportListModel list = build(reports, following("B"));
-    EXPECT_EQ(textsOf(list, reports), columns({Texts(names.begin(), names.begin() + 15), {names[15], names[16]}, {"B30Bel"}}));
+    EXPECT_EQ(textsOf(list, reports),
+              columns({Texts(names.begin(), names.begin() + 15), {names[15], names[16]}, {"B30Bel"}}));
 }
 
 TEST_F(ReportList, XBesideItsAReportOnly) {
@@ -238,10 +242,10 @@ struct Entries {
 TEST(RestoreMarks, LastEqualOldEntryDecides) {
     Entries entry;
     ReportListModel list;
-    list.entries = {entry("B12Aqu", true), entry("", false), entry("E12GPx", true),
+    list.entries = {entry("B12Aqu", true), entry("", false),       entry("E12GPx", true),
                     entry("A12Tam", true), entry("X12Tam", false), entry("", false)};
     list.selected = 0;
-    const std::vector<ListEntry> old = {entry("E12GPx", false), entry("", true),  entry("A12Tam", false),
+    const std::vector<ListEntry> old = {entry("E12GPx", false), entry("", true),       entry("A12Tam", false),
                                         entry("A12Tam", true),  entry("X12Tam", true), entry("", false),
                                         entry("", true)};
     RestoreMarksByName(list, entry.reports, old, "Gone");
@@ -274,7 +278,7 @@ class RestoreSelection : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(RestoreSelection, LastEqualNewEntryIsSelected) {
     Entries entry;
     ReportListModel list;
-    list.entries = {entry("A12Aqu", true), entry("A12Tam", true), entry("", false),
+    list.entries = {entry("A12Aqu", true),  entry("A12Tam", true),  entry("", false),
                     entry("X12Aqu", false), entry("X12Aqu", false), entry("", false)};
     list.selected = 0;
     RestoreMarksByName(list, entry.reports, {}, GetParam().oldSelected);

@@ -106,8 +106,7 @@ void PrivateCups::setDefault(const std::string& name) {
     }
 }
 
-std::vector<std::filesystem::path> PrivateCups::waitForJobs(const std::filesystem::path& output,
-                                                            std::size_t count,
+std::vector<std::filesystem::path> PrivateCups::waitForJobs(const std::filesystem::path& output, std::size_t count,
                                                             std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::filesystem::path> jobs;

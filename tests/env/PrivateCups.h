@@ -30,9 +30,8 @@ public:
 
     /// The job files in `output`, in job order, once there are at least `count` of them; fewer
     /// when `timeout` passes first.
-    static std::vector<std::filesystem::path> waitForJobs(
-        const std::filesystem::path& output, std::size_t count,
-        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    static std::vector<std::filesystem::path> waitForJobs(const std::filesystem::path& output, std::size_t count,
+                                                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     const std::filesystem::path& folder() const noexcept { return folder_; }
     std::string socket() const { return (folder_ / "cups.sock").string(); }

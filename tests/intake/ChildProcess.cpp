@@ -36,7 +36,8 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<void()>& b
         try {
             if (limits.fileSizeLimit > 0) {
                 std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-                const rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit), static_cast<rlim_t>(limits.fileSizeLimit)};
+                const rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit),
+                                   static_cast<rlim_t>(limits.fileSizeLimit)};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(4);
             }
             if (dropRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
@@ -55,10 +56,10 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<void()>& b
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     if (!WIFEXITED(status)) return ChildResult::Crashed;
     switch (WEXITSTATUS(status)) {
-        case 0: return ChildResult::Returned;
-        case 1: return ChildResult::ThrewIoError;
-        case 2: return ChildResult::ThrewOther;
-        default: throw std::runtime_error("the child could not take its limits");
+    case 0: return ChildResult::Returned;
+    case 1: return ChildResult::ThrewIoError;
+    case 2: return ChildResult::ThrewOther;
+    default: throw std::runtime_error("the child could not take its limits");
     }
 }
 

@@ -69,7 +69,7 @@ TEST(BlockDecoder, MappingIsItsOwnInverse) {
 struct PlaceholderCase {
     const char* name;
     const char* code;
-    std::string text;  // decoded form, 0x01 marks a placeholder
+    std::string text;   // decoded form, 0x01 marks a placeholder
     std::size_t split;  // decoded in two calls at this offset, as two blocks are
     std::string expected;
 };
@@ -85,16 +85,37 @@ TEST_P(Placeholders, FillSubscriberCode) {
     EXPECT_EQ(out, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoding, Placeholders,
-    ::testing::Values(PlaceholderCase{"MarkerAndThreeBytes", "K7Q2", "x\x01" "abcy", 0, "xK7Q2y"},
-                      PlaceholderCase{"SecondMarkerRestarts", "K7Q2", "\x01" "ab\x01" "cde", 0, "K7QK7Q2"},
-                      PlaceholderCase{"RunsOnIntoNextBlock", "K7Q2", "xy\x01" "abcz", 4, "xyK7Q2z"},
-                      PlaceholderCase{"MarkerLastOfBlock", "K7Q2", "ab\x01" "cdef", 3, "abK7Q2f"},
-                      PlaceholderCase{"ShortCodeFilledWithSpaces", "7", "\x01" "abcd", 0, "7   d"},
-                      PlaceholderCase{"EmptyCode", "", "\x01" "abcd", 0, "    d"},
-                      PlaceholderCase{"LongCodeGivesFirstFour", "ABCDEFG", "\x01" "abcd", 0, "ABCDd"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Decoding, Placeholders,
+                         ::testing::Values(PlaceholderCase{"MarkerAndThreeBytes", "K7Q2",
+                                                           "x\x01"
+                                                           "abcy",
+                                                           0, "xK7Q2y"},
+                                           PlaceholderCase{"SecondMarkerRestarts", "K7Q2",
+                                                           "\x01"
+                                                           "ab\x01"
+                                                           "cde",
+                                                           0, "K7QK7Q2"},
+                                           PlaceholderCase{"RunsOnIntoNextBlock", "K7Q2",
+                                                           "xy\x01"
+                                                           "abcz",
+                                                           4, "xyK7Q2z"},
+                                           PlaceholderCase{"MarkerLastOfBlock", "K7Q2",
+                                                           "ab\x01"
+                                                           "cdef",
+                                                           3, "abK7Q2f"},
+                                           PlaceholderCase{"ShortCodeFilledWithSpaces", "7",
+                                                           "\x01"
+                                                           "abcd",
+                                                           0, "7   d"},
+                                           PlaceholderCase{"EmptyCode", "",
+                                                           "\x01"
+                                                           "abcd",
+                                                           0, "    d"},
+                                           PlaceholderCase{"LongCodeGivesFirstFour", "ABCDEFG",
+                                                           "\x01"
+                                                           "abcd",
+                                                           0, "ABCDd"}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- the data file ----------------------------------------------------------------------------
 
@@ -136,19 +157,20 @@ TEST_P(BlockRules, ReportTextHasCountBlocks) {
     EXPECT_EQ(wf.read("Data/Morvanta.DAT"), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoding, BlockRules,
-    ::testing::Values(BlockCase{"EveryBlock", 3, 3, 0, {1, 2, 3}},
-                      BlockCase{"ExtraBlocksUnread", 2, 3, 0, {1, 2}},
-                      BlockCase{"MissingBlocksRepeatTheLast", 4, 2, 0, {1, 2, 2, 2}},
-                      BlockCase{"NoDataBlockRepeatsTheHeader", 2, 0, 0, {0, 0}},
-                      BlockCase{"ZeroCountGivesEmptyText", 0, 2, 0, {}},
-                      BlockCase{"PartialTailIgnored", 3, 1, 100, {1, 1, 1}},
-                      BlockCase{"TailOnlyIsNoBlock", 1, 0, kBlock - 1, {0}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Decoding, BlockRules,
+                         ::testing::Values(BlockCase{"EveryBlock", 3, 3, 0, {1, 2, 3}},
+                                           BlockCase{"ExtraBlocksUnread", 2, 3, 0, {1, 2}},
+                                           BlockCase{"MissingBlocksRepeatTheLast", 4, 2, 0, {1, 2, 2, 2}},
+                                           BlockCase{"NoDataBlockRepeatsTheHeader", 2, 0, 0, {0, 0}},
+                                           BlockCase{"ZeroCountGivesEmptyText", 0, 2, 0, {}},
+                                           BlockCase{"PartialTailIgnored", 3, 1, 100, {1, 1, 1}},
+                                           BlockCase{"TailOnlyIsNoBlock", 1, 0, kBlock - 1, {0}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(DataFile, PlaceholderRunsAcrossBlockBoundary) {
-    writeData(header(2, 0) + stored(std::string(kBlock - 2, 'a') + "\x01" "b") +
+    writeData(header(2, 0) +
+              stored(std::string(kBlock - 2, 'a') + "\x01"
+                                                    "b") +
               stored("cde" + std::string(kBlock - 3, 'f')));
     decode("K7Q2");
     const std::string text = wf.read("Morvanta.TXT");
@@ -175,8 +197,11 @@ TEST_P(ShortDataFile, FailsAndKeepsTheReportText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, ShortDataFile,
-                         ::testing::Values(std::nullopt, std::optional<std::size_t>(0), std::optional<std::size_t>(kBlock - 1)),
-                         [](const auto& info) { return info.param ? "Bytes" + std::to_string(*info.param) : std::string("Missing"); });
+                         ::testing::Values(std::nullopt, std::optional<std::size_t>(0),
+                                           std::optional<std::size_t>(kBlock - 1)),
+                         [](const auto& info) {
+                             return info.param ? "Bytes" + std::to_string(*info.param) : std::string("Missing");
+                         });
 
 TEST_F(DataFile, WriteProtectedDataFileDecodes) {
     const std::string data = header(1, 6696) + stored(dataBlockText(1));
@@ -188,17 +213,18 @@ TEST_F(DataFile, WriteProtectedDataFileDecodes) {
     ASSERT_EQ(::chmod((wf / "Data/Morvanta.DAT").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((wf / "Data").c_str(), 0555), 0);
     const auto dataPath = wf / "Data/Morvanta.DAT";
-    ASSERT_EQ(test::RunInChild(limits, [&] {
-                  const int fd = ::open(dataPath.c_str(), O_RDWR);
-                  if (fd < 0) throw IoError::fromErrno("open", dataPath.string());
-                  ::close(fd);
-              }),
+    ASSERT_EQ(test::RunInChild(limits,
+                               [&] {
+                                   const int fd = ::open(dataPath.c_str(), O_RDWR);
+                                   if (fd < 0) throw IoError::fromErrno("open", dataPath.string());
+                                   ::close(fd);
+                               }),
               test::ChildResult::ThrewIoError)
         << "the data file is not write-protected for the child";
     EXPECT_EQ(test::RunInChild(limits, [&] { DecodeDataFile(wf.folder(), "0000", {}); }), test::ChildResult::Returned);
     EXPECT_EQ(wf.read("Morvanta.TXT"), dataBlockText(1));
     EXPECT_EQ(wf.read("Data/Morvanta.DAT"), data);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((wf / "Data/Morvanta.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 }

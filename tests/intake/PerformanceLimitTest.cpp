@@ -80,7 +80,8 @@ TEST_P(LimitValues, KeepFirstRacesOfEveryGraph) {
     const Lines full = joined({head, graph(16), {"horse two"}, graph(2), {performance(98)}});
     writeReport(full);
     LimitPerformances(wf.folder(), report, limit);
-    EXPECT_EQ(reportFile(), joined({head, limitedGraph(16, kept), {"horse two"}, limitedGraph(2, kept), {performance(98)}}));
+    EXPECT_EQ(reportFile(),
+              joined({head, limitedGraph(16, kept), {"horse two"}, limitedGraph(2, kept), {performance(98)}}));
     EXPECT_EQ(readTextLines(wf / report.shadow), full);
 }
 
@@ -111,24 +112,26 @@ TEST_P(GraphShapes, LimitedAsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, GraphShapes,
-    ::testing::Values(
-        ShapeCase{"NoEndLineRunsToNextStart",
-                  {graphStart(), performance(1), performance(2), graphStart(), performance(1), performance(2), "after"},
-                  1,
-                  {graphStart(), performance(1), graphStart(), performance(1)}},
-        ShapeCase{"BothMarkersLeaveTheGraphClosed",
-                  {"  " + kStart + " " + kEnd, performance(1), performance(2), performance(3)},
-                  1,
-                  {"  " + kStart + " " + kEnd, performance(1), performance(2), performance(3)}},
-        ShapeCase{"PerformanceLinesNeedBothBars",
-                  {graphStart(), barLine("exactly 64", true, 64), barLine("short", false, 63), performance(2), graphEnd()},
-                  1,
-                  {graphStart(), barLine("exactly 64", true, 64), graphEnd()}},
-        ShapeCase{"LongLinesCopiedWhole",
-                  {graphStart(), barLine("long", true, 300), barLine("longer", true, 5000), graphEnd(), std::string(9000, 'x')},
-                  1,
-                  {graphStart(), barLine("long", true, 300), graphEnd(), std::string(9000, 'x')}},
-        ShapeCase{"FewerRacesThanLimitCopiedWhole", graph(3), 7, graph(3)}),
+    ::testing::Values(ShapeCase{"NoEndLineRunsToNextStart",
+                                {graphStart(), performance(1), performance(2), graphStart(), performance(1),
+                                 performance(2), "after"},
+                                1,
+                                {graphStart(), performance(1), graphStart(), performance(1)}},
+                      ShapeCase{"BothMarkersLeaveTheGraphClosed",
+                                {"  " + kStart + " " + kEnd, performance(1), performance(2), performance(3)},
+                                1,
+                                {"  " + kStart + " " + kEnd, performance(1), performance(2), performance(3)}},
+                      ShapeCase{"PerformanceLinesNeedBothBars",
+                                {graphStart(), barLine("exactly 64", true, 64), barLine("short", false, 63),
+                                 performance(2), graphEnd()},
+                                1,
+                                {graphStart(), barLine("exactly 64", true, 64), graphEnd()}},
+                      ShapeCase{"LongLinesCopiedWhole",
+                                {graphStart(), barLine("long", true, 300), barLine("longer", true, 5000), graphEnd(),
+                                 std::string(9000, 'x')},
+                                1,
+                                {graphStart(), barLine("long", true, 300), graphEnd(), std::string(9000, 'x')}},
+                      ShapeCase{"FewerRacesThanLimitCopiedWhole", graph(3), 7, graph(3)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Limit, EachRunStartsFromTheShadowCopy) {

@@ -13,7 +13,9 @@ namespace {
 
 using test::crlf;
 
-std::string reportText(const std::string& name, const std::string& body) { return crlf({"\x0C@" + name + " Report", body}); }
+std::string reportText(const std::string& name, const std::string& body) {
+    return crlf({"\x0C@" + name + " Report", body});
+}
 
 class RejoinLookup : public ::testing::Test {
 protected:
@@ -37,7 +39,7 @@ struct RenameCase {
     const char* from;  // a file of the split, renamed before the close
     const char* to;
     const char* removed;  // a file gone as well, or null
-    const char* body;  // what the report text then holds for A12Tam
+    const char* body;     // what the report text then holds for A12Tam
 };
 
 class RenamedSinceTheSplit : public RejoinLookup, public ::testing::WithParamInterface<RenameCase> {};
@@ -58,14 +60,16 @@ TEST_P(RenamedSinceTheSplit, IsJoinedAndRemovedUnderItsNewSpelling) {
 INSTANTIATE_TEST_SUITE_P(Rejoin, RenamedSinceTheSplit,
                          ::testing::Values(RenameCase{"ReportFile", "A12Tam", "a12tam", nullptr, "A edited"},
                                            RenameCase{"ShadowOfE", "E1~GPx", "e1~gpx", nullptr, "A edited"},
-                                           RenameCase{"ShadowOfAWithItsFileGone", "A1~Tam", "A1~TAM", "A12Tam", "A original"}),
+                                           RenameCase{"ShadowOfAWithItsFileGone", "A1~Tam", "A1~TAM", "A12Tam",
+                                                      "A original"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(RejoinLookup, FileNamedByTwoReportsIsJoinedOnceWhereItFirstComes) {
     wf.write("Morvanta.TXT", "");
     wf.write("A12Tam", reportText("A12Tam", "a"));
     wf.write("B12Aqu", reportText("B12Aqu", "b"));
-    const ReportNameList reports = {{"A12Tam", "A12Tam", "A1~Tam"}, {"B12Aqu", "B12Aqu", "B1~Aqu"}, {"A12Tam", "A12Tam", "A1~Tam"}};
+    const ReportNameList reports = {
+        {"A12Tam", "A12Tam", "A1~Tam"}, {"B12Aqu", "B12Aqu", "B1~Aqu"}, {"A12Tam", "A12Tam", "A1~Tam"}};
     RejoinReportFiles(wf.folder(), reports);
     EXPECT_EQ(wf.read("Morvanta.TXT"), reportText("A12Tam", "a") + reportText("B12Aqu", "b"));
     EXPECT_TRUE(leftovers().empty());

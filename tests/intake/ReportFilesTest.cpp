@@ -22,9 +22,7 @@ std::string marker(std::string_view name, std::string_view rest = " Report") {
 }
 
 // One report: its marker line and a body line that tells it apart.
-std::string reportText(std::string_view name, std::string_view body) {
-    return crlf({marker(name), body});
-}
+std::string reportText(std::string_view name, std::string_view body) { return crlf({marker(name), body}); }
 
 class Split : public ::testing::Test {
 protected:
@@ -57,7 +55,8 @@ TEST_F(Split, CutAndJoinGiveBackTheTextFromTheFirstMarker) {
     const std::string e = crlf({"\x02@E12GPx Performances", longLine, "last line"});
     wf.write("Morvanta.TXT", "Before the first report\r\n" + marker("A12Tam", "  Rating A") +
                                  "\r\nline a1\nline a2\r\nwith lone\rCR\r\n\x02@E12GPx Performances\r\n" + longLine +
-                                 "\nlast line\x1A" "after the end\r\n");
+                                 "\nlast line\x1A"
+                                 "after the end\r\n");
     const ReportNameList reports = split();
 
     ASSERT_EQ(reports.size(), 2u);
@@ -101,7 +100,8 @@ TEST_P(MarkerLines, StartAReportOrBelongToTheOneBefore) {
     // Nothing is written anywhere but the two files of each report, and the text stays.
     EXPECT_EQ(wf.read("Morvanta.TXT"), text);
     std::vector<std::string> parent;
-    for (const auto& e : std::filesystem::directory_iterator(wf.root().parent_path())) parent.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(wf.root().parent_path()))
+        parent.push_back(e.path().filename());
     EXPECT_EQ(parent, std::vector<std::string>{"Morvanta"});
     if (c.report) {
         ASSERT_EQ(reports.size(), 2u);
@@ -124,26 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"HighBytesBelongToTheName", "\x0C@A12\xB3Tam z", "A12\xB3Tam"},
         MarkerCase{"OnlyTheFirstAtCounts", "\x0C@A12Tam x@B12Bel", "A12Tam"},
         MarkerCase{"AtWithoutControlByte", "@A12Tam report", nullptr},
-        MarkerCase{"ControlByteWithoutAt", "\x0C page break", nullptr},
-        MarkerCase{"AtLast", "\x0C@", nullptr},
+        MarkerCase{"ControlByteWithoutAt", "\x0C page break", nullptr}, MarkerCase{"AtLast", "\x0C@", nullptr},
         MarkerCase{"AtThenSpace", "\x0C@ A12Tam", nullptr},
-        MarkerCase{"AtThenControlByte", "\x0C@\x02" "A12Tam", nullptr},
+        MarkerCase{"AtThenControlByte",
+                   "\x0C@\x02"
+                   "A12Tam",
+                   nullptr},
         // Names that would leave the folder, hide, or take one of the system's own files.
-        MarkerCase{"ParentFolder", "\x0C@../evil", nullptr},
-        MarkerCase{"Slash", "\x0C@A12/Tam", nullptr},
-        MarkerCase{"Backslash", "\x0C@A12\\Tam", nullptr},
-        MarkerCase{"Dot", "\x0C@.", nullptr},
-        MarkerCase{"DotDot", "\x0C@..", nullptr},
-        MarkerCase{"Hidden", "\x0C@.A12Tam", nullptr},
-        MarkerCase{"ReportText", "\x0C@Morvanta.TXT", nullptr},
-        MarkerCase{"PrintFile", "\x0C@morvanta.prn", nullptr},
-        MarkerCase{"PclFile", "\x0C@MORVANTA.PCL", nullptr},
-        MarkerCase{"ScratchFile", "\x0C@Morvanta.tmp", nullptr},
+        MarkerCase{"ParentFolder", "\x0C@../evil", nullptr}, MarkerCase{"Slash", "\x0C@A12/Tam", nullptr},
+        MarkerCase{"Backslash", "\x0C@A12\\Tam", nullptr}, MarkerCase{"Dot", "\x0C@.", nullptr},
+        MarkerCase{"DotDot", "\x0C@..", nullptr}, MarkerCase{"Hidden", "\x0C@.A12Tam", nullptr},
+        MarkerCase{"ReportText", "\x0C@Morvanta.TXT", nullptr}, MarkerCase{"PrintFile", "\x0C@morvanta.prn", nullptr},
+        MarkerCase{"PclFile", "\x0C@MORVANTA.PCL", nullptr}, MarkerCase{"ScratchFile", "\x0C@Morvanta.tmp", nullptr},
         MarkerCase{"ScheduleFile", "\x0C@simodump.LST", nullptr},
-        MarkerCase{"SubscriberFile", "\x0C@Morvanta.SUB", nullptr},
-        MarkerCase{"DataFolder", "\x0C@Data", nullptr},
-        MarkerCase{"ExecFolder", "\x0C@EXEC", nullptr},
-        MarkerCase{"HelpFolder", "\x0C@help", nullptr},
+        MarkerCase{"SubscriberFile", "\x0C@Morvanta.SUB", nullptr}, MarkerCase{"DataFolder", "\x0C@Data", nullptr},
+        MarkerCase{"ExecFolder", "\x0C@EXEC", nullptr}, MarkerCase{"HelpFolder", "\x0C@help", nullptr},
         MarkerCase{"ArchiveFolder", "\x0C@Archive", nullptr}),
     [](const auto& info) { return info.param.name; });
 
@@ -190,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedNamesCase{"NameOfAnotherShadow", {"E1~GPx", "E12GPx", "E13GPx", "E12GPx~2"}},
                       SharedNamesCase{"ShortNames", {"E1", "E", "E1~"}},
                       SharedNamesCase{"LongNames", {"A12TamWithAVeryLongName", "A12TamWithAVeryLongNameToo"}},
-                      SharedNamesCase{"NameLongerThanAFileName", {"E12" + std::string(300, 'n'), "E12" + std::string(300, 'n')}}),
+                      SharedNamesCase{"NameLongerThanAFileName",
+                                      {"E12" + std::string(300, 'n'), "E12" + std::string(300, 'n')}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Split, FileNamesOfCollidingReports) {
@@ -200,8 +196,8 @@ TEST_F(Split, FileNamesOfCollidingReports) {
     const ReportNameList reports = split();
     ASSERT_EQ(reports.size(), 6u);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"E12GPx", "E1~GPx"}, {"E13GPx", "E1~GPx~2"}, {"A12Tam", "A1~Tam"},
-        {"A12Tam~2", "A1~Tam~2"}, {"E1", "E1~"}, {"X12TamAndARatherLongName", "X1~TamAndARatherLongName"}};
+        {"E12GPx", "E1~GPx"},     {"E13GPx", "E1~GPx~2"}, {"A12Tam", "A1~Tam"},
+        {"A12Tam~2", "A1~Tam~2"}, {"E1", "E1~"},          {"X12TamAndARatherLongName", "X1~TamAndARatherLongName"}};
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].file, expected[i].first);
         EXPECT_EQ(reports[i].shadow, expected[i].second);
@@ -271,7 +267,7 @@ TEST_F(Split, MissingScheduleFileStopsBeforeCutting) {
 
 struct PairCase {
     const char* name;
-    std::vector<std::string> removed;  // files gone before the rejoin
+    std::vector<std::string> removed;                         // files gone before the rejoin
     std::vector<std::pair<const char*, const char*>> joined;  // report and body that come back
 };
 
@@ -279,8 +275,8 @@ class RejoinPairs : public Split, public ::testing::WithParamInterface<PairCase>
 
 TEST_P(RejoinPairs, JoinFromTheFileThatExists) {
     const auto& c = GetParam();
-    wf.write("Morvanta.TXT", reportText("E12GPx", "E full") + reportText("A12Tam", "A original") +
-                                 reportText("B12Aqu", "B original"));
+    wf.write("Morvanta.TXT",
+             reportText("E12GPx", "E full") + reportText("A12Tam", "A original") + reportText("B12Aqu", "B original"));
     const ReportNameList reports = split();
     wf.write("E12GPx", reportText("E12GPx", "E limited"));
     wf.write("A12Tam", reportText("A12Tam", "A edited"));
@@ -297,9 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
     Rejoin, RejoinPairs,
     ::testing::Values(
         PairCase{"BothFiles", {}, {{"E12GPx", "E full"}, {"A12Tam", "A edited"}, {"B12Aqu", "B original"}}},
-        PairCase{"ShadowOfEMissing", {"E1~GPx"}, {{"E12GPx", "E limited"}, {"A12Tam", "A edited"}, {"B12Aqu", "B original"}}},
-        PairCase{"ReportFileOfEMissing", {"E12GPx"}, {{"E12GPx", "E full"}, {"A12Tam", "A edited"}, {"B12Aqu", "B original"}}},
-        PairCase{"ReportFileOfAMissing", {"A12Tam"}, {{"E12GPx", "E full"}, {"A12Tam", "A original"}, {"B12Aqu", "B original"}}},
+        PairCase{"ShadowOfEMissing",
+                 {"E1~GPx"},
+                 {{"E12GPx", "E limited"}, {"A12Tam", "A edited"}, {"B12Aqu", "B original"}}},
+        PairCase{"ReportFileOfEMissing",
+                 {"E12GPx"},
+                 {{"E12GPx", "E full"}, {"A12Tam", "A edited"}, {"B12Aqu", "B original"}}},
+        PairCase{"ReportFileOfAMissing",
+                 {"A12Tam"},
+                 {{"E12GPx", "E full"}, {"A12Tam", "A original"}, {"B12Aqu", "B original"}}},
         PairCase{"BothFilesOfBMissing", {"B12Aqu", "B1~Aqu"}, {{"E12GPx", "E full"}, {"A12Tam", "A edited"}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -308,7 +310,8 @@ enum class Failure { UnreadableReportFile, WriteFails };
 class RejoinFailure : public Split, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(RejoinFailure, LeavesTextAndFilesAsTheyWere) {
-    const std::string text = reportText("A12Tam", std::string(3000, 'a')) + reportText("E12GPx", std::string(3000, 'e')) +
+    const std::string text = reportText("A12Tam", std::string(3000, 'a')) +
+                             reportText("E12GPx", std::string(3000, 'e')) +
                              reportText("B12Aqu", std::string(3000, 'b'));
     wf.write("Morvanta.TXT", text);
     const ReportNameList reports = split();

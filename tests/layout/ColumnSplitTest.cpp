@@ -72,20 +72,19 @@ const std::vector<int> kWorked{10, 20, 5, 30, 15};
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, SplitCases,
-    ::testing::Values(
-        SplitCase{"WorkedOneGroup", kWorked, 1, {{1, 6}, {84}}},
-        SplitCase{"WorkedTwoGroups", kWorked, 2, {{1, 4, 6}, {37, 46}}},
-        SplitCase{"WorkedThreeGroups", kWorked, 3, {{1, 3, 5, 6}, {31, 36, 15}}},
-        SplitCase{"WorkedFourGroups", kWorked, 4, {{1, 2, 4, 5, 6}, {10, 26, 30, 15}}},
-        SplitCase{"TieGoesToTheEarlierCut", {1, 1, 1}, 2, {{1, 2, 4}, {1, 3}}},
-        SplitCase{"TieInFourGroups", {1, 1, 1, 1, 1}, 4, {{1, 2, 3, 4, 6}, {1, 1, 1, 3}}},
-        SplitCase{"CutInTheMiddle", {40, 1, 1, 40}, 2, {{1, 3, 5}, {42, 42}}},
-        SplitCase{"TwoBlocksOnlyCut", {7, 3}, 2, {{1, 2, 3}, {7, 3}}},
-        // Fewer blocks than groups: every block a group of its own.
-        SplitCase{"OneBlockTwoGroups", {200}, 2, {{1, 2}, {200}}},
-        SplitCase{"TwoBlocksFourGroups", {5, 9}, 4, {{1, 2, 3}, {5, 9}}},
-        SplitCase{"ThreeBlocksFourGroups", {2, 2, 2}, 4, {{1, 2, 3, 4}, {2, 2, 2}}},
-        SplitCase{"NoBlock", {}, 3, {{1}, {}}}),
+    ::testing::Values(SplitCase{"WorkedOneGroup", kWorked, 1, {{1, 6}, {84}}},
+                      SplitCase{"WorkedTwoGroups", kWorked, 2, {{1, 4, 6}, {37, 46}}},
+                      SplitCase{"WorkedThreeGroups", kWorked, 3, {{1, 3, 5, 6}, {31, 36, 15}}},
+                      SplitCase{"WorkedFourGroups", kWorked, 4, {{1, 2, 4, 5, 6}, {10, 26, 30, 15}}},
+                      SplitCase{"TieGoesToTheEarlierCut", {1, 1, 1}, 2, {{1, 2, 4}, {1, 3}}},
+                      SplitCase{"TieInFourGroups", {1, 1, 1, 1, 1}, 4, {{1, 2, 3, 4, 6}, {1, 1, 1, 3}}},
+                      SplitCase{"CutInTheMiddle", {40, 1, 1, 40}, 2, {{1, 3, 5}, {42, 42}}},
+                      SplitCase{"TwoBlocksOnlyCut", {7, 3}, 2, {{1, 2, 3}, {7, 3}}},
+                      // Fewer blocks than groups: every block a group of its own.
+                      SplitCase{"OneBlockTwoGroups", {200}, 2, {{1, 2}, {200}}},
+                      SplitCase{"TwoBlocksFourGroups", {5, 9}, 4, {{1, 2, 3}, {5, 9}}},
+                      SplitCase{"ThreeBlocksFourGroups", {2, 2, 2}, 4, {{1, 2, 3, 4}, {2, 2, 2}}},
+                      SplitCase{"NoBlock", {}, 3, {{1}, {}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ColumnSplit, BlankLinesAroundAndBetweenBlocksChangeNothing) {
@@ -212,7 +211,8 @@ TEST(ColumnSplit, AgreesWithThePlainSearchOnRandomPages) {
         int lines = 0;
         for (int b = 0; b < blocks && lines < 400; ++b) {
             // Small sizes give many ties; now and then a long block.
-            const int size = random() % 10 == 0 ? 1 + static_cast<int>(random() % 60) : 1 + static_cast<int>(random() % 4);
+            const int size =
+                random() % 10 == 0 ? 1 + static_cast<int>(random() % 60) : 1 + static_cast<int>(random() % 4);
             sizes.push_back(size);
             lines += size + 1;
         }

@@ -87,18 +87,36 @@ const std::string k80(80, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, PageReaderBytes,
-    ::testing::Values(
-        ByteCase{"Empty", "", {}, {}},
-        ByteCase{"FinalLfIsALineOfItsOwn", "A\r\nB\r\n", {{"A", "B", ""}}, {{"A", "B", ""}}},
-        ByteCase{"LastLineWithoutEnd", "A\r\nB", {{"A", "B"}}, {{"A", "B"}}},
-        ByteCase{"FormFeedAloneOnALine", "A\r\n\x0C\r\nB\r\n", {{"A"}, {"", "B", ""}}, {{"A"}, {"", "B", ""}}},
-        ByteCase{"TextBeforeBreakDropped", "AB\x0C" "CD\r\n", {{}, {"CD", ""}}, {{}, {"CD", ""}}},
-        ByteCase{"LfNeverPartOfALine", "A\nB\r", {{"AB"}}, {{"AB"}}},
-        ByteCase{"BreakAfterLfEndsThatLine", "A\r\n\x0C", {{"A"}}, {{"A"}}},
-        ByteCase{"LongLineCutAt80", std::string(100, 'x') + "\r\nB", {{k80, "B"}}, {{k80, "B"}}},
-        ByteCase{"ByteTwoBreaksOnlyForThePrinter", "AB\x02" "CD\r\n", {{}, {"CD", ""}}, {{"AB\x02" "CD", ""}}},
-        ByteCase{"HighBytes", "\xB3\xC4\xDB\x82", {{"|-* "}}, {{"\xB3\xC4\xDB\x82"}}},
-        ByteCase{"ControlBytesKept", "\x1B" "E\t1\r\n", {{"\x1B" "E\t1", ""}}, {{"\x1B" "E\t1", ""}}}),
+    ::testing::Values(ByteCase{"Empty", "", {}, {}},
+                      ByteCase{"FinalLfIsALineOfItsOwn", "A\r\nB\r\n", {{"A", "B", ""}}, {{"A", "B", ""}}},
+                      ByteCase{"LastLineWithoutEnd", "A\r\nB", {{"A", "B"}}, {{"A", "B"}}},
+                      ByteCase{
+                          "FormFeedAloneOnALine", "A\r\n\x0C\r\nB\r\n", {{"A"}, {"", "B", ""}}, {{"A"}, {"", "B", ""}}},
+                      ByteCase{"TextBeforeBreakDropped",
+                               "AB\x0C"
+                               "CD\r\n",
+                               {{}, {"CD", ""}},
+                               {{}, {"CD", ""}}},
+                      ByteCase{"LfNeverPartOfALine", "A\nB\r", {{"AB"}}, {{"AB"}}},
+                      ByteCase{"BreakAfterLfEndsThatLine", "A\r\n\x0C", {{"A"}}, {{"A"}}},
+                      ByteCase{"LongLineCutAt80", std::string(100, 'x') + "\r\nB", {{k80, "B"}}, {{k80, "B"}}},
+                      ByteCase{"ByteTwoBreaksOnlyForThePrinter",
+                               "AB\x02"
+                               "CD\r\n",
+                               {{}, {"CD", ""}},
+                               {{"AB\x02"
+                                 "CD",
+                                 ""}}},
+                      ByteCase{"HighBytes", "\xB3\xC4\xDB\x82", {{"|-* "}}, {{"\xB3\xC4\xDB\x82"}}},
+                      ByteCase{"ControlBytesKept",
+                               "\x1B"
+                               "E\t1\r\n",
+                               {{"\x1B"
+                                 "E\t1",
+                                 ""}},
+                               {{"\x1B"
+                                 "E\t1",
+                                 ""}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PageReader, EmptyFileGivesAnEmptyPage) {
@@ -114,7 +132,9 @@ TEST(PageReader, EmptyFileGivesAnEmptyPage) {
 TEST(PageReader, PageKeeps480LinesAndTheNextPageStartsClean) {
     std::string bytes;
     for (int i = 1; i <= 500; ++i) bytes += "L" + std::to_string(i) + "\r\n";
-    bytes += "\x0C" "next\r\n";
+    bytes +=
+        "\x0C"
+        "next\r\n";
     const Pages pages = readPages(bytes, PageVariant::Pcl);
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(pages[0].size(), 480u);
@@ -150,7 +170,9 @@ TEST(PageReader, HighBytesBecomeTheirLookAlikes) {
     const std::string spaces(32, ' ');
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], (std::vector<std::string>{spaces + std::string(14, ' ') + "<>" + "_*#||||++||+++++",
-                                                  "+++|-+||++++|-++" "+++++++++++*****" + spaces}));
+                                                  "+++|-+||++++|-++"
+                                                  "+++++++++++*****" +
+                                                      spaces}));
 }
 
 TEST(PageReader, MissingFileIsAnIoError) {
@@ -170,7 +192,8 @@ TEST(PageReader, BufferedReadingMatchesByteModel) {
             const unsigned pick = random() % 100;
             if (pick < 3) {  // long runs of text, spaces and high bytes, some beyond 80
                 const char text[] = {'w', ' ', '\xB3', '\x82', '\xDB', '\t', '\x01'};
-                for (unsigned n = random() % 130; n > 0; --n) bytes.push_back(text[random() % 2 ? random() % sizeof text : 0]);
+                for (unsigned n = random() % 130; n > 0; --n)
+                    bytes.push_back(text[random() % 2 ? random() % sizeof text : 0]);
             } else if (pick < 5) {  // runs blank to the system printer's eye only
                 const char blankish[] = {' ', '\x82', '\xE0', '\t'};
                 for (unsigned n = random() % 40; n > 0; --n) bytes.push_back(blankish[random() % sizeof blankish]);

@@ -98,19 +98,20 @@ TEST_P(ReadAhead, FileLinesFollowTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, ReadAhead,
-    ::testing::Values(
-        TextCase{"CrLfSplitByRefill", textWith(3 * kReadAhead, {{kReadAhead - 1, "\r\n"}})},
-        TextCase{"LfFirstByteAfterRefill", textWith(2 * kReadAhead + 7, {{kReadAhead - 2, "x\r"}, {kReadAhead, "\n"}})},
-        TextCase{"CrsAroundRefill", textWith(2 * kReadAhead, {{kReadAhead - 3, "a\rb\r\rc\r"}})},
-        TextCase{"LineLongerThanReadAhead",
-                 "start\r\n" + std::string(2 * kReadAhead + 100, 'L') + "\rx\r\n" + std::string(kReadAhead, '\r') + "end"},
-        TextCase{"CtrlZFirstByteAfterRefill", textWith(2 * kReadAhead, {{kReadAhead - 5, "tail"}, {kReadAhead, "\x1A"}})},
-        TextCase{"CtrlZAfterLfAtRefill", textWith(2 * kReadAhead, {{kReadAhead - 1, "\n\x1A"}})},
-        TextCase{"CtrlZMidLineAfterRefill", textWith(2 * kReadAhead, {{kReadAhead + 3, "\x1A"}})},
-        TextCase{"EndsInLoneCr", textWith(kReadAhead, {}) + "\r\n\r"},
-        TextCase{"EndsExactlyAtRefill", textWith(kReadAhead - 2, {}) + "z\n"},
-        TextCase{"RandomBytes", randomText(5 * kReadAhead + 321, 7, false)},
-        TextCase{"RandomBytesWithCtrlZ", randomText(3 * kReadAhead + 99, 11, true)}),
+    ::testing::Values(TextCase{"CrLfSplitByRefill", textWith(3 * kReadAhead, {{kReadAhead - 1, "\r\n"}})},
+                      TextCase{"LfFirstByteAfterRefill",
+                               textWith(2 * kReadAhead + 7, {{kReadAhead - 2, "x\r"}, {kReadAhead, "\n"}})},
+                      TextCase{"CrsAroundRefill", textWith(2 * kReadAhead, {{kReadAhead - 3, "a\rb\r\rc\r"}})},
+                      TextCase{"LineLongerThanReadAhead", "start\r\n" + std::string(2 * kReadAhead + 100, 'L') +
+                                                              "\rx\r\n" + std::string(kReadAhead, '\r') + "end"},
+                      TextCase{"CtrlZFirstByteAfterRefill",
+                               textWith(2 * kReadAhead, {{kReadAhead - 5, "tail"}, {kReadAhead, "\x1A"}})},
+                      TextCase{"CtrlZAfterLfAtRefill", textWith(2 * kReadAhead, {{kReadAhead - 1, "\n\x1A"}})},
+                      TextCase{"CtrlZMidLineAfterRefill", textWith(2 * kReadAhead, {{kReadAhead + 3, "\x1A"}})},
+                      TextCase{"EndsInLoneCr", textWith(kReadAhead, {}) + "\r\n\r"},
+                      TextCase{"EndsExactlyAtRefill", textWith(kReadAhead - 2, {}) + "z\n"},
+                      TextCase{"RandomBytes", randomText(5 * kReadAhead + 321, 7, false)},
+                      TextCase{"RandomBytesWithCtrlZ", randomText(3 * kReadAhead + 99, 11, true)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ByteFileRead, SmallAndLargeRequestsGiveTheBytesInOrder) {
@@ -120,8 +121,8 @@ TEST(ByteFileRead, SmallAndLargeRequestsGiveTheBytesInOrder) {
     ByteFile file(wf / "b.bin");
     std::string got;
     // Requests below, at and above the read-ahead, some starting with bytes read ahead.
-    for (const std::size_t size : {std::size_t{10}, kReadAhead, 2 * kReadAhead + 5, std::size_t{1}, kReadAhead - 1,
-                                   3 * kReadAhead}) {
+    for (const std::size_t size :
+         {std::size_t{10}, kReadAhead, 2 * kReadAhead + 5, std::size_t{1}, kReadAhead - 1, 3 * kReadAhead}) {
         std::string chunk(size, '\0');
         chunk.resize(file.read(chunk.data(), size));
         got += chunk;
@@ -242,14 +243,16 @@ TEST_F(WrittenInPlace, LimitThatCannotWriteKeepsTheOldReportFile) {
     limits.fileSizeLimit = 5000;
     EXPECT_EQ(test::RunInChild(limits, [&] { LimitPerformances(wf.folder(), e, 3); }), test::ChildResult::ThrewIoError);
     EXPECT_EQ(wf.read("E12GPx"), "old report\r\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "E12GPx", "E1~GPx", "Exec", "Help", "SimoDump.LST"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"Archive", "Data", "E12GPx", "E1~GPx", "Exec", "Help", "SimoDump.LST"}));
 
     // Without the limit the report file is made again, in any case of its name, and nothing
     // temporary stays behind.
     std::filesystem::rename(wf / "E12GPx", wf / "e12gpx");
     LimitPerformances(wf.folder(), e, 3);
     EXPECT_EQ(wf.read("e12gpx"), report("E12GPx", 8000));
-    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "E1~GPx", "Exec", "Help", "SimoDump.LST", "e12gpx"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"Archive", "Data", "E1~GPx", "Exec", "Help", "SimoDump.LST", "e12gpx"}));
 }
 
 TEST(OverwriteFileBytes, OnlyOverAFileAtLeastAsLong) {

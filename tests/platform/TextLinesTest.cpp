@@ -25,18 +25,24 @@ TEST_P(TextLineRules, FileAndMemoryReadAlike) {
     EXPECT_EQ(readTextLines(wf / "t.txt"), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, TextLineRules,
-    ::testing::Values(
-        LineCase{"Empty", "", {}},
-        LineCase{"LfAndCrLf", "a\nb\r\nc\r\n", {"a", "b", "c"}},
-        LineCase{"LoneCrDropped", "a\rb\r\n", {"ab"}},
-        LineCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
-        LineCase{"EmptyLinesKept", "\r\n\r\nx\r\n", {"", "", "x"}},
-        LineCase{"CtrlZEndsText", std::string("a\r\nb\x1A" "c\r\nd\r\n"), {"a", "b"}},
-        LineCase{"CtrlZAfterLineEnd", std::string("a\r\n\x1A" "b\r\n"), {"a"}},
-        LineCase{"HighBytesAndControlsKept", std::string("\x0C@A1\x02\xB3\xC4\r\n"), {"\x0C@A1\x02\xB3\xC4"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rules, TextLineRules,
+                         ::testing::Values(LineCase{"Empty", "", {}},
+                                           LineCase{"LfAndCrLf", "a\nb\r\nc\r\n", {"a", "b", "c"}},
+                                           LineCase{"LoneCrDropped", "a\rb\r\n", {"ab"}},
+                                           LineCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+                                           LineCase{"EmptyLinesKept", "\r\n\r\nx\r\n", {"", "", "x"}},
+                                           LineCase{"CtrlZEndsText",
+                                                    std::string("a\r\nb\x1A"
+                                                                "c\r\nd\r\n"),
+                                                    {"a", "b"}},
+                                           LineCase{"CtrlZAfterLineEnd",
+                                                    std::string("a\r\n\x1A"
+                                                                "b\r\n"),
+                                                    {"a"}},
+                                           LineCase{"HighBytesAndControlsKept",
+                                                    std::string("\x0C@A1\x02\xB3\xC4\r\n"),
+                                                    {"\x0C@A1\x02\xB3\xC4"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(TextWriter, EveryLineEndsInCrLf) {
     test::TempWorkingFolder wf;

@@ -48,10 +48,8 @@ TEST_P(DesktopShortcutTarget, LauncherStartsTheTargetInItsFolder) {
     std::string escapedPath;
     for (const char ch : path) escapedPath += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     const std::vector<std::string> expected = {
-        "[Desktop Entry]",
-        "Type=Application",
-        "Name=Velmoor MORVANTA",
-        "Exec=\"" + home + "/" + c.exec + "/Morvanta.EXE\"",
+        "[Desktop Entry]",       "Type=Application",
+        "Name=Velmoor MORVANTA", "Exec=\"" + home + "/" + c.exec + "/Morvanta.EXE\"",
         "Path=" + escapedPath,
     };
     EXPECT_EQ(readTextLines(launcher()), expected);
@@ -71,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TargetCase{"Plain", "VelmoorData/Morvanta/Exec", "VelmoorData/Morvanta/Exec"},
                       TargetCase{"Spaces", "My Reports/Exec", "My Reports/Exec"},
                       TargetCase{"ShellCharacters", "a \"b\" $c `d`", "a \\\\\"b\\\\\" \\\\$c \\\\`d\\\\`"},
-                      TargetCase{"Backslash", "a\\b", "a\\\\\\\\b"},
-                      TargetCase{"Percent", "100%", "100%%"}),
+                      TargetCase{"Backslash", "a\\b", "a\\\\\\\\b"}, TargetCase{"Percent", "100%", "100%%"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopShortcut, EachCallReplacesTheLauncher) {

@@ -15,8 +15,7 @@ namespace morvanta {
 namespace {
 
 std::filesystem::path lockFile() {
-    return std::filesystem::path(
-               QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString()) /
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString()) /
            "!Morvanta@@@.lock";
 }
 
@@ -56,8 +55,7 @@ TEST(InstanceGuard, LongRunningCopyKeepsTheLockAndAKilledOneLosesIt) {
     ASSERT_EQ(firstLine(holder, 10000), "acquired");
 
     // A copy that has run for an hour is still running: its lock is not stale.
-    std::filesystem::last_write_time(lockFile(),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::filesystem::last_write_time(lockFile(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     InstanceGuard guard;
     EXPECT_FALSE(guard.tryAcquire(300));
 

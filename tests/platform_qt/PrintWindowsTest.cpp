@@ -117,11 +117,10 @@ TEST_P(PrintWindowsPdf, GroupsLandOnTheirSheets) {
     EXPECT_EQ(found.size(), std::size_t(7 * 20 + 2 * 15));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, PrintWindowsPdf,
-    ::testing::Values(LayoutCase{"PortraitH", 'H', 3, {{1, false}, {2, false}}, {3, false}},
-                      LayoutCase{"LandscapeG", 'G', 2, {{1, false}, {1, true}}, {2, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintWindowsPdf,
+                         ::testing::Values(LayoutCase{"PortraitH", 'H', 3, {{1, false}, {2, false}}, {3, false}},
+                                           LayoutCase{"LandscapeG", 'G', 2, {{1, false}, {1, true}}, {2, false}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvanta

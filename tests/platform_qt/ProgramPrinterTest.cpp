@@ -52,12 +52,17 @@ TEST(ProgramPrinter, StartsAtTheDefaultAndPrintsWhereTheUserSelects) {
     }
     CupsRawSpooler spooler;
     spooler.startDocument(currentPrinterName(), "Morvanta");
-    spooler.write("\x1b" "E", 2);
+    spooler.write(
+        "\x1b"
+        "E",
+        2);
     spooler.finishDocument();
     const auto jobs = test::PrivateCups::waitForJobs(alphaOut, 2);
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_NE(test::pdfPageText(jobs[0], 1).find("TO ALPHA"), std::string::npos);
-    EXPECT_EQ(readFileBytes(jobs[1]), "\x1b" "E");
+    EXPECT_EQ(readFileBytes(jobs[1]),
+              "\x1b"
+              "E");
 
     setCurrentPrinterIndex(-1);
     EXPECT_EQ(currentPrinterName(), "Bravo");

@@ -22,8 +22,8 @@ using Orientation = PrinterCanvas::Orientation;
 // Half-inch margins all round, so the printable area is known in inches.
 void setPage(QPrinter& printer, QPageSize::PageSizeId size, int dpi) {
     printer.setResolution(dpi);
-    printer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                                      QPageLayout::Point));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point));
 }
 
 struct PageCase {
@@ -47,8 +47,7 @@ TEST_P(CanvasPageSize, IsThePrintableAreaInDevicePixels) {
     setPage(printer, c.size, c.dpi);
     QtPrinterCanvas canvas(printer);
     // Set the other way first: the sizes must follow the last orientation set.
-    canvas.setOrientation(c.orientation == Orientation::Portrait ? Orientation::Landscape
-                                                                 : Orientation::Portrait);
+    canvas.setOrientation(c.orientation == Orientation::Portrait ? Orientation::Landscape : Orientation::Portrait);
     canvas.setOrientation(c.orientation);
     EXPECT_EQ(canvas.pageWidth(), c.width);
     EXPECT_EQ(canvas.pageHeight(), c.height);

@@ -59,8 +59,7 @@ TEST_P(SpoolRawBytes, QueueReceivesTheFileUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SpoolRawBytes,
-                         ::testing::Values(SpoolCase{"OneByte", "\x1b"},
-                                           SpoolCase{"OneBlock", randomBytes(16384)},
+                         ::testing::Values(SpoolCase{"OneByte", "\x1b"}, SpoolCase{"OneBlock", randomBytes(16384)},
                                            SpoolCase{"OneBlockAndOneByte", randomBytes(16385)},
                                            SpoolCase{"OneMebibyte", randomBytes(1 << 20)},
                                            SpoolCase{"AllByteValues", allByteValues()}),
@@ -83,14 +82,15 @@ TEST(SpoolRaw, EmptyFileSubmitsNoJob) {
 TEST(SpoolRaw, UnknownPrinterIsAnErrorNotASilentSuccess) {
     sharedCups();
     test::TempWorkingFolder folder;
-    folder.write("Morvanta.PCL", "\x1b" "E");
+    folder.write("Morvanta.PCL",
+                 "\x1b"
+                 "E");
     CupsRawSpooler spooler;
     try {
         SpoolRaw(folder / "Morvanta.PCL", "NoSuchPrinter", spooler);
         FAIL() << "spooling to a missing printer succeeded";
     } catch (const PrinterError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"NoSuchPrinter\" is not available"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"NoSuchPrinter\" is not available"), std::string::npos) << e.what();
     }
 }
 

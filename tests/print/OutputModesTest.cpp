@@ -8,7 +8,7 @@ namespace morvanta {
 namespace {
 
 TEST(OutputModes, NamesAreFiveSpacesAndTheNamePaddedTo29) {
-    const char* names[] = {"WIN Portrait 9pt", "WIN  *reserved*",   "WIN Portrait 7pt", "WIN Landscape 7pt",
+    const char* names[] = {"WIN Portrait 9pt",  "WIN  *reserved*", "WIN Portrait 7pt", "WIN Landscape 7pt",
                            "PCL Portrait 10pt", "PCL  *reserved*", "PCL Portrait 6pt", "PCL Landscape 6pt"};
     for (int mode = 0; mode < 8; ++mode) {
         const std::string& text = OutputModeNames[static_cast<std::size_t>(mode)];

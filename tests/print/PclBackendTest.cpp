@@ -41,26 +41,51 @@ std::string blockPage(int lines) {
 }
 
 const std::string kWorkedExample =
-    "\x1B" "E" "\x1B&l0O" "\x1B(s0p12.00h10.00v0s2b0T" "\x1B(10U"
-    "\x1B&a090v0540H" "ABC" "\x1B&a0210v0540H" "\x1B&a0330v0540H" "DE" "\x0C" "\x1B" "E";
+    "\x1B"
+    "E"
+    "\x1B&l0O"
+    "\x1B(s0p12.00h10.00v0s2b0T"
+    "\x1B(10U"
+    "\x1B&a090v0540H"
+    "ABC"
+    "\x1B&a0210v0540H"
+    "\x1B&a0330v0540H"
+    "DE"
+    "\x0C"
+    "\x1B"
+    "E";
 
-TEST(PclBackend, WorkedExampleByteForByte) {
-    EXPECT_EQ(pclOf("ABC\r\n\r\nDE", 'J'), kWorkedExample);
-}
+TEST(PclBackend, WorkedExampleByteForByte) { EXPECT_EQ(pclOf("ABC\r\n\r\nDE", 'J'), kWorkedExample); }
 
 TEST(PclBackend, BlankLinesAroundBlocksGiveOneSeparatorAndNoMore) {
     EXPECT_EQ(pclOf("\r\n  \r\nABC\r\n\r\n \t\r\n\r\nDE\r\n\r\n", 'J'), kWorkedExample);
 }
 
 TEST(PclBackend, ConsecutivePagesAreJoinedByTwoResets) {
-    EXPECT_EQ(pclOf("ABC\r\n\r\nDE\r\n\x0C" "ABC\r\n\r\nDE", 'J'), kWorkedExample + kWorkedExample);
+    EXPECT_EQ(pclOf("ABC\r\n\r\nDE\r\n\x0C"
+                    "ABC\r\n\r\nDE",
+                    'J'),
+              kWorkedExample + kWorkedExample);
 }
 
 TEST(PclBackend, PagesWithoutTextPrintNothingAndASingleLinePrints) {
     // An empty first page (a report's marker), a page of blank lines, then one line of text.
-    const std::string pcl = pclOf("\x0C" "  \r\n\r\n\r\n\x0C" "only", 'J');
-    EXPECT_EQ(pcl, "\x1B" "E" "\x1B&l0O" "\x1B(s0p12.00h10.00v0s2b0T" "\x1B(10U" "\x1B&a090v0540H" "only" "\x0C"
-                   "\x1B" "E");
+    const std::string pcl = pclOf(
+        "\x0C"
+        "  \r\n\r\n\r\n\x0C"
+        "only",
+        'J');
+    EXPECT_EQ(pcl,
+              "\x1B"
+              "E"
+              "\x1B&l0O"
+              "\x1B(s0p12.00h10.00v0s2b0T"
+              "\x1B(10U"
+              "\x1B&a090v0540H"
+              "only"
+              "\x0C"
+              "\x1B"
+              "E");
 }
 
 TEST(PclBackend, ReportBytesPassThroughUnchanged) {
@@ -106,23 +131,22 @@ TEST_P(PclGroupCount, FollowsThePageLength) {
     EXPECT_EQ(static_cast<int>(stream.sheets.size()), sheets);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Thresholds, PclGroupCount,
-    ::testing::Values(ThresholdCase{'H', false, 120, 1}, ThresholdCase{'H', false, 121, 2},
-                      ThresholdCase{'H', false, 240, 2}, ThresholdCase{'H', false, 241, 3},
-                      ThresholdCase{'H', false, 361, 4}, ThresholdCase{'H', false, 480, 4},
-                      ThresholdCase{'H', true, 156, 1}, ThresholdCase{'H', true, 157, 2},
-                      ThresholdCase{'I', false, 105, 1}, ThresholdCase{'I', false, 106, 2},
-                      ThresholdCase{'I', true, 135, 1}, ThresholdCase{'I', true, 136, 2},
-                      ThresholdCase{'J', false, 90, 1}, ThresholdCase{'J', false, 91, 2},
-                      ThresholdCase{'J', true, 117, 1}, ThresholdCase{'J', true, 118, 2},
-                      ThresholdCase{'G', false, 90, 1}, ThresholdCase{'G', false, 91, 2},
-                      ThresholdCase{'G', true, 90, 1}, ThresholdCase{'G', true, 91, 2},
-                      ThresholdCase{'G', false, 271, 4}, ThresholdCase{'G', true, 200, 3}),
-    [](const auto& info) {
-        return std::string(1, info.param.letter) + (info.param.legal ? "Legal" : "Letter") +
-               std::to_string(info.param.lines);
-    });
+INSTANTIATE_TEST_SUITE_P(Thresholds, PclGroupCount,
+                         ::testing::Values(ThresholdCase{'H', false, 120, 1}, ThresholdCase{'H', false, 121, 2},
+                                           ThresholdCase{'H', false, 240, 2}, ThresholdCase{'H', false, 241, 3},
+                                           ThresholdCase{'H', false, 361, 4}, ThresholdCase{'H', false, 480, 4},
+                                           ThresholdCase{'H', true, 156, 1}, ThresholdCase{'H', true, 157, 2},
+                                           ThresholdCase{'I', false, 105, 1}, ThresholdCase{'I', false, 106, 2},
+                                           ThresholdCase{'I', true, 135, 1}, ThresholdCase{'I', true, 136, 2},
+                                           ThresholdCase{'J', false, 90, 1}, ThresholdCase{'J', false, 91, 2},
+                                           ThresholdCase{'J', true, 117, 1}, ThresholdCase{'J', true, 118, 2},
+                                           ThresholdCase{'G', false, 90, 1}, ThresholdCase{'G', false, 91, 2},
+                                           ThresholdCase{'G', true, 90, 1}, ThresholdCase{'G', true, 91, 2},
+                                           ThresholdCase{'G', false, 271, 4}, ThresholdCase{'G', true, 200, 3}),
+                         [](const auto& info) {
+                             return std::string(1, info.param.letter) + (info.param.legal ? "Legal" : "Letter") +
+                                    std::to_string(info.param.lines);
+                         });
 
 struct PitchCase {
     const char* name;
@@ -146,18 +170,17 @@ TEST_P(PclLineStep, RoundsHalfToEvenAndCapsAt120) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, PclLineStep,
-    ::testing::Values(PitchCase{"HalfDownToEven", 'J', false, 64, 112},          // 112.5
-                      PitchCase{"HalfUpToEven", 'J', false, 192, 38},            // 37.5
-                      PitchCase{"LandscapeHalfUp", 'G', false, 80, 68},          // 67.5
-                      PitchCase{"LegalFactorHalfUp", 'J', true, 96, 98},         // 75 x 1.3
-                      PitchCase{"LegalFactorHalfDown", 'J', true, 160, 58},      // 45 x 1.3
-                      PitchCase{"LegalFactorCapped", 'H', true, 64, 120},        // 146
-                      PitchCase{"ShortGroupCapped", 'I', false, 30, 120},        // 240
-                      PitchCase{"LandscapeIgnoresLegal", 'G', true, 80, 68},
-                      PitchCase{"FullPageOneBlock", 'H', false, 480, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, PclLineStep,
+                         ::testing::Values(PitchCase{"HalfDownToEven", 'J', false, 64, 112},      // 112.5
+                                           PitchCase{"HalfUpToEven", 'J', false, 192, 38},        // 37.5
+                                           PitchCase{"LandscapeHalfUp", 'G', false, 80, 68},      // 67.5
+                                           PitchCase{"LegalFactorHalfUp", 'J', true, 96, 98},     // 75 x 1.3
+                                           PitchCase{"LegalFactorHalfDown", 'J', true, 160, 58},  // 45 x 1.3
+                                           PitchCase{"LegalFactorCapped", 'H', true, 64, 120},    // 146
+                                           PitchCase{"ShortGroupCapped", 'I', false, 30, 120},    // 240
+                                           PitchCase{"LandscapeIgnoresLegal", 'G', true, 80, 68},
+                                           PitchCase{"FullPageOneBlock", 'H', false, 480, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PageSetupCase {
     const char* name;
@@ -186,16 +209,56 @@ TEST_P(PclPageSetup, CommandsAndColumns) {
 const std::string kSmallFont = "\x1B(s0p16.67h8.50v0s2b0T\x1B(10U";
 const std::string kLargeFont = "\x1B(s0p12.00h10.00v0s2b0T\x1B(10U";
 
-INSTANTIATE_TEST_SUITE_P(
-    Letters, PclPageSetup,
-    ::testing::Values(
-        PageSetupCase{"H", 'H', false, false, "\x1B" "E\x1B&l0O" + kSmallFont, {1080, 1080, 1080, 1080}},
-        PageSetupCase{"HLegalDuplex", 'H', true, true, "\x1B" "E\x1B&l0O\x1B&l1S\x1B&l3A" + kSmallFont, {1080, 1080, 1080}},
-        PageSetupCase{"IDuplex", 'I', false, true, "\x1B" "E\x1B&l0O\x1B&l1S" + kLargeFont, {540, 540, 540, 540}},
-        PageSetupCase{"JLegal", 'J', true, false, "\x1B" "E\x1B&l0O\x1B&l3A" + kLargeFont, {540, 540, 540, 540}},
-        PageSetupCase{"GDuplex", 'G', false, true, "\x1B" "E\x1B&l1O" + kSmallFont, {180, 4050, 180, 4050}},
-        PageSetupCase{"GLegalDuplex", 'G', true, true, "\x1B" "E\x1B&l1O\x1B&l3A" + kSmallFont, {720, 5670, 720, 5670}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, PclPageSetup,
+                         ::testing::Values(PageSetupCase{"H",
+                                                         'H',
+                                                         false,
+                                                         false,
+                                                         "\x1B"
+                                                         "E\x1B&l0O" +
+                                                             kSmallFont,
+                                                         {1080, 1080, 1080, 1080}},
+                                           PageSetupCase{"HLegalDuplex",
+                                                         'H',
+                                                         true,
+                                                         true,
+                                                         "\x1B"
+                                                         "E\x1B&l0O\x1B&l1S\x1B&l3A" +
+                                                             kSmallFont,
+                                                         {1080, 1080, 1080}},
+                                           PageSetupCase{"IDuplex",
+                                                         'I',
+                                                         false,
+                                                         true,
+                                                         "\x1B"
+                                                         "E\x1B&l0O\x1B&l1S" +
+                                                             kLargeFont,
+                                                         {540, 540, 540, 540}},
+                                           PageSetupCase{"JLegal",
+                                                         'J',
+                                                         true,
+                                                         false,
+                                                         "\x1B"
+                                                         "E\x1B&l0O\x1B&l3A" +
+                                                             kLargeFont,
+                                                         {540, 540, 540, 540}},
+                                           PageSetupCase{"GDuplex",
+                                                         'G',
+                                                         false,
+                                                         true,
+                                                         "\x1B"
+                                                         "E\x1B&l1O" +
+                                                             kSmallFont,
+                                                         {180, 4050, 180, 4050}},
+                                           PageSetupCase{"GLegalDuplex",
+                                                         'G',
+                                                         true,
+                                                         true,
+                                                         "\x1B"
+                                                         "E\x1B&l1O\x1B&l3A" +
+                                                             kSmallFont,
+                                                         {720, 5670, 720, 5670}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PclBackend, LandscapeThreeGroupsMakeTwoSheets) {
     const auto stream = parsePcl(pclOf(alternatingPage(200), 'G'));
@@ -208,7 +271,9 @@ TEST(PclBackend, LandscapeThreeGroupsMakeTwoSheets) {
     };
     EXPECT_EQ(columns(stream.sheets[0]), (std::vector<int>{180, 4050}));
     EXPECT_EQ(columns(stream.sheets[1]), (std::vector<int>{180}));
-    EXPECT_EQ(stream.commands.back(), "\x1B" "E");
+    EXPECT_EQ(stream.commands.back(),
+              "\x1B"
+              "E");
 }
 
 // A page beyond 31 blocks with one block beyond 127 lines: every text line comes out once, in
@@ -245,7 +310,9 @@ TEST(PclBackend, ALongJobIsItsPagesOneAfterAnother) {
     for (int p = 0; p < 300; ++p) {
         std::string page;
         for (int n = 1; n <= 40 + p % 57; ++n)
-            page += n % 9 == 0 ? "\r\n" : "p" + std::to_string(p) + " line " + std::string(static_cast<std::size_t>(n % 70), '-') + "\r\n";
+            page += n % 9 == 0 ? "\r\n"
+                               : "p" + std::to_string(p) + " line " +
+                                     std::string(static_cast<std::size_t>(n % 70), '-') + "\r\n";
         pages.push_back(page);
     }
     std::string job;

@@ -30,7 +30,9 @@ TEST_P(PclCommandBytes, Exact) {
 INSTANTIATE_TEST_SUITE_P(
     Writers, PclCommandBytes,
     ::testing::Values(
-        CommandCase{"Reset", [](PclCommands& p) { p.PclReset(); }, "\x1B" "E"},
+        CommandCase{"Reset", [](PclCommands& p) { p.PclReset(); },
+                    "\x1B"
+                    "E"},
         CommandCase{"Duplex", [](PclCommands& p) { p.PclDuplex(1); }, "\x1B&l1S"},
         CommandCase{"PageSize", [](PclCommands& p) { p.PclPageSize(3); }, "\x1B&l3A"},
         CommandCase{"Landscape", [](PclCommands& p) { p.PclOrientation(1); }, "\x1B&l1O"},
@@ -38,11 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SmallFont", [](PclCommands& p) { p.PclFont(0, 2, 0, 16.67, 8.5); }, "\x1B(s0p16.67h8.50v0s2b0T"},
         CommandCase{"LargeFont", [](PclCommands& p) { p.PclFont(0, 2, 0, 12, 10); }, "\x1B(s0p12.00h10.00v0s2b0T"},
         CommandCase{"Proportional", [](PclCommands& p) { p.PclFont(4148, -3, 1, 0, 12); }, "\x1B(s1p12.00v1s-3b4148T"},
-        CommandCase{"AbsoluteDecipoints", [](PclCommands& p) { p.PclCursor(1080, 90, true, false); }, "\x1B&a090v01080H"},
+        CommandCase{"AbsoluteDecipoints", [](PclCommands& p) { p.PclCursor(1080, 90, true, false); },
+                    "\x1B&a090v01080H"},
         CommandCase{"AbsoluteZero", [](PclCommands& p) { p.PclCursor(0, 0, true, false); }, "\x1B&a00v00H"},
         CommandCase{"RelativeSigns", [](PclCommands& p) { p.PclCursor(-5, 0, true, true); }, "\x1B&a+0v-5H"},
         CommandCase{"RowsAndColumns", [](PclCommands& p) { p.PclCursor(12, -3, false, true); }, "\x1B&a-3r+12C"},
-        CommandCase{"PlacedLine", [](PclCommands& p) { p.PclCursorAndText(540, 210, "DE"); }, "\x1B&a0210v0540H" "DE"},
+        CommandCase{"PlacedLine", [](PclCommands& p) { p.PclCursorAndText(540, 210, "DE"); },
+                    "\x1B&a0210v0540H"
+                    "DE"},
         CommandCase{"PlacedLineLargeNumbers", [](PclCommands& p) { p.PclCursorAndText(100000, 99999, "x"); },
                     "\x1B&a099999v0100000Hx"},
         CommandCase{"PlacedLineNegative", [](PclCommands& p) { p.PclCursorAndText(-5, 3, "t"); }, "\x1B&a03v05Ht"},

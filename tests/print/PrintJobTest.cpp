@@ -45,15 +45,13 @@ const std::string k29(29, '.');
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, IdentificationLines,
-    ::testing::Values(
-        StampCase{"AtPosition16Unchanged", k15 + "ID: 1234 tail", k15 + "ID: 1234 tail"},
-        StampCase{"AtPosition17Stamped", k16 + "ID: 1234 tail", k16 + "ID: 1234" + kStamp},
-        StampCase{"AtPosition30", k29 + "ID: 1234 GPx 03/29", k29 + "ID: 1234" + kStamp},
-        StampCase{"EndsRightAfterId", k29 + "ID: ", k29 + "ID: " + kStamp},
-        StampCase{"ShortAfterId", k29 + "ID: 12", k29 + "ID: 12" + kStamp},
-        StampCase{"OnlyTheFirstIdCounts", "ID: x" + k29 + "ID: 1234", "ID: x" + k29 + "ID: 1234"},
-        StampCase{"NoSpaceNoId", k29 + "ID:1234", k29 + "ID:1234"},
-        StampCase{"NoId", "plain", "plain"}),
+    ::testing::Values(StampCase{"AtPosition16Unchanged", k15 + "ID: 1234 tail", k15 + "ID: 1234 tail"},
+                      StampCase{"AtPosition17Stamped", k16 + "ID: 1234 tail", k16 + "ID: 1234" + kStamp},
+                      StampCase{"AtPosition30", k29 + "ID: 1234 GPx 03/29", k29 + "ID: 1234" + kStamp},
+                      StampCase{"EndsRightAfterId", k29 + "ID: ", k29 + "ID: " + kStamp},
+                      StampCase{"ShortAfterId", k29 + "ID: 12", k29 + "ID: 12" + kStamp},
+                      StampCase{"OnlyTheFirstIdCounts", "ID: x" + k29 + "ID: 1234", "ID: x" + k29 + "ID: 1234"},
+                      StampCase{"NoSpaceNoId", k29 + "ID:1234", k29 + "ID:1234"}, StampCase{"NoId", "plain", "plain"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IdentificationLines, WorkedExampleIs57Characters) {
@@ -201,7 +199,9 @@ struct Job {
         wf.write("Morvanta.PRN", printFile);
         wf.write("Morvanta.PCL", "left from an earlier job");
     }
-    void run(int mode, bool legal = false, bool duplex = false) { RunBackEnd(wf.folder(), mode, legal, duplex, target); }
+    void run(int mode, bool legal = false, bool duplex = false) {
+        RunBackEnd(wf.folder(), mode, legal, duplex, target);
+    }
     bool printFilesGone() const { return !wf.exists("Morvanta.PRN") && !wf.exists("Morvanta.PCL"); }
 };
 
@@ -219,8 +219,8 @@ TEST(RunBackEnd, SystemPrinterModesDrawAndCleanUp) {
         job.run(mode);
         EXPECT_EQ(job.canvas.documents(), 1) << mode;
         EXPECT_EQ(job.canvas.log().back(), "end");
-        EXPECT_EQ(job.canvas.orientation(), mode == 3 ? PrinterCanvas::Orientation::Landscape
-                                                      : PrinterCanvas::Orientation::Portrait);
+        EXPECT_EQ(job.canvas.orientation(),
+                  mode == 3 ? PrinterCanvas::Orientation::Landscape : PrinterCanvas::Orientation::Portrait);
         EXPECT_TRUE(job.spooler.documents.empty());
         EXPECT_TRUE(job.printFilesGone());
     }

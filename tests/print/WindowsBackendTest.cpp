@@ -103,7 +103,10 @@ TEST(WindowsBackend, LinePitchRoundsHalfToEven) {
     // Printable height 225 (page height 237): a 2-line group gives 112.5 -> 112, a 6-line
     // group 37.5 -> 38.
     RecordingCanvas canvas(4800, 237);
-    printWindows(canvas, "a\r\nb\r\n\x0C" "1\r\n2\r\n3\r\n4\r\n5\r\n6", 'J');
+    printWindows(canvas,
+                 "a\r\nb\r\n\x0C"
+                 "1\r\n2\r\n3\r\n4\r\n5\r\n6",
+                 'J');
     ASSERT_EQ(canvas.sheets().size(), 2u);
     EXPECT_EQ(canvas.sheets()[0].draws[1].y - canvas.sheets()[0].draws[0].y, 112);
     EXPECT_EQ(canvas.sheets()[1].draws[1].y - canvas.sheets()[1].draws[0].y, 38);
@@ -129,18 +132,14 @@ TEST_P(WindowsLayouts, GroupsAndSheets) {
 // Portrait x: 1025 (7 pt) and ScaleX(765) = 637 (9 pt); landscape on 6057 x 4500: 151 and 3407.
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, WindowsLayouts,
-    ::testing::Values(
-        LayoutCase{"H120", 'H', 120, {{1, 1025}}},
-        LayoutCase{"H121", 'H', 121, {{1, 1025}, {2, 1025}}},
-        LayoutCase{"H241", 'H', 241, {{1, 1025}, {2, 1025}, {3, 1025}}},
-        LayoutCase{"H480", 'H', 480, {{1, 1025}, {2, 1025}, {3, 1025}, {4, 1025}}},
-        LayoutCase{"J90", 'J', 90, {{1, 637}}},
-        LayoutCase{"J91", 'J', 91, {{1, 637}, {2, 637}}},
-        LayoutCase{"I400CutToFour", 'I', 400, {{1, 637}, {2, 637}, {3, 637}, {4, 637}}},
-        LayoutCase{"G90", 'G', 90, {{1, 151}}},
-        LayoutCase{"G91", 'G', 91, {{1, 151}, {1, 3407}}},
-        LayoutCase{"G181ThreeGroups", 'G', 181, {{1, 151}, {1, 3407}, {2, 151}}},
-        LayoutCase{"G271", 'G', 271, {{1, 151}, {1, 3407}, {2, 151}, {2, 3407}}}),
+    ::testing::Values(LayoutCase{"H120", 'H', 120, {{1, 1025}}}, LayoutCase{"H121", 'H', 121, {{1, 1025}, {2, 1025}}},
+                      LayoutCase{"H241", 'H', 241, {{1, 1025}, {2, 1025}, {3, 1025}}},
+                      LayoutCase{"H480", 'H', 480, {{1, 1025}, {2, 1025}, {3, 1025}, {4, 1025}}},
+                      LayoutCase{"J90", 'J', 90, {{1, 637}}}, LayoutCase{"J91", 'J', 91, {{1, 637}, {2, 637}}},
+                      LayoutCase{"I400CutToFour", 'I', 400, {{1, 637}, {2, 637}, {3, 637}, {4, 637}}},
+                      LayoutCase{"G90", 'G', 90, {{1, 151}}}, LayoutCase{"G91", 'G', 91, {{1, 151}, {1, 3407}}},
+                      LayoutCase{"G181ThreeGroups", 'G', 181, {{1, 151}, {1, 3407}, {2, 151}}},
+                      LayoutCase{"G271", 'G', 271, {{1, 151}, {1, 3407}, {2, 151}, {2, 3407}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsBackend, ModeOnePrintsLikeModeZero) {
@@ -193,7 +192,12 @@ TEST(WindowsBackend, HighBytesDrawAsLookAlikes) {
 TEST(WindowsBackend, OnlyPagesWithTextTakeASheet) {
     RecordingCanvas canvas;
     printWindows(canvas,
-                 "\x0C" "one\r\n\x0C" "\r\n \r\n\x0C" "two\r\nthree\r\n\x0C" "four\r\nfive\r\n\x0C" "\r\n\r\n",
+                 "\x0C"
+                 "one\r\n\x0C"
+                 "\r\n \r\n\x0C"
+                 "two\r\nthree\r\n\x0C"
+                 "four\r\nfive\r\n\x0C"
+                 "\r\n\r\n",
                  'J');
     EXPECT_EQ(canvas.log(), (std::vector<std::string>{"orientation:portrait", "begin", "font:Courier New/9/bold",
                                                       "text:637,75:two", "text:637,195:three", "newPage",
@@ -203,7 +207,8 @@ TEST(WindowsBackend, OnlyPagesWithTextTakeASheet) {
 TEST(WindowsBackend, EmptyPrintFileDrawsNothing) {
     RecordingCanvas canvas;
     printWindows(canvas, "", 'G');
-    EXPECT_EQ(canvas.log(), (std::vector<std::string>{"orientation:landscape", "begin", "font:Courier New/7/bold", "end"}));
+    EXPECT_EQ(canvas.log(),
+              (std::vector<std::string>{"orientation:landscape", "begin", "font:Courier New/7/bold", "end"}));
 }
 
 TEST(WindowsBackend, OtherLetterTouchesNothing) {

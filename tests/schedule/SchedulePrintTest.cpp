@@ -25,8 +25,8 @@ constexpr const char* kDate = "Sun 29-Mar-1992";
 // A 40-column schedule line as the data file carries it; `i` makes every line distinct.
 std::string scheduleLine(int i, const char* code = "GPx") {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "        %2d:%02d - %2d %s  - %4.1ff T       ", 1 + i / 60 % 12, i % 60,
-                  i % 12 + 1, code, 5.0 + (i % 50) / 10.0);
+    std::snprintf(buf, sizeof buf, "        %2d:%02d - %2d %s  - %4.1ff T       ", 1 + i / 60 % 12, i % 60, i % 12 + 1,
+                  code, 5.0 + (i % 50) / 10.0);
     return buf;
 }
 
@@ -71,8 +71,8 @@ std::vector<Page> pagesOf(const RecordingCanvas& canvas) {
 }
 
 // Writes `lines` as the filtered schedule and prints it.
-RecordingCanvas printLines(const std::vector<std::string>& lines, SimoSettings settings, bool twoUp,
-                           int width = 4800, int height = 6360) {
+RecordingCanvas printLines(const std::vector<std::string>& lines, SimoSettings settings, bool twoUp, int width = 4800,
+                           int height = 6360) {
     test::TempWorkingFolder wf;
     WriteScheduleFile(wf.folder(), lines);
     RecordingCanvas canvas(width, height);
@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LinesPerPage,
                                            PagingCase{0, 65535, 100, 52, 2, 2}, PagingCase{100, 1, 33, 32, 2, 2}),
                          [](const auto& info) {
                              const auto& c = info.param;
-                             return "o" + std::to_string(c.o) + "_m" + std::to_string(c.m) + "_n" +
-                                    std::to_string(c.n);
+                             return "o" + std::to_string(c.o) + "_m" + std::to_string(c.m) + "_n" + std::to_string(c.n);
                          });
 
 TEST(LinesPerPage, HugeCountsStayOnTheOptimum) {
@@ -133,7 +132,7 @@ TEST(LinesPerPage, HugeCountsStayOnTheOptimum) {
 // ---- vertical layout -------------------------------------------------------------------------
 
 struct LayoutCase {
-    int lines;                    // lines printed (and so L)
+    int lines;                   // lines printed (and so L)
     std::map<int, int> yOfLine;  // 1-based line -> y
 };
 
@@ -152,21 +151,22 @@ TEST_P(VerticalLayout, PitchAndGapsOnAPageOf6000) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, VerticalLayout,
-                         ::testing::Values(LayoutCase{32, {{1, 345}, {2, 510}, {3, 675}, {4, 840}, {5, 1046}, {32, 5747}}},
+                         ::testing::Values(LayoutCase{32,
+                                                      {{1, 345}, {2, 510}, {3, 675}, {4, 840}, {5, 1046}, {32, 5747}}},
                                            LayoutCase{64, {{1, 335}, {2, 417}, {4, 581}, {5, 683}, {64, 5801}}}),
                          [](const auto& info) { return "L" + std::to_string(info.param.lines); });
 
 TEST(PrintSchedule, PrintsColumnsNineToFortyAfterEightSpaces) {
-    const std::vector<std::string> lines = {
-        "", "short", "12345678ABC", std::string("ABCDEFGH") + std::string(32, 'x') + "beyond 40",
-        "        \xB3 1:02 -  1 GPx  - 10.0f T       "};
+    const std::vector<std::string> lines = {"", "short", "12345678ABC",
+                                            std::string("ABCDEFGH") + std::string(32, 'x') + "beyond 40",
+                                            "        \xB3 1:02 -  1 GPx  - 10.0f T       "};
     const auto pages = pagesOf(printLines(lines, SimoSettings{}, false));
     ASSERT_EQ(pages.size(), 1u);
     std::vector<std::string> printed;
     for (const auto& d : pages[0].lines) printed.push_back(d.text);
-    EXPECT_EQ(printed, (std::vector<std::string>{"        ", "        ", "        ABC",
-                                                 "        " + std::string(32, 'x'),
-                                                 "        \xB3 1:02 -  1 GPx  - 10.0f T      "}));
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"        ", "        ", "        ABC", "        " + std::string(32, 'x'),
+                                        "        \xB3 1:02 -  1 GPx  - 10.0f T      "}));
 }
 
 // ---- sheets and two-up -----------------------------------------------------------------------
@@ -217,14 +217,13 @@ TEST_P(Sheets, PagesSheetsAndHalves) {
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultSettings, Sheets,
-    ::testing::Values(SheetCase{"Lines64", 64, false, false, {{0, 0, 64}}},
-                      SheetCase{"Lines64TwoUp", 64, true, false, {{0, 0, 64}}},
-                      SheetCase{"Lines65", 65, false, false, {{0, 0, 36}, {1, 0, 29}}},
-                      SheetCase{"Lines65TwoUp", 65, true, false, {{0, 0, 36}, {0, 2400, 29}}},
-                      SheetCase{"Lines65TwoUpLandscape", 65, true, true, {{0, 0, 36}, {0, 3180, 29}}},
-                      SheetCase{"Lines129", 129, false, false, {{0, 0, 32}, {1, 0, 32}, {2, 0, 32}, {3, 0, 32}, {4, 0, 1}}},
-                      SheetCase{"Lines129TwoUp", 129, true, false,
-                                {{0, 0, 32}, {1, 0, 32}, {2, 0, 32}, {3, 0, 32}, {4, 0, 1}}}),
+    ::testing::Values(
+        SheetCase{"Lines64", 64, false, false, {{0, 0, 64}}}, SheetCase{"Lines64TwoUp", 64, true, false, {{0, 0, 64}}},
+        SheetCase{"Lines65", 65, false, false, {{0, 0, 36}, {1, 0, 29}}},
+        SheetCase{"Lines65TwoUp", 65, true, false, {{0, 0, 36}, {0, 2400, 29}}},
+        SheetCase{"Lines65TwoUpLandscape", 65, true, true, {{0, 0, 36}, {0, 3180, 29}}},
+        SheetCase{"Lines129", 129, false, false, {{0, 0, 32}, {1, 0, 32}, {2, 0, 32}, {3, 0, 32}, {4, 0, 1}}},
+        SheetCase{"Lines129TwoUp", 129, true, false, {{0, 0, 32}, {1, 0, 32}, {2, 0, 32}, {3, 0, 32}, {4, 0, 1}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PrintSchedule, TwoUpSettingIsTakenFromTheArgument) {
@@ -239,11 +238,14 @@ TEST(PrintSchedule, TwoUpSettingIsTakenFromTheArgument) {
 // ---- filtering -------------------------------------------------------------------------------
 
 TEST(FilterSchedule, MatchesTrackCodesOfCheckedEntriesExactly) {
-    const std::vector<std::string> table = {
-        scheduleLine(0, "GPx"), scheduleLine(1, "AQU"), scheduleLine(2, "gpx"), scheduleLine(3, "SA "),
-        scheduleLine(4, "GPx"), "        12:20 -  1",  // 18 characters: empty code
-        "        12:20 -  1 G",                        // 20 characters: code "G"
-        ""};
+    const std::vector<std::string> table = {scheduleLine(0, "GPx"),
+                                            scheduleLine(1, "AQU"),
+                                            scheduleLine(2, "gpx"),
+                                            scheduleLine(3, "SA "),
+                                            scheduleLine(4, "GPx"),
+                                            "        12:20 -  1",    // 18 characters: empty code
+                                            "        12:20 -  1 G",  // 20 characters: code "G"
+                                            ""};
     struct Case {
         const char* name;
         std::vector<std::string> checked;

@@ -39,14 +39,16 @@ TEST_P(Coupling, StepsKeepTheOptimumNotAboveTheMaximum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialog, Coupling,
-    ::testing::Values(
-        CouplingCase{"OptimumPushesMaximum", 40, 48, {{'o', 1, 44, 48}, {'o', 1, 48, 48}, {'o', 1, 52, 52}, {'m', -1, 48, 48}}},
-        CouplingCase{"OptimumTo64PushesFrom60", 56, 60, {{'o', 2, 64, 64}}},
-        CouplingCase{"MaximumTo32PullsFrom40", 40, 64, {{'m', -8, 32, 32}}},
-        CouplingCase{"StopsAt64", 60, 64, {{'o', 1, 64, 64}, {'o', 1, 64, 64}, {'m', 1, 64, 64}}},
-        CouplingCase{"StopsAt32", 32, 36, {{'m', -1, 32, 32}, {'m', -1, 32, 32}, {'o', -1, 32, 32}}},
-        CouplingCase{"MovingApartNeedsNoCoupling", 48, 48, {{'o', -1, 44, 48}, {'m', 1, 44, 52}}},
-        CouplingCase{"ManySteps", 32, 64, {{'o', 100, 64, 64}, {'m', -100, 32, 32}}}),
+    ::testing::Values(CouplingCase{"OptimumPushesMaximum",
+                                   40,
+                                   48,
+                                   {{'o', 1, 44, 48}, {'o', 1, 48, 48}, {'o', 1, 52, 52}, {'m', -1, 48, 48}}},
+                      CouplingCase{"OptimumTo64PushesFrom60", 56, 60, {{'o', 2, 64, 64}}},
+                      CouplingCase{"MaximumTo32PullsFrom40", 40, 64, {{'m', -8, 32, 32}}},
+                      CouplingCase{"StopsAt64", 60, 64, {{'o', 1, 64, 64}, {'o', 1, 64, 64}, {'m', 1, 64, 64}}},
+                      CouplingCase{"StopsAt32", 32, 36, {{'m', -1, 32, 32}, {'m', -1, 32, 32}, {'o', -1, 32, 32}}},
+                      CouplingCase{"MovingApartNeedsNoCoupling", 48, 48, {{'o', -1, 44, 48}, {'m', 1, 44, 52}}},
+                      CouplingCase{"ManySteps", 32, 64, {{'o', 100, 64, 64}, {'m', -100, 32, 32}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SimoOptionsModel, SpinnerPositionsCoupleTheSameWay) {

@@ -18,9 +18,9 @@ std::filesystem::path makeBase() {
 
 }  // namespace
 
-TempWorkingFolder::TempWorkingFolder()
-    : base_(makeBase()), folder_(WorkingFolder::fromUserProfile(base_.string())) {
-    for (const char* sub : {"Data", "Exec", "Help", "Archive"}) std::filesystem::create_directories(folder_.root() / sub);
+TempWorkingFolder::TempWorkingFolder() : base_(makeBase()), folder_(WorkingFolder::fromUserProfile(base_.string())) {
+    for (const char* sub : {"Data", "Exec", "Help", "Archive"})
+        std::filesystem::create_directories(folder_.root() / sub);
 }
 
 TempWorkingFolder::~TempWorkingFolder() {
@@ -34,7 +34,9 @@ void TempWorkingFolder::write(std::string_view name, std::string_view bytes) con
     if (!out) throw std::runtime_error("cannot write test file " + std::string(name));
 }
 
-std::string TempWorkingFolder::read(std::string_view name) const { return readFileBytes(folder_.root() / std::string(name)); }
+std::string TempWorkingFolder::read(std::string_view name) const {
+    return readFileBytes(folder_.root() / std::string(name));
+}
 
 bool TempWorkingFolder::exists(std::string_view name) const {
     return std::filesystem::exists(folder_.root() / std::string(name));

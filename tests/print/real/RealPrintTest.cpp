@@ -58,7 +58,10 @@ private:
 // Two reports as PRINT joins them: each starts with its marker line's form feed; the first has
 // a boxed heading and a page of 121 lines, which the 7-pt layout prints on two sheets.
 std::string twoReports() {
-    std::vector<std::string> lines{"\x0C@A12GPx", "\xC9\xCD\xCD\xCD\xCD\xBB", "\xBA" "Race" "\xBA",
+    std::vector<std::string> lines{"\x0C@A12GPx", "\xC9\xCD\xCD\xCD\xCD\xBB",
+                                   "\xBA"
+                                   "Race"
+                                   "\xBA",
                                    "\xC8\xCD\xCD\xCD\xCD\xBC", ""};
     for (int i = 1; lines.size() < 121; ++i) {
         lines.push_back("horse " + std::to_string(i) + " line");
