@@ -36,7 +36,8 @@ std::string shortHash(const fs::path& path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     ByteFile in(path);
     char chunk[1 << 16];
-    for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0;) hash.addData(QByteArrayView(chunk, static_cast<qsizetype>(n)));
+    for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0;)
+        hash.addData(QByteArrayView(chunk, static_cast<qsizetype>(n)));
     return hash.result().toHex().left(16).toStdString();
 }
 
@@ -64,7 +65,8 @@ void writeReference(const fs::path& path, const HashList& list) {
 TEST(LargeDay, FilesAndStreamsAsBefore) {
     test::TempWorkingFolder wf;
     const WorkingFolder& folder = wf.folder();
-    const std::string make = std::string(MAKE_SAMPLE_DAY) + " --large '" + (wf / "Data" / "Morvanta.DAT").string() + "'";
+    const std::string make =
+        std::string(MAKE_SAMPLE_DAY) + " --large '" + (wf / "Data" / "Morvanta.DAT").string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     wf.write("SimoDump.LST", test::crlf({"AQU 1:00 GPx 1:30", "SAx 4:00"}));
 
