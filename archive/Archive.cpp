@@ -12,8 +12,8 @@ constexpr std::size_t kMaxNameLength = 12;
 constexpr std::size_t kMaxExtension = 3;
 constexpr std::string_view kForbidden = "\"*+,/:;<=>?\\|";
 
-void copyLines(const std::filesystem::path& from, TextWriter& out) {
-    TextReader in(from);
+void copyLines(const std::filesystem::path& from, TextWriter& out, ReadOrigin origin = ReadOrigin::Own) {
+    TextReader in(from, origin);
     std::string line;
     while (in.next(line)) out.writeLine(line);
 }
@@ -52,7 +52,8 @@ std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view 
 
 void CopyArchiveToReportText(const WorkingFolder& folder, const std::filesystem::path& archive) {
     TextWriter out(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
-    copyLines(archive, out);
+    // An archive is the user's file, which may well be a link to one kept elsewhere.
+    copyLines(archive, out, ReadOrigin::Outside);
     out.commit();
 }
 

@@ -58,7 +58,7 @@ void BlockDecoder::decode(const unsigned char* in, std::size_t size, char* out) 
 void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
                     const std::function<void(std::uint16_t)>& onDayNumber) {
     // Opened read-only: the data file is input only, and a write-protected copy must decode too.
-    ByteFile data(folder.path("Data/Morvanta.DAT"));
+    ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
 
     std::array<unsigned char, kBlockSize> block{};
     if (data.read(reinterpret_cast<char*>(block.data()), kBlockSize) != kBlockSize)
@@ -93,7 +93,7 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
 std::string LoadSubscriberCode(const WorkingFolder& folder) {
     const auto path = folder.path("Exec/Morvanta.SUB");
     if (!folder.exists("Exec/Morvanta.SUB")) return kDefaultSubscriberCode;
-    TextReader reader(path);
+    TextReader reader(path, ReadOrigin::Outside);
     std::string line;
     if (!reader.next(line) || line.empty()) return kDefaultSubscriberCode;
     return line.substr(0, kSubscriberCodeLength);

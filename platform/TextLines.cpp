@@ -20,26 +20,12 @@ constexpr char kCtrlZ = 0x1A;
 
 std::string show(const std::filesystem::path& path) { return path.string(); }
 
-// The temporary file of a replace: hidden beside the target, so it shares the target's folder
-// (one rename) and never takes a name that a report could carry.
-std::filesystem::path partialPath(const std::filesystem::path& target) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".partial";
-    return target.parent_path() / name;
-}
-
-bool usesTemporary(TextWriter::Mode mode) {
-    return mode == TextWriter::Mode::Replace || mode == TextWriter::Mode::Recreate;
-}
-
 }  // namespace
 
 // ---- ByteFile --------------------------------------------------------------------------------
 
-ByteFile::ByteFile(const std::filesystem::path& path) : path_(path), buf_(kBufferSize) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw IoError::fromErrno("open", show(path));
+ByteFile::ByteFile(const std::filesystem::path& path, ReadOrigin origin) : path_(path), buf_(kBufferSize) {
+    fd_ = openForReading(path, origin);
 }
 
 ByteFile::~ByteFile() {
@@ -93,7 +79,7 @@ bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
 
 // ---- TextReader ------------------------------------------------------------------------------
 
-TextReader::TextReader(const std::filesystem::path& path) : file_(path) {}
+TextReader::TextReader(const std::filesystem::path& path, ReadOrigin origin) : file_(path, origin) {}
 
 // The line is found with memchr over the read-ahead bytes rather than byte by byte: a day's
 // report text is read this way several times over at every start and exit. A line's CR and
@@ -154,8 +140,8 @@ std::vector<std::string> splitTextLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> readTextLines(const std::filesystem::path& path) {
-    TextReader reader(path);
+std::vector<std::string> readTextLines(const std::filesystem::path& path, ReadOrigin origin) {
+    TextReader reader(path, origin);
     std::vector<std::string> lines;
     std::string line;
     while (reader.next(line)) lines.push_back(line);
@@ -165,23 +151,18 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path) {
 // ---- TextWriter ------------------------------------------------------------------------------
 
 TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)
-    : path_(path), writePath_(usesTemporary(mode) ? partialPath(path) : path), mode_(mode) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    flags |= mode == Mode::Append ? O_APPEND : O_TRUNC;
-    fd_ = ::open(writePath_.c_str(), flags, 0644);
-    if (fd_ < 0) throw IoError::fromErrno("create", show(usesTemporary(mode) ? path_ : writePath_));
+    : path_(path),
+      mode_(mode),
+      file_(std::make_unique<NewFile>(path, mode == Mode::Create ? NewFile::Mode::Create : NewFile::Mode::Replace)) {
     buf_.reserve(kBufferSize);
 }
 
-TextWriter::~TextWriter() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    if (usesTemporary(mode_)) ::unlink(writePath_.c_str());
-}
+TextWriter::~TextWriter() = default;
 
 void TextWriter::writeOut(const char* p, std::size_t left) {
+    if (!file_) throw IoError("write", show(path_), "the file was already closed");
     while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
+        const ssize_t n = ::write(file_->fd(), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw IoError::fromErrno("write", show(path_));
@@ -219,26 +200,10 @@ void TextWriter::writeLine(std::string_view line) {
 }
 
 void TextWriter::commit() {
-    if (fd_ < 0) return;
+    if (!file_) return;
     flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        if (usesTemporary(mode_)) ::unlink(writePath_.c_str());
-        throw IoError::fromErrno("close", show(path_));
-    }
-    if (mode_ == Mode::Recreate && ::unlink(path_.c_str()) != 0 && errno != ENOENT) {
-        const IoError error = IoError::fromErrno("replace", show(path_));
-        ::unlink(writePath_.c_str());
-        throw error;
-    }
-    if (usesTemporary(mode_)) {
-        if (::rename(writePath_.c_str(), path_.c_str()) != 0) {
-            const IoError error = IoError::fromErrno("replace", show(path_));
-            ::unlink(writePath_.c_str());
-            throw error;
-        }
-    }
+    const std::unique_ptr<NewFile> file = std::move(file_);
+    file->commit(mode_ == Mode::Recreate);
 }
 
 // ---- whole files -----------------------------------------------------------------------------
@@ -256,10 +221,10 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 }
 
 bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = openOwnFileForWriting(path);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) < bytes.size()) {
+    if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) < bytes.size()) {
         ::close(fd);
         return false;
     }
@@ -287,8 +252,8 @@ bool overwriteFileBytes(const std::filesystem::path& path, std::string_view byte
     return true;
 }
 
-std::string readFileBytes(const std::filesystem::path& path) {
-    ByteFile in(path);
+std::string readFileBytes(const std::filesystem::path& path, ReadOrigin origin) {
+    ByteFile in(path, origin);
     std::string bytes;
     char chunk[1 << 16];
     for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);

@@ -8,14 +8,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
+
+#include "platform/SafeFiles.h"
 
 namespace morvanta {
 
-/// Buffered byte reader over a file opened read-only. Throws IoError.
+/// Buffered byte reader over a file opened read-only by openForReading(). Throws IoError.
 class ByteFile {
 public:
-    explicit ByteFile(const std::filesystem::path& path);
+    explicit ByteFile(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);
     ~ByteFile();
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
@@ -55,7 +58,7 @@ private:
 /// counts when any byte of it was seen.
 class TextReader {
 public:
-    explicit TextReader(const std::filesystem::path& path);
+    explicit TextReader(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);
 
     /// Next line into `line` (without its line end); false at the end of the text.
     bool next(std::string& line);
@@ -70,20 +73,21 @@ private:
 std::vector<std::string> splitTextLines(std::string_view text);
 
 /// All lines of a file.
-std::vector<std::string> readTextLines(const std::filesystem::path& path);
+std::vector<std::string> readTextLines(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);
 
-/// Buffered writer of text lines and raw bytes. Throws IoError.
+/// Buffered writer of text lines and raw bytes into a NewFile. Throws IoError.
 ///
 /// Created with Mode::Replace, the text goes to a temporary file beside the target and reaches
-/// the target's name only at commit(), in one rename; until then the old file stays whole, and
-/// a writer destroyed without commit() removes its temporary file.
+/// the target's name only at commit(), in one rename; until then the old file stays whole.
+/// Mode::Create writes a new file at the target's name itself. Either way a writer destroyed
+/// without commit() removes the file it made.
 ///
 /// Mode::Recreate works as Replace, except that commit() removes the old file once the new one
 /// is complete and closed, just before the rename: for files that are made again from others,
 /// since renaming over an existing file makes the file system write the new one out at once.
 class TextWriter {
 public:
-    enum class Mode { Create, Replace, Append, Recreate };
+    enum class Mode { Create, Replace, Recreate };
 
     TextWriter(const std::filesystem::path& path, Mode mode);
     ~TextWriter();
@@ -102,9 +106,8 @@ private:
     void writeOut(const char* data, std::size_t size);
 
     std::filesystem::path path_;
-    std::filesystem::path writePath_;
     Mode mode_;
-    int fd_ = -1;
+    std::unique_ptr<NewFile> file_;
     std::string buf_;
 };
 
@@ -118,11 +121,12 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 /// length, when it is at least that long: no new file and no rename, so the file system has no
 /// reason to write it out at once. For files made again from others, whose content is worth
 /// nothing once a write fails. Returns false, touching nothing, when the file is missing,
-/// shorter or cannot be opened for writing; throws IoError when a write fails.
+/// shorter, or no plain file of the folder alone (openOwnFileForWriting); throws IoError when a
+/// write fails.
 bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 /// The whole content of a file as bytes.
-std::string readFileBytes(const std::filesystem::path& path);
+std::string readFileBytes(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);
 
 /// Removes a file if it exists; any other failure throws IoError.
 void removeFileIfExists(const std::filesystem::path& path);

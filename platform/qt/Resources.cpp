@@ -17,14 +17,17 @@ namespace morvanta {
 namespace {
 
 // True when `path` is a regular file holding exactly `bytes`; any doubt (a missing or
-// unreadable file) says no.
+// unreadable file, a link, a pipe) says no, and the file is written anew.
 bool holdsBytes(const std::filesystem::path& path, const QByteArray& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) ||
         std::filesystem::file_size(path, ec) != static_cast<std::uintmax_t>(bytes.size()) || ec)
         return false;
-    QFile file(QFile::decodeName(path.c_str()));
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
+    try {
+        return readFileBytes(path) == std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    } catch (const IoError&) {
+        return false;
+    }
 }
 
 }  // namespace

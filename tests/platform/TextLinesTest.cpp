@@ -2,6 +2,8 @@
 // The text-line rules every file of the system is read and written by.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -67,6 +69,36 @@ TEST(TextWriter, ReplaceKeepsOldFileUntilCommit) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + keep.txt
     replaceTextFile(wf / "keep.txt", {"new"});
     EXPECT_EQ(wf.read("keep.txt"), "new\r\n");
+}
+
+// The temporary file of a replace is hidden, lies in the target's folder and has a new name
+// each time, so nobody can plant something at it beforehand.
+TEST(NewFile, ReplaceWritesUnderAnUnpredictableHiddenName) {
+    test::TempWorkingFolder wf;
+    std::set<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        NewFile file(wf / "keep.txt", NewFile::Mode::Replace);
+        for (const auto& e : std::filesystem::directory_iterator(wf.root()))
+            if (e.path().filename().string().front() == '.') names.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(names.size(), 3u);
+    for (const auto& n : names) EXPECT_EQ(n.rfind(".keep.txt.", 0), 0u) << n;
+    EXPECT_FALSE(wf.exists("keep.txt"));
+}
+
+// Create makes the file at its own name, replacing an old one; unfinished, it is removed.
+TEST(NewFile, CreateReplacesAnOldEntryAndRemovesAnUnfinishedFile) {
+    test::TempWorkingFolder wf;
+    wf.write("Morvanta.PRN", "old");
+    {
+        TextWriter out(wf / "Morvanta.PRN", TextWriter::Mode::Create);
+        out.write("new");
+    }
+    EXPECT_FALSE(wf.exists("Morvanta.PRN"));
+    TextWriter out(wf / "Morvanta.PRN", TextWriter::Mode::Create);
+    out.write("new");
+    out.commit();
+    EXPECT_EQ(wf.read("Morvanta.PRN"), "new");
 }
 
 TEST(TextWriter, FailuresNameOperationFileAndReason) {

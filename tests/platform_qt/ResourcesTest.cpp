@@ -2,7 +2,11 @@
 // Writing a compiled-in resource to a file of the working folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/IoError.h"
+#include "platform/TextLines.h"
 #include "platform/qt/Resources.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -49,6 +53,28 @@ TEST(ResourceToFile, MissingFolderIsACreateError) {
         EXPECT_EQ(e.operation(), "create");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "Help"));
+}
+
+// A link or a pipe planted at a help file's name is replaced, never written through or opened.
+TEST(ResourceToFile, PlantedLinkOrPipeIsReplacedNotFollowed) {
+    ::alarm(30);  // an open that blocks on the pipe fails the test rather than hanging it
+    test::TempWorkingFolder folder;
+    const auto outside = folder.root().parent_path() / "outside.txt";
+    {
+        std::FILE* f = std::fopen(outside.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("outside", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_symlink(outside, folder / "Help/A-Report.HLP");
+    ASSERT_EQ(::mkfifo((folder / "Help/B-Report.HLP").c_str(), 0644), 0);
+    ResourceToFile("platform-test/all-bytes", folder / "Help/A-Report.HLP");
+    ResourceToFile("platform-test/all-bytes", folder / "Help/B-Report.HLP");
+    ::alarm(0);
+    EXPECT_EQ(folder.read("Help/A-Report.HLP"), allBytes());
+    EXPECT_EQ(folder.read("Help/B-Report.HLP"), allBytes());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / "Help/A-Report.HLP")));
+    EXPECT_EQ(readFileBytes(outside), "outside");
 }
 
 }  // namespace

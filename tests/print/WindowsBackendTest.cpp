@@ -225,10 +225,11 @@ TEST(WindowsBackend, MissingPrintFileBeginsNoDocument) {
 }
 
 TEST(WindowsBackend, ReadFailureAbortsTheBegunDocument) {
-    test::TempWorkingFolder wf;
-    std::filesystem::create_directory(wf / "Morvanta.PRN");  // opens, but every read fails
+    // A regular file that opens, but whose every read fails: a process's own memory file, read
+    // from address 0.
+    const WorkingFolder proc("/proc/self");
     RecordingCanvas canvas;
-    EXPECT_THROW(PrintWindows(wf.folder(), "Morvanta.PRN", 'H', canvas), IoError);
+    EXPECT_THROW(PrintWindows(proc, "mem", 'H', canvas), IoError);
     EXPECT_EQ(canvas.documents(), 1);
     EXPECT_FALSE(canvas.inDocument());
     EXPECT_EQ(canvas.log().back(), "abort");

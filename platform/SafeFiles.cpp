@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "platform/SafeFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/IoError.h"
+
+namespace morvanta {
+namespace {
+
+// A name planted again and again between the removal and the create gives up after this many.
+constexpr int kCreateAttempts = 8;
+constexpr std::size_t kRandomLength = 8;
+
+std::string show(const std::filesystem::path& path) { return path.string(); }
+
+std::string kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+IoError folderInTheWay(const std::string& operation, const std::filesystem::path& path) {
+    return IoError(operation, show(path), "a folder stands at that name");
+}
+
+std::string randomLetters() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kRandomLength];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (auto& b : bytes) b = static_cast<unsigned char>(device());
+    }
+    std::string letters;
+    for (const unsigned char b : bytes) letters += kAlphabet[b % (sizeof kAlphabet - 1)];
+    return letters;
+}
+
+// The hidden temporary name of a replace: in the target's folder (one rename), never a name a
+// report could carry, and not known in advance.
+std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
+    return target.parent_path() / ("." + target.filename().string() + "." + randomLetters() + ".partial");
+}
+
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+std::string describeEntry(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return kindOf(st.st_mode);
+}
+
+// ---- NewFile ---------------------------------------------------------------------------------
+
+NewFile::NewFile(std::filesystem::path target, Mode mode) : target_(std::move(target)), mode_(mode) {
+    if (mode_ == Mode::Replace) {
+        // A folder at the name would only fail the rename at the end, after all the writing.
+        struct stat st {};
+        if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw folderInTheWay("replace", target_);
+        for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {
+            written_ = temporaryBeside(target_);
+            fd_ = ::open(written_.c_str(), kCreateFlags, 0644);
+            if (fd_ < 0 && errno != EEXIST) throw IoError::fromErrno("create", show(target_));
+        }
+    } else {
+        written_ = target_;
+        for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {
+            fd_ = ::open(written_.c_str(), kCreateFlags, 0644);
+            if (fd_ >= 0) break;
+            if (errno != EEXIST) throw IoError::fromErrno("create", show(target_));
+            // Something stands at the name: a file of an earlier run, or a planted link, pipe
+            // or device. The entry itself goes; what it points to is never touched.
+            struct stat st {};
+            if (::lstat(written_.c_str(), &st) != 0) {
+                if (errno == ENOENT) continue;
+                throw IoError::fromErrno("create", show(target_));
+            }
+            if (S_ISDIR(st.st_mode)) throw folderInTheWay("create", target_);
+            if (::unlink(written_.c_str()) != 0 && errno != ENOENT) throw IoError::fromErrno("create", show(target_));
+        }
+    }
+    if (fd_ < 0) throw IoError("create", show(target_), "its name is taken again each time it is freed");
+}
+
+NewFile::~NewFile() { discard(); }
+
+void NewFile::discard() noexcept {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(written_.c_str());
+}
+
+void NewFile::commit(bool removeOldFirst) {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const IoError error = IoError::fromErrno("close", show(target_));
+        ::unlink(written_.c_str());
+        throw error;
+    }
+    if (mode_ != Mode::Replace) return;
+    auto fail = [&](const std::string& operation) {
+        const int err = errno;
+        struct stat st {};
+        const bool folder = ::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        ::unlink(written_.c_str());
+        if (folder) throw folderInTheWay(operation, target_);
+        errno = err;
+        throw IoError::fromErrno(operation, show(target_));
+    };
+    if (removeOldFirst && ::unlink(target_.c_str()) != 0 && errno != ENOENT) fail("replace");
+    // The rename replaces the entry at the target, whatever it is: a link there is replaced
+    // itself, and what it pointed to stays untouched.
+    if (::rename(written_.c_str(), target_.c_str()) != 0) fail("replace");
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
+    const bool own = origin == ReadOrigin::Own;
+    // Looked at before the open, so that no device is ever opened; checked again after it,
+    // since the entry may have changed in between.
+    struct stat before {};
+    if ((own ? ::lstat(path.c_str(), &before) : ::stat(path.c_str(), &before)) != 0)
+        throw IoError::fromErrno("open", show(path));
+    if (const std::string kind = kindOf(before.st_mode); !kind.empty())
+        throw IoError("open", show(path), kind + " stands at that name, not a file");
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        if (own && errno == ELOOP) throw IoError("open", show(path), "a symbolic link stands at that name, not a file");
+        throw IoError::fromErrno("open", show(path));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const IoError error = IoError::fromErrno("open", show(path));
+        ::close(fd);
+        throw error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError("open", show(path), kindOf(st.st_mode) + " stands at that name, not a file");
+    }
+    return fd;
+}
+
+int openOwnFileForWriting(const std::filesystem::path& path) {
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace morvanta

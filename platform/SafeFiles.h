@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The one way the program makes a file, and the one way it opens a file to read.
+//
+// A file the program writes is always a new file of its own, made with O_CREAT|O_EXCL|
+// O_NOFOLLOW: never an entry someone left at the name. A link would send the writes wherever it
+// points, a hard link would change a file elsewhere, a pipe would block the program for good.
+// What stands at a name the program writes is replaced as an entry (removed, or renamed over),
+// never opened; a folder there is refused. Reads never block and take only regular files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace morvanta {
+
+/// A new file being written; throws IoError.
+class NewFile {
+public:
+    enum class Mode {
+        /// Written under an unpredictable hidden name beside the target and renamed over it at
+        /// commit(): until then the old file stays whole, and nobody can guess the name to
+        /// plant something there first.
+        Replace,
+        /// Made directly at the target's own name, which costs no rename: for a file nothing
+        /// needs to survive a failure of (a report file the split cuts, the print file).
+        /// Whatever stands at the name, except a folder, is removed first.
+        Create,
+    };
+
+    NewFile(std::filesystem::path target, Mode mode);
+    /// Without commit(): closes and removes the file it made.
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int fd() const noexcept { return fd_; }
+    const std::filesystem::path& target() const noexcept { return target_; }
+
+    /// Closes the file; with Mode::Replace renames it over the target. With `removeOldFirst`
+    /// the old target is removed just before the rename (renaming over an existing file makes
+    /// some file systems write the new one out at once). On failure the new file is removed.
+    void commit(bool removeOldFirst = false);
+
+private:
+    void discard() noexcept;
+
+    std::filesystem::path target_;
+    std::filesystem::path written_;  // the temporary name, or the target itself
+    Mode mode_;
+    int fd_ = -1;
+};
+
+/// Where a file that is read comes from.
+enum class ReadOrigin {
+    /// The program's own files (report text, report files, shadow copies, options, print files):
+    /// a link at the name is refused, not followed.
+    Own,
+    /// A file the user puts in place (the data file, an archive, the subscriber code): a link
+    /// to it is followed.
+    Outside,
+};
+
+/// Opens `path` read-only and returns its descriptor. No open blocks: a pipe or device is
+/// refused at once, and so is anything else that is not a regular file. Throws IoError.
+int openForReading(const std::filesystem::path& path, ReadOrigin origin);
+
+/// Opens the existing regular file `path` for writing in place, or returns -1 when it is
+/// missing, is no regular file of this folder alone (a link, a pipe, a hard link shared with
+/// another name) or cannot be opened; never blocks.
+int openOwnFileForWriting(const std::filesystem::path& path);
+
+/// "a folder", "a symbolic link", "a named pipe", "a device", "a socket" for what stands at
+/// `path` (not following a link), or an empty text for a regular file or nothing.
+std::string describeEntry(const std::filesystem::path& path);
+
+}  // namespace morvanta
