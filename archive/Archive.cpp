@@ -20,20 +20,26 @@ void copyLines(const std::filesystem::path& from, TextWriter& out, ReadOrigin or
 
 }  // namespace
 
-bool IsValidArchiveName(std::string_view name) {
-    if (name.size() > kMaxNameLength) return false;
+std::string ArchiveNameFault(std::string_view name) {
+    if (name.size() > kMaxNameLength) return "it is longer than 12 characters";
     bool pointSeen = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (c <= ' ' || c == 0x7F) return false;  // DEL is a control character too
-        if (kForbidden.find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (c == ' ') return "it holds a blank";
+        if (c < ' ') return "it holds a control character";
+        if (kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
+            return std::string("it holds the character ") + static_cast<char>(c) + ", which a file name cannot hold";
         if (c == '.') {
-            if (i == 0 || name.size() - i - 1 > kMaxExtension || pointSeen) return false;
+            if (i == 0) return "it begins with a point";
+            if (pointSeen) return "it holds a second point";
+            if (name.size() - i - 1 > kMaxExtension) return "more than three characters follow its point";
             pointSeen = true;
         }
     }
-    return true;
+    return {};
 }
+
+bool IsValidArchiveName(std::string_view name) { return ArchiveNameFault(name).empty(); }
 
 void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
                           const std::filesystem::path& path) {

@@ -11,9 +11,13 @@
 
 namespace morvanta {
 
-/// A short file name of at most 12 characters: no blank or control character, none of
+/// A short file name of at most 12 characters: no character of code 32 or less, none of
 /// " * + , / : ; < = > ? \ |, and at most one point, not first, with at most three after it.
 bool IsValidArchiveName(std::string_view name);
+
+/// Why IsValidArchiveName refuses `name`, in words for the user ("it is longer than 12
+/// characters"); empty when the name is valid.
+std::string ArchiveNameFault(std::string_view name);
 
 /// Creates the file at `path` (replacing it) from the lines of the named report files, in
 /// order; names whose file does not exist are skipped. Throws IoError.

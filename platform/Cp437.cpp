@@ -24,6 +24,31 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The letters above ASCII whose other case is in the code page as well: upper, lower.
+constexpr std::array<std::array<unsigned char, 2>, 10> kCasePairs = {{
+    {0x80, 0x87},  // Ç ç
+    {0x9A, 0x81},  // Ü ü
+    {0x90, 0x82},  // É é
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0xA5, 0xA4},  // Ñ ñ
+    {0xE4, 0xE5},  // Σ σ
+    {0xE8, 0xED},  // Φ φ
+}};
+
+const std::array<unsigned char, 256>& foldTable() {
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+        for (int b = 'A'; b <= 'Z'; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b - 'A' + 'a');
+        for (const auto& pair : kCasePairs) t[pair[0]] = pair[1];
+        return t;
+    }();
+    return table;
+}
+
 const std::unordered_map<char16_t, unsigned char>& reverseTable() {
     static const auto table = [] {
         std::unordered_map<char16_t, unsigned char> t;
@@ -64,5 +89,9 @@ bool utf16ToCp437(std::u16string_view text, std::string& bytes, std::size_t* bad
     }
     return true;
 }
+
+unsigned char cp437FoldCase(unsigned char byte) { return foldTable()[byte]; }
+
+const unsigned char* cp437FoldTable() { return foldTable().data(); }
 
 }  // namespace morvanta

@@ -19,4 +19,12 @@ std::u16string cp437ToUtf16(std::string_view bytes);
 /// `badIndex`) when some character has no byte.
 bool utf16ToCp437(std::u16string_view text, std::string& bytes, std::size_t* badIndex = nullptr);
 
+/// The byte of a character with its case folded: ASCII letters, and the code page 437 letters
+/// whose other case the code page holds too (Ç ü é ä å Ä Å É æ Æ ö Ö Ü ñ Ñ Σ σ Φ φ), become lower
+/// case; every other byte stays itself.
+unsigned char cp437FoldCase(unsigned char byte);
+
+/// All 256 folded bytes, for loops over long texts.
+const unsigned char* cp437FoldTable();
+
 }  // namespace morvanta

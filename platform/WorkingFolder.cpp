@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/Cp437.h"
+
 namespace morvanta {
 namespace {
 
@@ -29,12 +31,58 @@ std::string matchEntry(const std::filesystem::path& dir, const std::string& name
     return found;
 }
 
+// Whether `name` holds a byte above ASCII and is well-formed UTF-8 throughout.
+bool isUtf8AboveAscii(std::string_view name) {
+    bool above = false;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        std::size_t length = 1;
+        if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
+        else if (c >= 0xE0)
+            length = 3;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0x80)
+            return false;
+        if (length > 1) {
+            if (i + length > name.size()) return false;
+            for (std::size_t k = 1; k < length; ++k)
+                if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+            above = true;
+        }
+        i += length;
+    }
+    return above;
+}
+
 }  // namespace
 
 std::string foldName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!isUtf8AboveAscii(name)) {
+        for (char& c : folded) c = static_cast<char>(cp437FoldCase(static_cast<unsigned char>(c)));
+        return folded;
+    }
+    // A typed name, spelled in UTF-8: the same letters folded, each as its two bytes.
+    for (std::size_t i = 0; i < folded.size();) {
+        const auto c = static_cast<unsigned char>(folded[i]);
+        if (c < 0x80) {
+            folded[i++] = static_cast<char>(cp437FoldCase(c));
+        } else if (c < 0xE0) {
+            const auto code =
+                static_cast<char16_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(folded[i + 1]) & 0x3F));
+            std::string byte;
+            if (utf16ToCp437(std::u16string_view(&code, 1), byte)) {
+                const char16_t lower = cp437ToUnicode(cp437FoldCase(static_cast<unsigned char>(byte[0])));
+                folded[i] = static_cast<char>(0xC0 | (lower >> 6));
+                folded[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+            }
+            i += 2;
+        } else {
+            i += c < 0xF0 ? 3 : 4;  // no letter with a case pair lies this high
+        }
+    }
     return folded;
 }
 

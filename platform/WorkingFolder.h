@@ -34,7 +34,10 @@ private:
     std::filesystem::path root_;
 };
 
-/// ASCII case folding, as used for every file-name comparison.
+/// The case folding of every file-name comparison: ASCII letters and the code page 437 letters
+/// that have a case pair. A name that is well-formed UTF-8 (as the user typed it) has those
+/// letters folded in UTF-8; any other name is taken as code page 437 bytes (as the report text
+/// spells it).
 std::string foldName(std::string_view name);
 
 }  // namespace morvanta

@@ -18,38 +18,73 @@ using test::crlf;
 struct NameCase {
     const char* label;
     std::string name;
-    bool valid;
+    std::string fault;  ///< what the box says; empty for a valid name
 };
 
 class ArchiveNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ArchiveNames, Validation) { EXPECT_EQ(IsValidArchiveName(GetParam().name), GetParam().valid); }
+TEST_P(ArchiveNames, Validation) {
+    EXPECT_EQ(IsValidArchiveName(GetParam().name), GetParam().fault.empty());
+    EXPECT_EQ(ArchiveNameFault(GetParam().name), GetParam().fault);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, ArchiveNames,
     ::testing::Values(
-        NameCase{"Day1Txt", "DAY1.TXT", true}, NameCase{"NoPoint", "MAY12", true}, NameCase{"OneEach", "A.B", true},
-        NameCase{"NothingAfterPoint", "DAY.", true}, NameCase{"TooLong", "TOOLONGNAME.TXT", false},
-        NameCase{"PointFirst", ".TXT", false}, NameCase{"FourAfterPoint", "A.TEXT", false},
-        NameCase{"SecondPoint", "A.B.C", false}, NameCase{"Blank", "MY DAY", false}, NameCase{"Plus", "A+B", false},
-        NameCase{"TwelveCharacters", "ABCDEFGH.TXT", true}, NameCase{"ThirteenCharacters", "ABCDEFGHI.TXT", false},
-        NameCase{"TwelveWithoutPoint", "ABCDEFGHIJKL", true},
-        NameCase{"ThreeAfterPointOfLongName", "ABCDEFGH.TX", true}, NameCase{"TwoPointsTogether", "A..B", false},
-        NameCase{"OnlyPoint", ".", false}, NameCase{"Tab", "A\tB", false}, NameCase{"ControlByte", "A\x01", false},
-        NameCase{"NulByte", std::string("A\0B", 3), false}, NameCase{"HighBytesAllowed", "\x80\xE9T\xFF.\xC4", true},
-        NameCase{"OtherPunctuation", "A-B_C!#$%&'(", true}, NameCase{"EmptyIsValidHere", "", true}),
+        NameCase{"Day1Txt", "DAY1.TXT", ""}, NameCase{"NoPoint", "MAY12", ""}, NameCase{"OneEach", "A.B", ""},
+        NameCase{"NothingAfterPoint", "DAY.", ""},
+        NameCase{"TooLong", "TOOLONGNAME.TXT", "it is longer than 12 characters"},
+        NameCase{"PointFirst", ".TXT", "it begins with a point"},
+        NameCase{"FourAfterPoint", "A.TEXT", "more than three characters follow its point"},
+        NameCase{"SecondPoint", "A.B.C", "it holds a second point"}, NameCase{"Blank", "MY DAY", "it holds a blank"},
+        NameCase{"Plus", "A+B", "it holds the character +, which a file name cannot hold"},
+        NameCase{"TwelveCharacters", "ABCDEFGH.TXT", ""},
+        NameCase{"ThirteenCharacters", "ABCDEFGHI.TXT", "it is longer than 12 characters"},
+        NameCase{"TwelveWithoutPoint", "ABCDEFGHIJKL", ""}, NameCase{"ThreeAfterPointOfLongName", "ABCDEFGH.TX", ""},
+        NameCase{"TwoPointsTogether", "A..B", "it holds a second point"},
+        NameCase{"OnlyPoint", ".", "it begins with a point"}, NameCase{"Tab", "A\tB", "it holds a control character"},
+        NameCase{"ControlByte", "A\x01", "it holds a control character"},
+        NameCase{"NulByte", std::string("A\0B", 3), "it holds a control character"},
+        NameCase{"DeleteCharacterAllowed", "DAY\x7F.TXT", ""}, NameCase{"HighBytesAllowed", "\x80\xE9T\xFF.\xC4", ""},
+        NameCase{"OtherPunctuation", "A-B_C!#$%&'(", ""}, NameCase{"EmptyIsValidHere", "", ""}),
     [](const auto& info) { return info.param.label; });
 
 TEST(ArchiveNames, EveryByteBetweenTwoLetters) {
-    // blanks, control bytes (DEL included) and the thirteen characters of the file system are
-    // refused; every other byte, code 128 and above included, is allowed
+    // codes of 32 or less and the thirteen characters of the file system are refused; every
+    // other byte is allowed, DEL and the codes of 128 and above included
     const std::string forbidden = "\"*+,/:;<=>?\\|";
     for (int c = 0; c < 256; ++c) {
         const std::string name = std::string("A") + static_cast<char>(c) + "B";
-        const bool expected = c > 32 && c != 0x7F && forbidden.find(static_cast<char>(c)) == std::string::npos;
+        const bool expected = c > 32 && forbidden.find(static_cast<char>(c)) == std::string::npos;
         EXPECT_EQ(IsValidArchiveName(name), expected) << "byte " << c;
     }
 }
+
+struct LookupCase {
+    const char* label;
+    std::string saved;  ///< the archive file's name on disk
+    std::string typed;
+};
+
+class ArchiveLookup : public ::testing::TestWithParam<LookupCase> {};
+
+// Load finds a saved archive under its name typed in the other case.
+TEST_P(ArchiveLookup, FindsTheSavedFileInAnyCase) {
+    test::TempWorkingFolder wf;
+    wf.write("Archive/" + GetParam().saved, "\x0C@A01Tam\r\n");
+    const auto path = ArchivePath(wf.folder(), GetParam().typed);
+    EXPECT_EQ(path, wf / ("Archive/" + GetParam().saved));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ArchiveLookup,
+                         ::testing::Values(LookupCase{"Ascii", "DAY1.TXT", "day1.txt"},
+                                           LookupCase{"AcuteE", "\xC3\x89LAN.TXT", "\xC3\xA9lan.txt"},
+                                           LookupCase{"AcuteELowerSaved", "\xC3\xA9lan.txt", "\xC3\x89LAN.TXT"},
+                                           LookupCase{"Umlaut", "M\xC3\x9CLLER", "m\xC3\xbcller"},
+                                           LookupCase{"Sigma", "\xCE\xA3UM", "\xCF\x83um"},
+                                           LookupCase{"DeleteCharacter", "DAY\x7F.TXT", "day\x7F.txt"}),
+                         [](const auto& info) { return info.param.label; });
 
 // A working folder with a day's report files, as the cutting of the report text leaves it.
 class ArchiveFiles : public ::testing::Test {

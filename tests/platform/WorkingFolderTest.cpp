@@ -49,5 +49,52 @@ TEST(Cp437, BoxDrawingAndRoundTrip) {
     EXPECT_EQ(bad, 2u);
 }
 
+struct FoldCase {
+    const char* label;
+    std::string a, b;
+    bool same;
+};
+
+class NameFolding : public ::testing::TestWithParam<FoldCase> {};
+
+// The names of one folder, compared as every lookup compares them.
+TEST_P(NameFolding, Compare) { EXPECT_EQ(foldName(GetParam().a) == foldName(GetParam().b), GetParam().same); }
+
+INSTANTIATE_TEST_SUITE_P(Names, NameFolding,
+                         ::testing::Values(FoldCase{"Ascii", "DAY1.TXT", "day1.txt", true},
+                                           FoldCase{"Utf8AcuteE", "\xC3\x89LAN.TXT", "\xC3\xA9lan.txt", true},
+                                           FoldCase{"Utf8Umlauts", "\xC3\x84\xC3\x96\xC3\x9C",
+                                                    "\xC3\xA4\xC3\xB6\xC3\xBC", true},
+                                           FoldCase{"Utf8CedillaRingAeTilde", "\xC3\x87\xC3\x85\xC3\x86\xC3\x91",
+                                                    "\xC3\xA7\xC3\xA5\xC3\xA6\xC3\xB1", true},
+                                           FoldCase{"Utf8SigmaPhi", "\xCE\xA3\xCE\xA6", "\xCF\x83\xCF\x86", true},
+                                           FoldCase{"Cp437AcuteE", "\x90LAN", "\x82lan", true},
+                                           FoldCase{"Cp437AllPairs", "\x80\x9A\x90\x8E\x8F\x92\x99\xA5\xE4\xE8",
+                                                    "\x87\x81\x82\x84\x86\x91\x94\xA4\xE5\xED", true},
+                                           FoldCase{"DeleteCharacter",
+                                                    "A\x7F"
+                                                    "B",
+                                                    "a\x7F"
+                                                    "b",
+                                                    true},
+                                           // letters without a pair in the code page stay apart
+                                           FoldCase{"Cp437AlphaAndSharpS", "\xE0", "\xE1", false},
+                                           FoldCase{"Utf8CircumflexOutsideTheCodePage", "\xC3\x82", "\xC3\xA2", false},
+                                           FoldCase{"AccentIsNoCase", "\xC3\xA9", "e", false},
+                                           FoldCase{"BoxDrawingNotALetter", "\xC4", "\xC5", false},
+                                           // a name in one spelling is not the same name in the other
+                                           FoldCase{"Utf8AgainstCp437", "\xC3\x89", "\x82", false}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(Cp437, FoldTableKeepsEveryOtherByte) {
+    int changed = 0;
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char folded = cp437FoldCase(static_cast<unsigned char>(b));
+        if (folded != b) ++changed;
+        EXPECT_EQ(cp437FoldCase(folded), folded) << "byte " << b;  // folding twice changes nothing more
+    }
+    EXPECT_EQ(changed, 26 + 10);
+}
+
 }  // namespace
 }  // namespace morvanta

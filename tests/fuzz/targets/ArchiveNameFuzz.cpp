@@ -12,15 +12,15 @@
 namespace morvanta::fuzz {
 namespace {
 
-// The rule as a user would read it: at most twelve characters; none a blank, a control
-// character or one of " * + , / : ; < = > ? \ |; at most one point, neither first nor followed
+// The rule as a user would read it: at most twelve characters; none of code 32 or less, or one
+// of " * + , / : ; < = > ? \ |; at most one point, neither first nor followed
 // by more than three characters.
 bool plainShortName(std::string_view name) {
     if (name.size() > 12) return false;
     std::size_t points = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (c <= 0x20 || c == 0x7F) return false;
+        if (c <= 0x20) return false;
         if (std::string_view("\"*+,/:;<=>?\\|").find(static_cast<char>(c)) != std::string_view::npos) return false;
         if (c == '.' && (i == 0 || ++points > 1 || name.size() - i - 1 > 3)) return false;
     }
@@ -34,12 +34,13 @@ int FuzzArchiveName(const std::uint8_t* data, std::size_t size) {
     const bool valid = IsValidArchiveName(name);
     FUZZ_CHECK(valid == plainShortName(name),
                std::string(valid ? "accepted" : "refused") + " the name \"" + std::string(name) + "\"");
+    FUZZ_CHECK(valid || !ArchiveNameFault(name).empty(), "a refused name comes without its reason");
     if (!valid || name.empty()) return 0;
     FUZZ_CHECK(name.size() <= 12 && name.find('/') == std::string_view::npos &&
                    name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-                   std::none_of(name.begin(), name.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+                   std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; }),
                "a valid name is no plain short name");
+    FUZZ_CHECK(ArchiveNameFault(name).empty(), "a valid name comes with a fault");
 
     // Save under the name and load it back: one new file, in the Archive folder.
     ScratchFolder& scratch = ScratchFolder::instance();
