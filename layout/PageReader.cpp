@@ -75,9 +75,10 @@ inline bool anyBits(const std::uint64_t* map, std::size_t from, std::size_t to) 
 
 }  // namespace
 
-PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant)
+PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters)
     : file_(printFile),
       variant_(variant),
+      translateHigh_(variant == PageVariant::Windows && !ownCharacters),
       chunk_(kChunk + kPad),
       low_(kChunk / 64 + 1),
       shown_(kChunk / 64 + 1),
@@ -85,7 +86,7 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
       markPath_(BestMarkPath()) {
     for (int b = 0; b < 256; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
-        if (variant == PageVariant::Windows && c >= 0x80) c = HighCharTable[c - 0x80];
+        if (translateHigh_ && c >= 0x80) c = HighCharTable[c - 0x80];
         translate_[static_cast<std::size_t>(b)] = c;
         Kind kind = kOrdinary;
         if (c == 0x0C || (variant == PageVariant::Windows && c == 0x02))
@@ -110,7 +111,7 @@ void PageReader::markBytes() {
     std::memset(chunk_.data() + len_, 0x0D, kPad);
     const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
     // High bytes are translated for the system printer: their look-alike decides.
-    MarkBytes(reinterpret_cast<const unsigned char*>(chunk_.data()), words, variant_ == PageVariant::Windows,
+    MarkBytes(reinterpret_cast<const unsigned char*>(chunk_.data()), words, translateHigh_,
               {low_.data(), shown_.data(), high_.data()}, markPath_);
 }
 
@@ -157,7 +158,7 @@ inline std::size_t PageReader::readLineInto(char* out, bool& text) {
             else
                 for (std::size_t i = 0; i < keep; i += 16) std::memcpy(out + n + i, data + pos_ + i, 16);
             visible = visible || anyBits(shown_.data(), pos_, pos_ + keep);
-            if (variant_ == PageVariant::Windows && anyBits(high_.data(), pos_, pos_ + keep)) {
+            if (translateHigh_ && anyBits(high_.data(), pos_, pos_ + keep)) {
                 for (std::size_t i = n; i < n + keep; ++i) {
                     const unsigned char c = translate_[static_cast<unsigned char>(out[i])];
                     out[i] = static_cast<char>(c);
@@ -191,7 +192,7 @@ inline bool PageReader::readPlainLine(char* out, std::size_t& length, bool& text
     const unsigned char kind = kind_[static_cast<unsigned char>(data[stop])];
     if (kind != kLineEnd && kind != kPageBreak) return false;
     const bool any = stop > from;
-    if (variant_ == PageVariant::Windows && any && anyBits(high_.data(), from, stop)) return false;
+    if (translateHigh_ && any && anyBits(high_.data(), from, stop)) return false;
     text = any && anyBits(shown_.data(), from, stop);
     length = stop - from;
     pos_ = stop + 1;

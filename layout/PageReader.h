@@ -62,7 +62,9 @@ public:
     static constexpr int kMaxLineLength = 80;
     static constexpr int kNoByte = -1;
 
-    PageReader(const std::filesystem::path& printFile, PageVariant variant);
+    /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
+    /// are, for a printer that draws the code page 437 characters themselves.
+    PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
@@ -101,6 +103,7 @@ private:
 
     ByteFile file_;
     PageVariant variant_;
+    bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.
     std::array<unsigned char, 256> translate_{};
     std::array<unsigned char, 256> kind_{};

@@ -10,13 +10,19 @@
 #include "platform/PrinterCanvas.h"
 #include "platform/RawSpooler.h"
 #include "platform/WorkingFolder.h"
+#include "print/PrintProgress.h"
 
 namespace morvanta {
 
 /// Prints `printFileName` on the canvas in layout G (landscape), H, I or J (portrait); any
-/// other letter prints nothing. Throws IoError or PrinterError; a begun document is aborted.
-void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
-                  PrinterCanvas& canvas);
+/// other letter prints nothing. With a progress, reports each sheet and stops before the next
+/// one once asked (PrintCancelled). Throws IoError or PrinterError; a begun document is aborted.
+void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
+                  const PrintRunOptions& options = {});
+
+/// The sheets PrintWindows would print on `canvas`, found without drawing.
+int CountWindowsSheets(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
+                       PrinterCanvas& canvas, bool ownCharacters = false);
 
 /// Writes the PCL stream of `printFileName` to Morvanta.PCL in layout G, H, I or J; any other
 /// letter reads and writes nothing. Throws IoError.
@@ -24,7 +30,10 @@ void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char 
 
 /// Sends the file unchanged to `printer` as one raw document named "Morvanta", in blocks of
 /// 16384 bytes. An empty file submits nothing. Throws IoError when the file cannot be read and
-/// PrinterError when the queue refuses; a refused document is withdrawn.
-void SpoolRaw(const std::filesystem::path& path, const std::string& printer, RawSpooler& spooler);
+/// PrinterError when the queue refuses; a refused document is withdrawn. With a progress, the
+/// stream's form feeds count its sheets, and a stop asked for before the document is finished
+/// withdraws it (PrintCancelled).
+void SpoolRaw(const std::filesystem::path& path, const std::string& printer, RawSpooler& spooler,
+              PrintProgress* progress = nullptr);
 
 }  // namespace morvanta

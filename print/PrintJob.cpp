@@ -139,13 +139,14 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
     out.commit();
 }
 
-void RunBackEnd(const WorkingFolder& folder, int mode, bool legal, bool duplex, PrintTarget& target) {
+void RunBackEnd(const WorkingFolder& folder, int mode, bool legal, bool duplex, PrintTarget& target,
+                const PrintRunOptions& options) {
     PrintFilesGuard guard(folder);
     if (mode >= 0 && mode <= 3) {
-        PrintWindows(folder, kPrintFile, LayoutLetter(mode), target.canvas);
+        PrintWindows(folder, kPrintFile, LayoutLetter(mode), target.canvas, options);
     } else if (IsPclMode(mode)) {
         PrintPCL(folder, kPrintFile, LayoutLetter(mode), legal, duplex);
-        SpoolRaw(folder.path(kPclFile), target.printerName, target.spooler);
+        SpoolRaw(folder.path(kPclFile), target.printerName, target.spooler, options.progress);
     }
     guard.done();
 }

@@ -11,6 +11,7 @@
 #include "platform/PrinterCanvas.h"
 #include "platform/RawSpooler.h"
 #include "platform/WorkingFolder.h"
+#include "print/PrintProgress.h"
 
 namespace morvanta {
 
@@ -56,7 +57,9 @@ struct PrintTarget {
 };
 
 /// Runs the back end of `mode` on Morvanta.PRN, then deletes Morvanta.PRN and Morvanta.PCL
-/// whether it succeeded or not. Throws IoError or PrinterError.
-void RunBackEnd(const WorkingFolder& folder, int mode, bool legal, bool duplex, PrintTarget& target);
+/// whether it succeeded or not. Throws IoError, PrinterError or, when its progress asked for a
+/// stop, PrintCancelled.
+void RunBackEnd(const WorkingFolder& folder, int mode, bool legal, bool duplex, PrintTarget& target,
+                const PrintRunOptions& options = {});
 
 }  // namespace morvanta

@@ -8,6 +8,7 @@
 #include "layout/PageReader.h"
 #include "print/Backends.h"
 #include "print/PageGeometry.h"
+#include "print/PrintProgress.h"
 
 namespace morvanta {
 namespace {
@@ -22,10 +23,36 @@ constexpr int kLegalShift = 360;
 constexpr int kSmallPortrait = 0;  // 7 pt, 120 lines a group
 constexpr int kLargePortrait = 3;  // 9 pt, 90 lines a group
 
+// Stands in for the printer while a run only counts its sheets: page sizes from the real
+// canvas, nothing drawn.
+class SheetCounter : public PrinterCanvas {
+public:
+    explicit SheetCounter(PrinterCanvas& printer) : printer_(printer) {}
+    int sheets() const { return sheets_; }
+
+    void setOrientation(Orientation orientation) override { printer_.setOrientation(orientation); }
+    int pageWidth() const override { return printer_.pageWidth(); }
+    int pageHeight() const override { return printer_.pageHeight(); }
+    void beginDocument() override { sheets_ = 1; }
+    void newPage() override { ++sheets_; }
+    void endDocument() override {}
+    void abortDocument() noexcept override {}
+    void setFont(std::string_view, int, bool) override {}
+    void drawText(int, int, std::string_view) override {}
+
+private:
+    PrinterCanvas& printer_;
+    int sheets_ = 0;
+};
+
 class WinPrintRun {
 public:
-    WinPrintRun(const WorkingFolder& folder, std::string_view name, PrinterCanvas& canvas)
-        : reader_(folder.path(name), PageVariant::Windows), canvas_(canvas) {}
+    WinPrintRun(const WorkingFolder& folder, std::string_view name, PrinterCanvas& canvas,
+                const PrintRunOptions& options, int totalSheets)
+        : reader_(folder.path(name), PageVariant::Windows, options.ownCharacters),
+          canvas_(canvas),
+          progress_(options.progress),
+          totalSheets_(totalSheets) {}
 
     void WinPortraitDocument(int layoutCode) {
         const int linesPerGroup = layoutCode == kSmallPortrait ? 120 : 90;
@@ -44,6 +71,7 @@ public:
 
 private:
     void run(int pointSize, int linesPerGroup, bool landscape) {
+        StopIfCancelled(progress_);
         canvas_.beginDocument();
         try {
             canvas_.setFont(kFontName, pointSize, true);
@@ -58,6 +86,8 @@ private:
                 else
                     WinPortraitPage(groups);
             }
+            // A stop asked for during the last sheet still withdraws the whole document.
+            StopIfCancelled(progress_);
             canvas_.endDocument();
         } catch (...) {
             canvas_.abortDocument();
@@ -93,9 +123,17 @@ private:
     // Sheets are started only when something is to be drawn on them, so a page that prints
     // nothing leaves no blank sheet behind, at the end of the file or anywhere else.
     void freshSheet() {
-        if (!sheetUsed_) return;
-        canvas_.newPage();
-        sheetUsed_ = false;
+        if (sheetUsed_) {
+            StopIfCancelled(progress_);
+            canvas_.newPage();
+            sheetUsed_ = false;
+            ++sheet_;
+        } else if (sheet_ == 0) {
+            sheet_ = 1;
+        } else {
+            return;
+        }
+        if (progress_) progress_->sheet(sheet_, totalSheets_);
     }
 
     void printGroup(int g, int virtualX) {
@@ -119,6 +157,9 @@ private:
     ColumnSplit split_;
     PrinterCanvas& canvas_;
     WinGeometry geometry_;
+    PrintProgress* progress_;
+    int totalSheets_;
+    int sheet_ = 0;  // the sheet being drawn, 1-based
     int layoutCode_ = kLargePortrait;
     int CursorX_ = 0;
     int CursorY_ = 0;
@@ -128,15 +169,40 @@ private:
 
 }  // namespace
 
-void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
-                  PrinterCanvas& canvas) {
+namespace {
+
+void runLayout(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
+               const PrintRunOptions& options, int totalSheets) {
     switch (layoutLetter) {
-    case 'G': WinPrintRun(folder, printFileName, canvas).WinLandscapeDocument(); break;
-    case 'H': WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kSmallPortrait); break;
+    case 'G': WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinLandscapeDocument(); break;
+    case 'H':
+        WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kSmallPortrait);
+        break;
     case 'I':
-    case 'J': WinPrintRun(folder, printFileName, canvas).WinPortraitDocument(kLargePortrait); break;
+    case 'J':
+        WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kLargePortrait);
+        break;
     default: break;
     }
+}
+
+}  // namespace
+
+int CountWindowsSheets(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
+                       PrinterCanvas& canvas, bool ownCharacters) {
+    SheetCounter counter(canvas);
+    PrintRunOptions plain;
+    plain.ownCharacters = ownCharacters;
+    runLayout(folder, printFileName, layoutLetter, counter, plain, 0);
+    return counter.sheets();
+}
+
+void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
+                  const PrintRunOptions& options) {
+    // The layout is cheap beside the drawing: a first pass finds the sheets to count down.
+    const int total =
+        options.progress ? CountWindowsSheets(folder, printFileName, layoutLetter, canvas, options.ownCharacters) : 0;
+    runLayout(folder, printFileName, layoutLetter, canvas, options, total);
 }
 
 }  // namespace morvanta

@@ -63,7 +63,7 @@ void WriteScheduleFile(const WorkingFolder& folder, const std::vector<std::strin
 }
 
 void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, const SimoSettings& settings, bool twoUp,
-                   PrinterCanvas& canvas) {
+                   PrinterCanvas& canvas, PrintProgress* progress) {
     // The whole filtered schedule is read before the document begins, so a file failure never
     // leaves a half-printed document behind.
     const std::vector<std::string> lines = readTextLines(folder.path(kScheduleFile));
@@ -74,7 +74,11 @@ void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, con
         static_cast<std::uint16_t>(std::min<std::size_t>(lines.size(), std::numeric_limits<std::uint16_t>::max()));
     const SimoPaging paging = SimoLinesPerPage(settings.optimum, settings.maximum, count);
     const int perPage = paging.linesPerPage;
+    const int pages = static_cast<int>((lines.size() + perPage - 1) / perPage);
+    const int sheets = paging.pageClass == 2 && twoUp ? 1 : pages;
+    int sheet = 1;
 
+    StopIfCancelled(progress);
     canvas.beginDocument();
     try {
         const long long width = canvas.pageWidth();
@@ -89,10 +93,14 @@ void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, con
                 onPage = 0;
                 if (paging.pageClass == 2 && twoUp)
                     x = static_cast<int>(width / 2);
-                else
+                else {
+                    StopIfCancelled(progress);
                     canvas.newPage();
+                    ++sheet;
+                }
             }
             if (onPage == 0) {
+                if (progress) progress->sheet(sheet, sheets);
                 canvas.setFont(kFont, 18, true);
                 canvas.drawText(x + 525, 75, raceDate);
                 canvas.setFont(kFont, 12, true);
@@ -105,6 +113,7 @@ void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, con
             y += pitch;
             if (onPage % 4 == 0) y += gap;
         }
+        StopIfCancelled(progress);
         canvas.endDocument();
     } catch (...) {
         canvas.abortDocument();

@@ -9,6 +9,7 @@
 
 #include "platform/PrinterCanvas.h"
 #include "platform/WorkingFolder.h"
+#include "print/PrintProgress.h"
 
 namespace morvanta {
 
@@ -35,9 +36,10 @@ void WriteScheduleFile(const WorkingFolder& folder, const std::vector<std::strin
 
 /// Prints the lines of SimoDump.LST on the canvas (nothing when there are none), paged as
 /// SimoLinesPerPage says, two-up when `twoUp` and the schedule takes exactly two pages.
+/// With a progress, reports each sheet and stops before the next once asked (PrintCancelled).
 /// Throws IoError or PrinterError; a begun document is aborted.
 void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, const SimoSettings& settings, bool twoUp,
-                   PrinterCanvas& canvas);
+                   PrinterCanvas& canvas, PrintProgress* progress = nullptr);
 
 /// The working copies of the schedule options dialog, with the coupling that keeps the optimum
 /// not above the maximum. Values step by 4 between 32 and 64.

@@ -3,6 +3,8 @@
 // the back end of each mode with both print files removed afterwards, on failure too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/IoError.h"
 #include "platform/RawSpooler.h"
 #include "print/Backends.h"
+#include "print/OutputModes.h"
 #include "print/PrintJob.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -280,6 +283,95 @@ TEST(RunBackEnd, MissingPrintFileIsAnIoErrorAndNothingIsSpooled) {
     EXPECT_TRUE(job.spooler.documents.empty());
     EXPECT_TRUE(job.printFilesGone());
 }
+
+// Records the sheets a run reports; asks for a stop once sheet `stopAt` is reported.
+class SheetLog : public PrintProgress {
+public:
+    explicit SheetLog(int stopAt = 0) : stopAt_(stopAt) {}
+    void sheet(int n, int total) override {
+        sheets.push_back(n);
+        totals.push_back(total);
+        if (n == stopAt_) stop_ = true;
+    }
+    bool cancelRequested() const override { return stop_; }
+
+    std::vector<int> sheets;
+    std::vector<int> totals;
+
+private:
+    int stopAt_;
+    bool stop_ = false;
+};
+
+// Four pages of two blocks each, one sheet a page.
+std::string fourPages() {
+    std::string text;
+    for (int page = 1; page <= 4; ++page) text += "\x0C" + crlf({"page " + std::to_string(page), "", "second block"});
+    return text;
+}
+
+std::vector<std::string> drawing(const RecordingCanvas& canvas) {
+    std::vector<std::string> calls;
+    for (const auto& call : canvas.log())
+        if (call.rfind("orientation:", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
+int formFeeds(const std::string& bytes) { return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\x0C')); }
+
+TEST(RunBackEnd, ProgressCountsEverySheetOfEveryMode) {
+    for (int mode = 0; mode <= 7; ++mode) {
+        Job job(fourPages());
+        SheetLog progress;
+        job.run(mode, false, false);
+        Job counted(fourPages());
+        counted.target.printerName = "Laser";
+        RunBackEnd(counted.wf.folder(), mode, false, false, counted.target, {&progress, false});
+        const int expected = IsPclMode(mode) ? formFeeds(counted.spooler.documents.at(0).bytes)
+                                             : static_cast<int>(counted.canvas.sheets().size());
+        ASSERT_EQ(expected, 4) << mode;
+        EXPECT_EQ(progress.sheets.back(), expected) << mode;
+        EXPECT_TRUE(std::is_sorted(progress.sheets.begin(), progress.sheets.end())) << mode;
+        EXPECT_EQ(progress.sheets.front(), 1) << mode;
+        for (int total : progress.totals) EXPECT_EQ(total, expected) << mode;
+        // Watching a job changes nothing of what it prints (counting sets the orientation once more).
+        EXPECT_EQ(drawing(counted.canvas), drawing(job.canvas)) << mode;
+        if (IsPclMode(mode)) EXPECT_EQ(counted.spooler.documents[0].bytes, job.spooler.documents.at(0).bytes);
+    }
+}
+
+struct CancelCase {
+    const char* name;
+    int mode;
+    int stopAt;  // the sheet during which the user asks for a stop
+};
+
+class CancelledJobs : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelledJobs, WithdrawWhatTheyBeganAndRemoveThePrintFiles) {
+    Job job(fourPages());
+    SheetLog progress(GetParam().stopAt);
+    EXPECT_THROW(RunBackEnd(job.wf.folder(), GetParam().mode, false, false, job.target, {&progress, false}),
+                 PrintCancelled);
+    EXPECT_EQ(progress.sheets.back(), GetParam().stopAt);
+    EXPECT_TRUE(job.printFilesGone());
+    if (IsPclMode(GetParam().mode)) {
+        ASSERT_EQ(job.spooler.documents.size(), 1u);
+        EXPECT_TRUE(job.spooler.documents[0].cancelled);
+        EXPECT_FALSE(job.spooler.documents[0].finished);
+    } else {
+        EXPECT_EQ(job.canvas.log().back(), "abort");
+        EXPECT_EQ(std::count(job.canvas.log().begin(), job.canvas.log().end(), "end"), 0);
+        // Nothing is drawn on the sheet after the one the stop was asked on.
+        EXPECT_EQ(job.canvas.sheets().size(), static_cast<std::size_t>(GetParam().stopAt));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, CancelledJobs,
+                         ::testing::Values(CancelCase{"FirstSheetPortrait", 2, 1},
+                                           CancelCase{"LastSheetPortrait", 0, 4},
+                                           CancelCase{"LastSheetLandscape", 3, 4}, CancelCase{"RawStream", 6, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvanta

@@ -242,5 +242,20 @@ TEST(WindowsBackend, RefusedDocumentIsThePrintersError) {
     EXPECT_FALSE(canvas.inDocument());
 }
 
+TEST(PrintWindows, OwnCharactersKeepTheHighBytesLookAlikesOtherwise) {
+    const std::string page = "\x0C" + std::string("\xB3\xC4\xDB\x82 8\xABt\r\nsecond\r\n");
+    for (bool own : {false, true}) {
+        test::TempWorkingFolder wf;
+        wf.write("Morvanta.PRN", page);
+        RecordingCanvas canvas;
+        PrintRunOptions options;
+        options.ownCharacters = own;
+        PrintWindows(wf.folder(), "Morvanta.PRN", 'J', canvas, options);
+        ASSERT_EQ(canvas.sheets().size(), 1u);
+        ASSERT_EQ(canvas.sheets()[0].draws.size(), 2u);
+        EXPECT_EQ(canvas.sheets()[0].draws[0].text, own ? "\xB3\xC4\xDB\x82 8\xABt" : "|-*  8 t") << own;
+    }
+}
+
 }  // namespace
 }  // namespace morvanta

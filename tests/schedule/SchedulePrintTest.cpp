@@ -180,6 +180,22 @@ struct SheetCase {
     std::vector<std::array<int, 3>> pages;
 };
 
+// The sheets a run reports; asks for a stop once sheet `stopAt` is reported.
+class SheetLog : public PrintProgress {
+public:
+    explicit SheetLog(int stopAt = 0) : stopAt_(stopAt) {}
+    void sheet(int n, int total) override {
+        reported.push_back({n, total});
+        stop_ = stop_ || n == stopAt_;
+    }
+    bool cancelRequested() const override { return stop_; }
+    std::vector<std::array<int, 2>> reported;
+
+private:
+    int stopAt_;
+    bool stop_ = false;
+};
+
 class Sheets : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(Sheets, PagesSheetsAndHalves) {
@@ -189,9 +205,14 @@ TEST_P(Sheets, PagesSheetsAndHalves) {
     WriteScheduleFile(wf.folder(), lines);
     RecordingCanvas canvas(4801, 6360);  // odd width: the right half starts at W div 2
     if (c.landscape) canvas.setOrientation(PrinterCanvas::Orientation::Landscape);
-    PrintSchedule(wf.folder(), kDate, SimoSettings{}, c.twoUp, canvas);
+    SheetLog progress;
+    PrintSchedule(wf.folder(), kDate, SimoSettings{}, c.twoUp, canvas, &progress);
 
     const auto pages = pagesOf(canvas);
+    const int sheets = c.pages.back()[0] + 1;
+    ASSERT_EQ(progress.reported.size(), pages.size());
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ(progress.reported[k], (std::array<int, 2>{c.pages[k][0] + 1, sheets})) << "page " << k + 1;
     ASSERT_EQ(pages.size(), c.pages.size());
     std::size_t next = 0;
     for (std::size_t k = 0; k < pages.size(); ++k) {
@@ -327,6 +348,19 @@ TEST(PrintSchedule, FailureAfterBeginAbortsTheDocument) {
     EXPECT_FALSE(canvas.inDocument());
     EXPECT_EQ(canvas.log().back(), "abort");
     EXPECT_EQ(std::count(canvas.log().begin(), canvas.log().end(), "end"), 0);
+}
+
+TEST(PrintSchedule, CancelStopsBeforeTheNextSheetAndWithdrawsTheDocument) {
+    test::TempWorkingFolder wf;
+    WriteScheduleFile(wf.folder(), scheduleLines(129));
+    for (int stopAt : {2, 5}) {
+        RecordingCanvas canvas;
+        SheetLog progress(stopAt);
+        EXPECT_THROW(PrintSchedule(wf.folder(), kDate, SimoSettings{}, false, canvas, &progress), PrintCancelled);
+        EXPECT_EQ(canvas.sheets().size(), static_cast<std::size_t>(stopAt));
+        EXPECT_EQ(canvas.log().back(), "abort");
+        EXPECT_EQ(std::count(canvas.log().begin(), canvas.log().end(), "end"), 0);
+    }
 }
 
 TEST(PrintSchedule, RefusedDocumentIsReported) {
