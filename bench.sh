@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Benchmarks: builds Morvanta in build-bench (Release), makes the sample days, times every
-# measurement side by side with its floor or peer in the same run, and prints one table of
-# medians and ratios.
+# measurement against its floor or peer in the same run, and prints one table and a growth table.
 #
-#   ./bench.sh                 BENCH_RUNS=N sets the runs per timing (default 15)
+#   ./bench.sh          BENCH_PAIRS=N sets the timed pairs of each row (default 15, at least 11)
 #
-# Work files go to a fresh temporary folder (under TMPDIR when set), removed at the end.
+# Every row is timed in interleaved pairs (A B A B ...), each run after its own untimed
+# preparation, and its ratio is the median of the pairs' ratios, so drift of a shared machine
+# cancels out. Work files go to a fresh temporary folder (under TMPDIR when set), removed at the end.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$PWD
-runs=${BENCH_RUNS:-15}
-pdf_runs=$(( runs < 5 ? runs : 5 ))
-memory_runs=$(( runs < 7 ? runs : 7 ))
+pairs=${BENCH_PAIRS:-15}
+(( pairs >= 11 )) || pairs=11
+slow_pairs=3   # the PDF path and its peer take seconds a run
 
 tools/install-deps.sh
 python=/usr/bin/python3
@@ -19,7 +20,7 @@ python=/usr/bin/python3
 
 echo "Building in build-bench (Release)..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_copy \
+cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_intake \
   bench_print_driver bench_pdf_driver bench_viewer bench_floor_window bench_startup >/dev/null
 B=$root/build-bench
 
@@ -39,12 +40,17 @@ mkdir -p "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset USERPROFILE DISPLAY
 
-rows=$work/rows.tsv
+rows=$work/rows.tsv growth=$work/growth.tsv
 : >"$rows"
-# row MEASUREMENT OURS PEER UNIT GOAL_KIND GOAL_VALUE PEER_NAME
-row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
+: >"$growth"
+# row MEASUREMENT UNIT GOAL_KIND GOAL_VALUE PEER_NAME PAIRS_OUTPUT...
+#   UNIT ms: PAIRS_OUTPUT is pairs.py's line; UNIT KB: ours, peer, noise band (all KB)
+row() { local IFS=$'\t'; printf '%s\n' "$*" >>"$rows"; }
 
-# ---- helper scripts, run by hyperfine without a shell ---------------------------------------
+# A B A B ... timing (bench/pairs.py): PREPARE_A COMMAND_A PREPARE_B COMMAND_B [PAIRS] [WARMUP]
+pairs() { "$python" "$root/bench/pairs.py" "${5:-$pairs}" "${6:-2}" "$1" "$2" "$3" "$4"; }
+
+# ---- helper scripts ------------------------------------------------------------------------
 
 # The working folder as a close leaves it: the report text whole again, no report files.
 cat >"$work/after_close.sh" <<'EOF'
@@ -53,7 +59,8 @@ EOF
 cat >"$work/fresh_dir.sh" <<'EOF'
 rm -rf "$1" && mkdir -p "$1"
 EOF
-# The peer of the intake: the byte mapping with tr, then csplit at every marker line.
+# The peer of the intake: the byte mapping with tr, then csplit at the marker lines (a form feed
+# or 0x02, then an "@" and a name), the lines the program starts a report file at.
 map=""
 for ((b = 0; b < 256; b++)); do
   printf -v octal '\\%03o' $(( ~(((b >> 4) | (b << 4)) & 0xFF) & 0xFF ))
@@ -61,19 +68,11 @@ for ((b = 0; b < 256; b++)); do
 done
 cat >"$work/peer_intake.sh" <<EOF
 export LC_ALL=C
-tail -c +4097 "\$1" | tr '\\000-\\377' '$map' | (cd "\$2" && csplit -s -z -n 5 -f R - \$'/[\\f\\x02]/' '{*}')
+tail -c +4097 "\$1" | tr '\\000-\\377' '$map' | (cd "\$2" && csplit -s -z -n 5 -f R - \$'/[\\f\\x02][^@]*@[!-\\xff]/' '{*}')
 EOF
 cat >"$work/peer_pdf.sh" <<'EOF'
 enscript -q -B -X ibmpc -p - "$1" | ps2pdf - "$2"
 EOF
-
-# hyperfine over a few commands; prints their medians in seconds, in order.
-medians() {
-  local json=$work/hyperfine.json
-  hyperfine -N --style none --export-json "$json" "$@" >/dev/null
-  "$python" -c 'import json,sys; print(" ".join("%.6f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$json"
-}
-median_of() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # ---- the days ---------------------------------------------------------------------------------
 
@@ -87,69 +86,90 @@ make_day() {  # NAME GENERATOR-ARGUMENTS...
   "$B/bench/bench_intake" "$f"   # the report text and options of a day that was opened once
   bash "$work/after_close.sh" "$f"
 }
+make_print_day() {  # NAME GENERATOR-ARGUMENTS...: the stamped print file of every listed report
+  make_day "$@"
+  "$B/bench/bench_print_driver" prepare "$(folder "$1")" >/dev/null
+}
+bytes() { stat -c %s "$1"; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+
 echo "Making the sample days..."
 make_day typical --typical
 make_day large --large
-make_day growth1 --reports 400
-make_day growth10 --reports 4000
-make_day print-typical --typical
-make_day print-large --large
-T=$(folder typical) L=$(folder large) G1=$(folder growth1) G10=$(folder growth10)
-PT=$(folder print-typical) PL=$(folder print-large)
-"$B/bench/bench_print_driver" prepare "$PT" >/dev/null
-"$B/bench/bench_print_driver" prepare "$PL" >/dev/null
-bytes() { stat -c %s "$1"; }
-mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+make_print_day print-typical --typical
+make_print_day print-large --large
+growth_sizes=(100 400 1000 4000)
+for n in "${growth_sizes[@]}"; do
+  if (( n == 1000 )); then continue; fi
+  make_day "growth$n" --reports "$n"
+  make_print_day "print$n" --reports "$n"
+done
+make_print_day print40 --reports 40   # the smallest print file, about 1 MB
+T=$(folder typical) L=$(folder large) PT=$(folder print-typical) PL=$(folder print-large)
+growth_folder() { (( $1 == 1000 )) && folder large || folder "growth$1"; }
+print_folder() { (( $1 == 1000 )) && folder print-large || folder "print$1"; }
 echo "  typical day $(mb "$(bytes "$T/Data/Morvanta.DAT")") MB, large day $(mb "$(bytes "$L/Data/Morvanta.DAT")") MB," \
      "print file of the large day $(mb "$(bytes "$PL/Morvanta.PRN")") MB"
 
+# The floor of each day's intake: the files its intake writes, packed once.
+for n in "${growth_sizes[@]}"; do
+  f=$(growth_folder "$n")
+  "$B/bench/bench_floor_intake" pack "$f" "$work/pack$n"
+  bash "$work/after_close.sh" "$f"
+done
+
 # ---- intake -----------------------------------------------------------------------------------
 
-echo "Timing the intake of the large day..."
-out=$(medians --warmup 2 --runs "$runs" \
-  --prepare "bash $work/after_close.sh $L" "$B/bench/bench_intake $L" \
-  --prepare "rm -f $work/floor.1 $work/floor.2 $work/floor.3" \
-  "$B/bench/bench_floor_copy $L/Data/Morvanta.DAT $work/floor.1 $work/floor.2 $work/floor.3" \
-  --prepare "bash $work/fresh_dir.sh $work/peer" "bash $work/peer_intake.sh $L/Data/Morvanta.DAT $work/peer")
-read -r ours floor peer <<<"$out"
-row "intake, large day" "$ours" "$floor" ms at_most 1.5 "floor: read + write 3 times"
-row "intake, large day" "$ours" "$peer" ms below 1 "peer: tr | csplit"
-bash "$work/after_close.sh" "$L"
+intake_pair() {  # FOLDER PACK: the intake against its floor, on the same folder
+  pairs "bash $work/after_close.sh $1" "$B/bench/bench_intake $1" \
+        "bash $work/after_close.sh $1" "$B/bench/bench_floor_intake write $1 $2"
+}
+echo "Timing the intake against its floor at every size..."
+for n in "${growth_sizes[@]}"; do
+  f=$(growth_folder "$n")
+  out=$(intake_pair "$f" "$work/pack$n")
+  printf '%s\t' intake "$n" "$(mb "$(bytes "$f/Data/Morvanta.DAT")")" 1.3 $out >>"$growth"; echo >>"$growth"
+  (( n == 1000 )) && row "intake, large day" ms at_most 1.3 "floor: the same files written" $out
+  bash "$work/after_close.sh" "$f"
+done
 
-echo "Timing the intake at 10 x the data..."
-out=$(medians --warmup 1 --runs "$runs" \
-  --prepare "bash $work/after_close.sh $G1" "$B/bench/bench_intake $G1" \
-  --prepare "bash $work/after_close.sh $G10" "$B/bench/bench_intake $G10")
-read -r one ten <<<"$out"
-row "intake, 4000 reports ($(mb "$(bytes "$G10/Data/Morvanta.DAT")") MB)" "$ten" "$one" ms at_most 11 \
-    "400 reports ($(mb "$(bytes "$G1/Data/Morvanta.DAT")") MB)"
+echo "Timing the intake against tr | csplit..."
+out=$(pairs "bash $work/after_close.sh $L" "$B/bench/bench_intake $L" \
+            "bash $work/fresh_dir.sh $work/peer" "bash $work/peer_intake.sh $L/Data/Morvanta.DAT $work/peer")
+row "intake, large day" ms below 1 "peer: tr | csplit at the marker lines" $out
+pieces=$(find "$work/peer" -type f | wc -l)
+bash "$work/after_close.sh" "$L"
 
 # ---- printing ---------------------------------------------------------------------------------
 
-echo "Timing PrintPCL on the large day's print file..."
-out=$(medians --warmup 2 --runs "$runs" \
-  --prepare "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" \
-  --prepare "rm -f $work/copy.prn" "$B/bench/bench_floor_copy $PL/Morvanta.PRN $work/copy.prn" \
-  --prepare "rm -f $work/enscript.ps" "enscript -q -B -X ibmpc -p $work/enscript.ps $PL/Morvanta.PRN")
-read -r ours floor peer <<<"$out"
-row "PrintPCL, large day" "$ours" "$floor" ms at_most 2 "floor: copying the file"
-row "PrintPCL, large day" "$ours" "$peer" ms below 1 "peer: enscript to PostScript"
+echo "Timing PrintPCL against cat at every size..."
+for n in 40 "${growth_sizes[@]}"; do
+  f=$(print_folder "$n")
+  out=$(pairs "rm -f $f/Morvanta.PCL" "$B/bench/bench_print_driver pcl $f" \
+              "rm -f $work/copy.prn" "cat $f/Morvanta.PRN > $work/copy.prn")
+  printf '%s\t' PrintPCL "$n" "$(mb "$(bytes "$f/Morvanta.PRN")")" 1.5 $out >>"$growth"; echo >>"$growth"
+  (( n == 1000 )) && row "PrintPCL, large day" ms at_most 1.5 "floor: cat of the same bytes" $out
+done
+rm -f "$PL/Morvanta.PCL" "$work/copy.prn"
+
+echo "Timing PrintPCL against enscript..."
+out=$(pairs "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" \
+            "rm -f $work/enscript.ps" "enscript -q -B -X ibmpc -p $work/enscript.ps $PL/Morvanta.PRN" 11 1)
+row "PrintPCL, large day" ms below 1 "peer: enscript to PostScript" $out
 
 echo "Timing the system printer path to a PDF (this takes a while)..."
-out=$(medians --warmup 0 --runs "$pdf_runs" \
-  --prepare "rm -f $work/ours.pdf" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" \
-  --prepare "rm -f $work/peer.pdf" "bash $work/peer_pdf.sh $PL/Morvanta.PRN $work/peer.pdf")
-read -r ours peer <<<"$out"
-row "PrintWindows to PDF, large day" "$ours" "$peer" ms below 1 "peer: enscript | ps2pdf"
+out=$(pairs "rm -f $work/ours.pdf" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" \
+            "rm -f $work/peer.pdf" "bash $work/peer_pdf.sh $PL/Morvanta.PRN $work/peer.pdf" "$slow_pairs" 0)
+row "PrintWindows to PDF, large day" ms below 1 "peer: enscript | ps2pdf" $out
 
 # ---- the viewer -------------------------------------------------------------------------------
 
 echo "Timing the viewer on the largest report..."
-out=$("$B/bench/bench_viewer" "$L" $(( runs * 2 + 1 )) 2>/dev/null)
+out=$("$B/bench/bench_viewer" "$L" $(( pairs * 2 + 1 )) 2>/dev/null)
 read -r _ largest _ ours _ qt _ entries <<<"$out"
 bash "$work/after_close.sh" "$L"
-row "showing the largest report ($(( largest / 1024 )) KB)" "$(awk -v v="$ours" 'BEGIN{print v/1000}')" \
-    "$(awk -v v="$qt" 'BEGIN{print v/1000}')" ms under_ms 50 "Qt: the same text from memory"
+row "showing the largest report ($(( largest / 1024 )) KB)" ms under_ms 50 "Qt: the same text from memory" \
+    "$ours" "$qt" "$(awk -v a="$ours" -v b="$qt" 'BEGIN{print a/b}')" - - 0 0 0 0
 
 # ---- start-up and memory on a real display ----------------------------------------------------
 
@@ -157,85 +177,96 @@ echo "Starting a virtual display..."
 Xvfb -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 -displayfd 3 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(cat "$work/display")"
-on_display() { env -u QT_QPA_PLATFORM DISPLAY="$display" "$@"; }
-program() {  # DAY COMMAND...: the program on that day's working folder
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+startup() {  # DAY [--linger S]: the program on that day's working folder, to its main window mapped
   local day=$1; shift
-  on_display USERPROFILE="$work/$day" "$@"
+  echo "probe:env USERPROFILE=$work/$day $B/bench/bench_startup $* 'Build :' $B/app/morvanta"
 }
 
-echo "Timing start-up to the first report shown, typical day..."
-ours_ms=() floor_ms=()
-for ((i = -2; i < runs; i++)); do   # two rounds to warm up, then alternating runs
-  o=$(program typical "$B/bench/bench_startup" "Build :" "$B/app/morvanta")
-  f=$(on_display "$B/bench/bench_startup" "Morvanta floor" "$B/bench/bench_floor_window" "Morvanta floor")
-  if (( i >= 0 )); then ours_ms+=("$o"); floor_ms+=("$f"); fi
-done
-row "start-up to first report, typical day" "$(awk -v v="$(median_of "${ours_ms[@]}")" 'BEGIN{print v/1000}')" \
-    "$(awk -v v="$(median_of "${floor_ms[@]}")" 'BEGIN{print v/1000}')" ms at_most 1.3 "floor: minimal Qt window"
+# The first report the typical day shows, for the floor program to show.
+first=$("$B/bench/bench_intake" "$T" first)
+cp "$T/$first" "$work/first-report"
+bash "$work/after_close.sh" "$T"
 
+echo "Timing start-up against the Qt floor, typical day..."
+out=$(pairs "" "$(startup typical)" \
+            "" "probe:$B/bench/bench_startup 'Morvanta floor' $B/bench/bench_floor_window 'Morvanta floor' $work/first-report")
+row "start-up to first report, typical day" ms at_most 1.15 "floor: splash, list and report in Qt" $out
+
+echo "Timing start-up against tr | csplit, large day..."
+out=$(pairs "" "$(startup large)" \
+            "bash $work/fresh_dir.sh $work/peer" "bash $work/peer_intake.sh $L/Data/Morvanta.DAT $work/peer")
+row "start-up to first report, large day" ms below 1 "peer: tr | csplit at the marker lines" $out
+
+# Peak memory: the large day against the typical one, in pairs; the noise band is the wider
+# spread of the two days' own runs in this same measurement.
+memory_row() {  # NAME PAIRS_OUTPUT...
+  local name=$1; shift
+  local -a v=("$@")
+  row "$name" KB at_most_plus "$(( 3 * largest_file / 1024 ))" "typical day" \
+      "${v[5]}" "${v[6]}" "$(( v[7] > v[8] ? v[7] : v[8] ))"
+}
 echo "Measuring peak memory..."
-peak_kb() {  # COMMAND...: maximum resident set size of the command, in KB
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-  awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt"
-}
-program_peak() {  # DAY: the program started, its first report drawn, closed by SIGTERM
-  program "$1" "$B/bench/bench_startup" --linger 1 "Build :" /usr/bin/time -v -o "$work/time.txt" "$B/app/morvanta" >/dev/null
-  awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt"
-}
-largest_report() {  # FOLDER: the largest report file of a split day, in bytes
-  "$B/bench/bench_intake" "$1"
-  find "$1" -maxdepth 1 -type f ! -name Morvanta.TXT ! -iname SimoDump.LST -printf '%s\n' | sort -n | tail -1
-  bash "$work/after_close.sh" "$1"
-}
-largest=$(largest_report "$L")
-allowance=$(( 3 * largest / 1024 ))
-typical_kb=() large_kb=()
-for ((i = -1; i < memory_runs; i++)); do   # one round to warm up, then alternating runs
-  t=$(program_peak typical)
-  l=$(program_peak large)
-  if (( i >= 0 )); then typical_kb+=("$t"); large_kb+=("$l"); fi
-done
-row "peak memory, program, large day" "$(median_of "${large_kb[@]}")" "$(median_of "${typical_kb[@]}")" KB \
-    plus_kb "$allowance" "typical day"
-typical_kb=() large_kb=()
-for ((i = 0; i < memory_runs; i++)); do
-  typical_kb+=("$(peak_kb "$B/bench/bench_print_driver" pcl "$PT")")
-  large_kb+=("$(peak_kb "$B/bench/bench_print_driver" pcl "$PL")")
-done
-row "peak memory, PrintPCL, large day" "$(median_of "${large_kb[@]}")" "$(median_of "${typical_kb[@]}")" KB \
-    plus_kb "$allowance" "typical day"
-row "peak memory, PrintWindows to PDF, large day" "$(peak_kb "$B/bench/bench_pdf_driver" "$PL" "$work/ours.pdf")" \
-    "$(peak_kb "$B/bench/bench_pdf_driver" "$PT" "$work/ours.pdf")" KB plus_kb "$allowance" "typical day"
+"$B/bench/bench_intake" "$L"
+largest_file=$(find "$L" -maxdepth 1 -type f ! -name Morvanta.TXT ! -iname SimoDump.LST -printf '%s\n' | sort -n | tail -1)
+bash "$work/after_close.sh" "$L"
+export TMPDIR=$work
+memory_row "peak memory, program, large day" $(PAIRS_RSS=1 pairs "" "$(startup large --linger 1)" "" "$(startup typical --linger 1)" 11 1)
+memory_row "peak memory, PrintPCL, large day" \
+  $(PAIRS_RSS=1 pairs "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" "rm -f $PT/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PT" 11 1)
+memory_row "peak memory, PrintWindows to PDF, large day" \
+  $(PAIRS_RSS=1 pairs "" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" "" "$B/bench/bench_pdf_driver $PT $work/ours.pdf" "$slow_pairs" 0)
 
-# ---- the table --------------------------------------------------------------------------------
+# ---- further measurements ---------------------------------------------------------------------
+# A new row goes here: time it with `pairs` against its floor or peer and add it with `row`
+# (see the rows above for the arguments).
+
+# ---- the tables -------------------------------------------------------------------------------
 
 echo
-"$python" - "$rows" "$runs" "$largest" "$entries" <<'EOF'
+"$python" - "$rows" "$growth" "$pairs" "$largest" "$entries" "$pieces" <<'EOF'
 import sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
-print(f"Medians of {sys.argv[2]} runs (PDF and memory: fewer); largest report {int(sys.argv[3]) // 1024} KB;"
-      f" report list of the large day: {sys.argv[4]} entries.\n")
-table = [("Measurement", "Ours", "Peer or floor", "Ratio", "Goal", "Met")]
-for name, ours, peer, unit, kind, goal, peer_name in rows:
-    ours, peer, goal = float(ours), float(peer), float(goal)
+growth = [line.rstrip("\n").split("\t") for line in open(sys.argv[2])]
+pairs, largest, entries, pieces = sys.argv[3:]
+
+def show(table):
+    widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
+    for i, r in enumerate(table):
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+        if i == 0:
+            print("  ".join("-" * w for w in widths))
+
+print(f"Medians of {pairs} interleaved pairs (the PDF path: 3); the ratio is the median of the pairs' ratios,"
+      f" lowest and highest beside it.\nLargest report {int(largest) // 1024} KB; report list of the large day:"
+      f" {entries} entries; tr | csplit makes {pieces} files of the large day.\n")
+table = [("Measurement", "Ours", "Floor or peer", "Ratio (range)", "Goal", "Met")]
+for name, unit, kind, goal, peer_name, *v in rows:
+    goal = float(goal)
     if unit == "ms":
-        shown = lambda v: f"{v * 1000:.1f} ms"
+        ours, peer, ratio, lo, hi = float(v[0]), float(v[1]), float(v[2]), v[3], v[4]
+        spread = f" ({float(lo):.2f}-{float(hi):.2f})" if lo != "-" else ""
+        if kind == "at_most":
+            goal_text, met = f"<= {goal:g} x", ratio <= goal
+        elif kind == "below":
+            goal_text, met = "faster than peer", ratio < 1
+        else:
+            goal_text, met = f"< {goal:g} ms", ours < goal
+        table.append((name, f"{ours:.1f} ms", f"{peer:.1f} ms ({peer_name})", f"{ratio:.2f}{spread}", goal_text,
+                      "yes" if met else "NO"))
     else:
-        shown = lambda v: f"{v / 1024:.1f} MB"
-    ratio = ours / peer if peer else float("inf")
-    if kind == "at_most":
-        goal_text, met = f"<= {goal:g} x", ratio <= goal
-    elif kind == "below":
-        goal_text, met = "faster than peer", ratio < 1
-    elif kind == "under_ms":
-        goal_text, met = f"< {goal:g} ms", ours * 1000 < goal
-    else:
-        goal_text, met = f"<= typical + {goal / 1024:.2f} MB", ours <= peer + goal
-    table.append((name, shown(ours), f"{shown(peer)} ({peer_name})", f"{ratio:.2f}", goal_text, "yes" if met else "NO"))
-widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
-for i, r in enumerate(table):
-    print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
-    if i == 0:
-        print("  ".join("-" * w for w in widths))
+        ours, peer, band = (float(x) for x in v[:3])
+        met = ours - peer <= goal + band
+        table.append((name, f"{ours / 1024:.1f} MB", f"{peer / 1024:.1f} MB ({peer_name})", f"{ours / peer:.2f}",
+                      f"<= typical + {goal / 1024:.2f} MB + noise {band / 1024:.2f} MB", "yes" if met else "NO"))
+show(table)
+
+print("\nGrowth: each size against its floor (intake: the same files written; PrintPCL: cat of the print file).\n")
+table = [("Measurement", "Reports", "Input", "Ours", "Floor", "Ratio (range)", "Goal", "Met")]
+for name, reports, size, goal, *v in growth:
+    ours, floor, ratio, lo, hi = (float(x) for x in v[:5])
+    table.append((name, reports, f"{size} MB", f"{ours:.1f} ms", f"{floor:.1f} ms", f"{ratio:.2f} ({lo:.2f}-{hi:.2f})",
+                  f"<= {goal} x", "yes" if ratio <= float(goal) else "NO"))
+show(table)
 EOF

@@ -3,9 +3,11 @@
 // decoding the data file, splitting the report text, and the report list with the E reports
 // limited.
 //
-//   bench_intake FOLDER     FOLDER is a working folder holding Data/Morvanta.DAT
+//   bench_intake FOLDER [first]   FOLDER is a working folder holding Data/Morvanta.DAT; with
+//                                 "first", the file of the list's first report is printed
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "catalogue/Options.h"
 #include "catalogue/ReportList.h"
@@ -15,8 +17,9 @@
 
 int main(int argc, char** argv) {
     using namespace morvanta;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_intake FOLDER\n");
+    const bool printFirst = argc == 3 && std::string_view(argv[2]) == "first";
+    if (argc != 2 && !printFirst) {
+        std::fprintf(stderr, "usage: bench_intake FOLDER [first]\n");
         return 2;
     }
     try {
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_intake: the day has no reports\n");
             return 1;
         }
+        if (printFirst && list.selected >= 0)
+            std::printf("%s\n", reports[static_cast<std::size_t>(list.entries[list.selected].report)].file.c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_intake: %s\n", error.what());
