@@ -148,6 +148,42 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path, ReadOr
     return lines;
 }
 
+void toLineText(std::string& text) {
+    if (const auto* z = static_cast<const char*>(std::memchr(text.data(), kCtrlZ, text.size())))
+        text.resize(static_cast<std::size_t>(z - text.data()));
+    // A last line without LF counts when any byte of it was seen, a CR included.
+    const std::size_t lastLf = text.rfind('\n');
+    const bool openLine = text.size() > (lastLf == std::string::npos ? 0 : lastLf + 1);
+    char* const begin = text.data();
+    const char* read = begin;
+    const char* const end = begin + text.size();
+    char* write = begin;
+    while (read < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
+        const char* stop = cr ? cr : end;
+        if (write != read) std::memmove(write, read, static_cast<std::size_t>(stop - read));
+        write += stop - read;
+        read = cr ? cr + 1 : end;
+    }
+    text.resize(static_cast<std::size_t>(write - begin));
+    if (openLine) text.push_back('\n');
+}
+
+void readLineText(const std::filesystem::path& path, std::string& text, ReadOrigin origin) {
+    constexpr std::size_t kStep = 1 << 18;
+    ByteFile in(path, origin);
+    text.clear();
+    for (;;) {
+        const std::size_t have = text.size();
+        if (text.capacity() - have < kStep) text.reserve(std::max(2 * text.capacity(), have + kStep));
+        text.resize(have + kStep);
+        const std::size_t n = in.read(text.data() + have, kStep);
+        text.resize(have + n);
+        if (n == 0) break;
+    }
+    toLineText(text);
+}
+
 // ---- TextWriter ------------------------------------------------------------------------------
 
 TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)

@@ -75,6 +75,13 @@ std::vector<std::string> splitTextLines(std::string_view text);
 /// All lines of a file.
 std::vector<std::string> readTextLines(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);
 
+/// The lines of a file by the same rules, as one text into `text` (its memory reused): each line
+/// followed by LF, no CR, nothing from a Ctrl-Z on. For reading many files fast, as a search does.
+void readLineText(const std::filesystem::path& path, std::string& text, ReadOrigin origin = ReadOrigin::Own);
+
+/// The same rules applied to bytes already in memory, in place.
+void toLineText(std::string& text);
+
 /// Buffered writer of text lines and raw bytes into a NewFile. Throws IoError.
 ///
 /// Created with Mode::Replace, the text goes to a temporary file beside the target and reaches

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The search of every report file of a day, as "Find in all reports" runs it, timed in-process
+// after one warm-up run: the day is cut into report files first, as the program's start-up
+// leaves it, and joined back at the end.
+//
+//   bench_search FOLDER TEXT RUNS     FOLDER is a working folder holding Morvanta.TXT
+//
+// Prints "reports N bytes B hits H median_us U max_us M".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "intake/ReportFiles.h"
+#include "platform/WorkingFolder.h"
+#include "search/ReportSearch.h"
+
+int main(int argc, char** argv) {
+    using namespace morvanta;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench_search FOLDER TEXT RUNS\n");
+        return 2;
+    }
+    try {
+        const WorkingFolder folder{std::filesystem::path(argv[1])};
+        const int runs = std::max(1, std::atoi(argv[3]));
+        ScheduleTable schedule;
+        const ReportNameList reports = SplitReportText(folder, schedule);
+        std::vector<SearchTarget> targets;
+        std::uintmax_t bytes = 0;
+        for (const ReportFile& r : reports) {
+            targets.push_back({r.name, folder.path(r.file)});
+            bytes += std::filesystem::file_size(targets.back().path);
+        }
+        const std::vector<Needle> needles = {Needle(argv[2])};
+        std::vector<double> times;
+        std::size_t hits = 0;
+        for (int i = -1; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const SearchOutcome out = SearchReports(targets, needles);
+            const auto end = std::chrono::steady_clock::now();
+            hits = out.hitCount;
+            if (i >= 0) times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        }
+        RejoinReportFiles(folder, reports);
+        std::sort(times.begin(), times.end());
+        std::printf("reports %zu bytes %ju hits %zu median_us %.0f max_us %.0f\n", targets.size(), bytes, hits,
+                    times[times.size() / 2], times.back());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_search: %s\n", error.what());
+        return 1;
+    }
+}
