@@ -35,6 +35,7 @@
 #include "platform/TextLines.h"
 #include "platform/qt/DesktopShortcut.h"
 #include "platform/qt/Resources.h"
+#include "resources/ProgramIcon.h"
 
 namespace morvanta {
 namespace {
@@ -302,7 +303,7 @@ void TMainForm::DirtyUp() {
             SaveOptions(folder, optionsRecord);
 
         // 4. Desktop launcher to the installed program.
-        MakeDesktopShortcut(folder.path("Exec/Morvanta.EXE"), kShortcutTitle);
+        MakeDesktopShortcut(folder.path("Exec/Morvanta.EXE"), kShortcutTitle, kIconName);
 
         // 5. Output mode, flags, PRINT button and the mode spinner.
         RestoreOutputMode();
@@ -482,7 +483,7 @@ void TMainForm::WTFClickE() {
 
 void TMainForm::ListBox1MouseDown() {
     PrintCounter->setText(QString::fromStdString(jobCounter.text()));
-    MakeDesktopShortcut(std::filesystem::path(programPath), kShortcutTitle);
+    MakeDesktopShortcut(std::filesystem::path(programPath), kShortcutTitle, kIconName);
 }
 
 void TMainForm::ListBox1MouseUp() { PrintCounter->setText(QStringLiteral("    ")); }

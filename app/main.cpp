@@ -23,6 +23,7 @@
 #include "platform/Environment.h"
 #include "platform/qt/InstanceGuard.h"
 #include "resources/EmbeddedTexts.h"
+#include "resources/ProgramIcon.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ int main(int argc, char** argv) {
     (void)morvanta::environS();
 
     QApplication app(argc, argv);
+    // The window class (the application name) and the desktop file name are what the menu
+    // entry's StartupWMClass and file name say, so the desktop matches the window to it.
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
+    QApplication::setWindowIcon(morvanta::ProgramIcon());
 
     morvanta::InstanceGuard guard;  // held until the process ends
     if (!guard.tryAcquire(2000)) {

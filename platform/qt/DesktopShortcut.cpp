@@ -67,7 +67,7 @@ bool isLauncher(const QString& path, const QByteArray& bytes, QFileDevice::Permi
 
 }  // namespace
 
-void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title) {
+void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title, const std::string& icon) {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty() || !QDir().mkpath(desktop)) return;
 
@@ -79,6 +79,7 @@ void MakeDesktopShortcut(const std::filesystem::path& target, const std::string&
     entry += QLatin1String("Name=") + escapeValue(QString::fromStdString(title)) + QLatin1Char('\n');
     entry += QLatin1String("Exec=") + execArgument(program) + QLatin1Char('\n');
     if (!folder.isEmpty()) entry += QLatin1String("Path=") + escapeValue(folder) + QLatin1Char('\n');
+    if (!icon.empty()) entry += QLatin1String("Icon=") + escapeValue(QString::fromStdString(icon)) + QLatin1Char('\n');
 
     const QString path = QDir(desktop).filePath(QString::fromStdString(title) + QLatin1String(".desktop"));
     const QByteArray bytes = entry.toUtf8();

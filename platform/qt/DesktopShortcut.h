@@ -7,8 +7,9 @@
 
 namespace morvanta {
 
-/// Writes "<title>.desktop" on the user's desktop, starting `target` in its own folder. Any
-/// failure passes silently: the launcher is a convenience.
-void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title);
+/// Writes "<title>.desktop" on the user's desktop, starting `target` in its own folder and
+/// showing the theme icon `icon` (none when empty). Any failure passes silently: the launcher
+/// is a convenience.
+void MakeDesktopShortcut(const std::filesystem::path& target, const std::string& title, const std::string& icon = {});
 
 }  // namespace morvanta

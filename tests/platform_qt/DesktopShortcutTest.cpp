@@ -40,7 +40,7 @@ class DesktopShortcutTarget : public DesktopShortcut, public ::testing::WithPara
 TEST_P(DesktopShortcutTarget, LauncherStartsTheTargetInItsFolder) {
     const TargetCase& c = GetParam();
     const std::filesystem::path folder = home_ / c.folder;
-    MakeDesktopShortcut(folder / "Morvanta.EXE", "Velmoor MORVANTA");
+    MakeDesktopShortcut(folder / "Morvanta.EXE", "Velmoor MORVANTA", "morvanta");
 
     ASSERT_TRUE(std::filesystem::exists(launcher()));
     const std::string home = home_.string();
@@ -51,6 +51,7 @@ TEST_P(DesktopShortcutTarget, LauncherStartsTheTargetInItsFolder) {
         "[Desktop Entry]",       "Type=Application",
         "Name=Velmoor MORVANTA", "Exec=\"" + home + "/" + c.exec + "/Morvanta.EXE\"",
         "Path=" + escapedPath,
+        "Icon=morvanta",
     };
     EXPECT_EQ(readTextLines(launcher()), expected);
 
