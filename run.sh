@@ -23,6 +23,9 @@ install -m 0755 build/app/morvanta "$work/Exec/Morvanta.EXE"
 if ! ls "$work/Data" | grep -qi '^morvanta\.dat$'; then
   build/tools/make_sample_day --typical "$work/Data/Morvanta.DAT"
 fi
+# The icon the window and the desktop launcher name, where the desktop looks for the user's own.
+install -D -m 0644 resources/icon/morvanta.svg \
+  "${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps/morvanta.svg"
 if [ -n "$subscriber" ]; then
   printf '%s\r\n' "$subscriber" > "$work/Exec/Morvanta.SUB"
 fi
