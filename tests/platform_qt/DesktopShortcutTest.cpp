@@ -50,8 +50,7 @@ TEST_P(DesktopShortcutTarget, LauncherStartsTheTargetInItsFolder) {
     const std::vector<std::string> expected = {
         "[Desktop Entry]",       "Type=Application",
         "Name=Velmoor MORVANTA", "Exec=\"" + home + "/" + c.exec + "/Morvanta.EXE\"",
-        "Path=" + escapedPath,
-        "Icon=morvanta",
+        "Path=" + escapedPath,   "Icon=morvanta",
     };
     EXPECT_EQ(readTextLines(launcher()), expected);
 
