@@ -4,9 +4,11 @@
 #include "intake/DataDecoder.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "platform/FreeSpace.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 
@@ -66,6 +68,11 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
     const unsigned blockCount = block[0] | (block[1] << 8);
     const auto dayNumber = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
     if (onDayNumber) onDayNumber(dayNumber);
+
+    // A header may claim far more blocks than the file holds (a missing block repeats the last
+    // one): what it asks for must fit before anything is written.
+    RequireRoom(folder.root(), std::uintmax_t{blockCount} * kBlockSize, 1, "decode", data.path().string(),
+                "the report text of its " + std::to_string(blockCount) + " blocks");
 
     // The old report text stays whole until the new one is complete.
     TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);

@@ -9,9 +9,12 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ByteScan.h"
+#include "platform/FreeSpace.h"
 #include "platform/IoError.h"
+#include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -20,6 +23,9 @@ namespace {
 constexpr std::size_t kScheduleLineLength = 63;
 // Room below the file system's 255 bytes for a "~N" variant and the ".partial" name of a replace.
 constexpr std::size_t kMaxFileNameBase = 230;
+
+// How many reports the split cuts between two looks at the room left.
+constexpr std::size_t kReportsPerRoomCheck = 64;
 
 constexpr char kFormFeed = 0x0C;
 constexpr char kStartOfText = 0x02;
@@ -73,10 +79,10 @@ std::filesystem::path listedPath(const WorkingFolder& folder, const std::string&
     return folder.root() / onDiskName;
 }
 
-// Whether anything stands at `path` (a link counts as itself).
-bool isEntry(const std::filesystem::path& path) {
+// Whether a regular file stands at `path` (a link counts as itself, not as what it points to).
+bool isRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec));
 }
 
 // Keeps the first of every equal name, in order; sorts positions rather than hashing the names,
@@ -98,20 +104,26 @@ void DropLaterRepeats(std::vector<const std::string*>& names) {
 // Cuts the report text line by line; one report file and its shadow copy are open at a time.
 class ReportSplitter {
 public:
-    explicit ReportSplitter(const WorkingFolder& folder) : folder_(folder), existing_(folder.listNames()) {}
+    ReportSplitter(const WorkingFolder& folder, const TextReader& text)
+        : folder_(folder), text_(text.path()), existing_(folder.listNames()) {
+        // The report files and shadow copies hold the text twice over.
+        RequireRoom(folder.root(), 2 * text.size(), 0, "split", text_.string(), "the report files of the day");
+    }
     ReportSplitter(const ReportSplitter&) = delete;
     ReportSplitter& operator=(const ReportSplitter&) = delete;
 
-    // A split that failed part-way leaves no half-written report behind.
+    // A split that failed leaves nothing behind: the caller gets no list of the files, so no
+    // rejoin would ever take them away again.
     ~ReportSplitter() {
-        if (!file_) return;
-        file_.reset();
+        if (finished_) return;
+        file_.reset();  // an unfinished pair removes itself
         shadow_.reset();
-        const ReportFile& unfinished = reports_.back();
-        for (const std::string* name : {&unfinished.file, &unfinished.shadow}) {
-            try {
-                removeFileIfExists(listedPath(folder_, *name));
-            } catch (const IoError&) {
+        for (const ReportFile& report : reports_) {
+            for (const std::string* name : {&report.file, &report.shadow}) {
+                try {
+                    removeFileIfExists(listedPath(folder_, *name));
+                } catch (const IoError&) {
+                }
             }
         }
     }
@@ -129,6 +141,7 @@ public:
 
     ReportNameList finish() {
         closeReport();
+        finished_ = true;
         return std::move(reports_);
     }
 
@@ -143,49 +156,85 @@ private:
 
     void StartReportFile(std::string_view name) {
         closeReport();
+        // A text can name far more reports than the file system has files for (a header that
+        // claims thousands of blocks, each repeating the same markers): the room is looked at
+        // every so many reports, so the split stops with one error before the disk is full.
+        if (reports_.size() % kReportsPerRoomCheck == 0)
+            RequireRoom(folder_.root(), 0, 2 * kReportsPerRoomCheck, "split", text_.string(),
+                        "the report files of the day");
         ReportFile report;
         report.name = std::string(name);
         report.file = claim(report.name);
         report.shadow = claim(shadowNameOf(report.name));
-        // Both names are free now (claim() removed what was there), so the files are written in
-        // place: a temporary file and a rename each would cost the file system two more
-        // directory changes per file, thousands on a large day. The destructor removes a pair
-        // left unfinished.
+        // Both names are free now (claim() removed what was there), so the files are made at
+        // their own names: a temporary file and a rename each would cost the file system two
+        // more directory changes per file, thousands on a large day.
         reports_.push_back(std::move(report));
         const ReportFile& added = reports_.back();
         file_ = std::make_unique<TextWriter>(listedPath(folder_, added.file), TextWriter::Mode::Create);
         shadow_ = std::make_unique<TextWriter>(listedPath(folder_, added.shadow), TextWriter::Mode::Create);
     }
 
+    // True when a name is not to be had: another report of this split holds it, it is none a
+    // report may take, or a folder of that name (in any case) stands in the working folder.
+    bool taken(const std::string& candidate, const std::string& folded) const {
+        if (claimed_.count(folded) || !isUsableFileName(candidate)) return true;
+        const auto it = existing_.find(folded);
+        if (it == existing_.end()) return false;
+        for (const std::string& entry : it->second)
+            if (describeEntry(listedPath(folder_, entry)) == "a folder") return true;
+        return false;
+    }
+
     // A file name no other report of this split holds: `base` itself where free, else the first
-    // free "base~N". A file of that name left from before (in any case) is removed first: the
-    // new one is written fresh, since renaming over many existing files makes the file system
-    // flush each of them.
+    // free "base~N". Every entry that folds to the name goes first: report files left from
+    // before in any case, and whatever link, pipe or device was planted there (the entry
+    // itself, never what it points to). The new file is written fresh, since renaming over
+    // many existing files makes the file system flush each of them.
     std::string claim(std::string base) {
         if (base.size() > kMaxFileNameBase) base.resize(kMaxFileNameBase);
         std::string candidate = base;
         std::string folded = foldName(candidate);
-        if (claimed_.count(folded) || !isUsableFileName(candidate)) {
+        if (taken(candidate, folded)) {
             int& next = nextVariant_[foldName(base)];
             if (next < 2) next = 2;
             do {
                 candidate = base + "~" + std::to_string(next++);
                 folded = foldName(candidate);
-            } while (claimed_.count(folded));
+            } while (taken(candidate, folded));
         }
         claimed_.insert(folded);
-        const auto it = existing_.find(folded);
-        if (it != existing_.end()) removeFileIfExists(listedPath(folder_, it->second));
+        clear(folded);
+        // The name the report asked for is the one a user looks for: nothing but a folder stays
+        // there, even when a folder made the report take another.
+        if (candidate != base) clear(foldName(base));
         return candidate;
     }
 
+    // Removes every entry but a folder whose name folds to `folded`, once: what the split
+    // makes there itself is never in the listing.
+    void clear(const std::string& folded) {
+        const auto it = existing_.find(folded);
+        if (it == existing_.end()) return;
+        std::vector<std::string> folders;
+        for (const std::string& entry : it->second) {
+            if (describeEntry(listedPath(folder_, entry)) == "a folder")
+                folders.push_back(entry);
+            else
+                removeFileIfExists(listedPath(folder_, entry));
+        }
+        it->second = std::move(folders);
+    }
+
     const WorkingFolder& folder_;
-    const std::unordered_map<std::string, std::string> existing_;
+    const std::filesystem::path text_;
+    std::unordered_map<std::string, std::vector<std::string>> existing_;
     std::unordered_set<std::string> claimed_;
     std::unordered_map<std::string, int> nextVariant_;
     std::unique_ptr<TextWriter> file_;
     std::unique_ptr<TextWriter> shadow_;
     ReportNameList reports_;
+    bool finished_ = false;
 };
 
 }  // namespace
@@ -206,7 +255,7 @@ ScheduleTable LoadScheduleTable(const WorkingFolder& folder) {
 ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& schedule) {
     schedule = LoadScheduleTable(folder);
     TextReader text(folder.path("Morvanta.TXT"));
-    ReportSplitter splitter(folder);
+    ReportSplitter splitter(folder, text);
     std::string line;
     while (text.next(line)) splitter.addLine(line);
     return splitter.finish();
@@ -218,13 +267,18 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
     // under the name the list holds, so that name is tried first; only a file renamed since
     // (another case) needs a listing of the folder, made once and only then: on a large day a
     // listing of thousands of names would be the largest thing the close holds.
-    std::optional<std::unordered_map<std::string, std::string>> listing;
+    // Only a regular file counts: a link, pipe or folder put in a report's place since the split
+    // is neither read nor removed.
+    std::optional<std::unordered_map<std::string, std::vector<std::string>>> listing;
     auto present = [&](const std::string& name) -> const std::string* {
         if (name.empty()) return nullptr;
-        if (isEntry(listedPath(folder, name))) return &name;
+        if (isRegularFile(listedPath(folder, name))) return &name;
         if (!listing) listing = folder.listNames();
         const auto it = listing->find(foldName(name));
-        return it == listing->end() ? nullptr : &it->second;
+        if (it == listing->end()) return nullptr;
+        for (const std::string& entry : it->second)
+            if (isRegularFile(listedPath(folder, entry))) return &entry;
+        return nullptr;
     };
 
     // E reports come back in full from their shadow copies, the others with their edits from the

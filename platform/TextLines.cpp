@@ -75,6 +75,12 @@ std::size_t ByteFile::read(char* data, std::size_t size) {
     return done;
 }
 
+std::uintmax_t ByteFile::size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw IoError::fromErrno("read", show(path_));
+    return static_cast<std::uintmax_t>(st.st_size);
+}
+
 bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
 
 // ---- TextReader ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     /// Takes the first `size` bytes of buffered().
     void consume(std::size_t size) { pos_ += size; }
     const std::filesystem::path& path() const noexcept { return path_; }
+    /// The file's size in bytes as it was opened.
+    std::uintmax_t size() const;
 
 private:
     bool refill();
@@ -63,6 +66,7 @@ public:
     /// Next line into `line` (without its line end); false at the end of the text.
     bool next(std::string& line);
     const std::filesystem::path& path() const noexcept { return file_.path(); }
+    std::uintmax_t size() const { return file_.size(); }
 
 private:
     ByteFile file_;

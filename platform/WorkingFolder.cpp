@@ -14,18 +14,25 @@ bool isEntry(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The existing entry of `dir` whose name folds to the same as `name`, or `name` itself.
+// The existing entry of `dir` whose name folds to the same as `name`, or `name` itself. Of
+// several that fold alike, a real file or folder is taken before a link, a pipe or a device.
 std::string matchEntry(const std::filesystem::path& dir, const std::string& name) {
     if (isEntry(dir / name)) return name;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return name;
     const std::string want = foldName(name);
     std::string found = name;
+    bool real = false;
     while (const dirent* e = ::readdir(d)) {
-        if (foldName(e->d_name) == want) {
+        if (foldName(e->d_name) != want) continue;
+        struct stat st {};
+        const bool isReal =
+            ::lstat((dir / e->d_name).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+        if (found == name || (isReal && !real)) {
             found = e->d_name;
-            break;
+            real = isReal;
         }
+        if (real) break;
     }
     ::closedir(d);
     return found;
@@ -112,14 +119,14 @@ bool WorkingFolder::exists(std::string_view relative) const {
     return ::stat(path(relative).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::unordered_map<std::string, std::string> WorkingFolder::listNames(std::string_view subfolder) const {
-    std::unordered_map<std::string, std::string> names;
+std::unordered_map<std::string, std::vector<std::string>> WorkingFolder::listNames(std::string_view subfolder) const {
+    std::unordered_map<std::string, std::vector<std::string>> names;
     const std::filesystem::path dir = subfolder.empty() ? root_ : path(subfolder);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return names;
     while (const dirent* e = ::readdir(d)) {
         const std::string n = e->d_name;
-        if (n != "." && n != "..") names.emplace(foldName(n), n);
+        if (n != "." && n != "..") names[foldName(n)].push_back(n);
     }
     ::closedir(d);
     return names;

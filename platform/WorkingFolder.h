@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace morvanta {
 
@@ -27,8 +28,8 @@ public:
     bool exists(std::string_view relative) const;
 
     /// The names in a subfolder ("" for the folder itself), keyed by their folded form, for
-    /// callers that look up many names at once.
-    std::unordered_map<std::string, std::string> listNames(std::string_view subfolder = {}) const;
+    /// callers that look up many names at once; every name that folds alike is listed.
+    std::unordered_map<std::string, std::vector<std::string>> listNames(std::string_view subfolder = {}) const;
 
 private:
     std::filesystem::path root_;

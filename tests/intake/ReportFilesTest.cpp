@@ -320,10 +320,11 @@ TEST_P(RejoinFailure, LeavesTextAndFilesAsTheyWere) {
     std::set<std::string> untouched = {"A12Tam", "A1~Tam", "E12GPx", "E1~GPx", "B12Aqu", "B1~Aqu"};
     test::ChildLimits limits;
     if (GetParam() == Failure::UnreadableReportFile) {
-        // The B report's file is a folder now: it opens but cannot be read.
-        std::filesystem::remove(wf / "B12Aqu");
-        std::filesystem::create_directory(wf / "B12Aqu");
+        // The B report's file cannot be read by the user the close runs as.
+        std::filesystem::permissions(wf / "B12Aqu", std::filesystem::perms::none);
         untouched.erase("B12Aqu");
+        limits.unprivileged = true;
+        limits.chownTree = wf.root().parent_path().parent_path();
     } else {
         limits.fileSizeLimit = 5000;  // the new report text cannot be written whole
     }

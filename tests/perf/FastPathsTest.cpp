@@ -218,7 +218,7 @@ protected:
     test::TempWorkingFolder wf;
 };
 
-TEST_F(WrittenInPlace, FailedSplitLeavesOnlyWholeReports) {
+TEST_F(WrittenInPlace, FailedSplitLeavesNoReportFile) {
     const std::string a = report("A12Tam", 1000), e = report("E12GPx", 1000);
     wf.write("Morvanta.TXT", a + e + report("B12Aqu", 8000) + report("X12Tam", 10));
     test::ChildLimits limits;
@@ -229,10 +229,8 @@ TEST_F(WrittenInPlace, FailedSplitLeavesOnlyWholeReports) {
                                    SplitReportText(wf.folder(), schedule);
                                }),
               test::ChildResult::ThrewIoError);
-    EXPECT_EQ(listing(), (std::vector<std::string>{"A12Tam", "A1~Tam", "Archive", "Data", "E12GPx", "E1~GPx", "Exec",
-                                                   "Help", "Morvanta.TXT", "SimoDump.LST"}));
-    EXPECT_EQ(wf.read("A1~Tam"), a);
-    EXPECT_EQ(wf.read("E12GPx"), e);
+    // The caller gets no list of what was cut, so the split takes every file it made away again.
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "Exec", "Help", "Morvanta.TXT", "SimoDump.LST"}));
 }
 
 TEST_F(WrittenInPlace, LimitThatCannotWriteKeepsTheOldReportFile) {

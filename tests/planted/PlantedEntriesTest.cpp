@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "archive/Archive.h"
@@ -182,6 +183,136 @@ TEST_P(PlantedEntry, NeverWritesThroughItAndNeverBlocks) {
 INSTANTIATE_TEST_SUITE_P(Writers, PlantedEntry, ::testing::ValuesIn(cases()), [](const auto& info) {
     return std::string(info.param.writer.label) + "_" + plantName(info.param.plant);
 });
+
+// ---- case variants at the names the split claims ---------------------------------------------
+
+struct VariantCase {
+    const char* label;
+    std::vector<std::pair<std::string, Plant>> planted;  // Plant::HardLink stands for a plain old file here
+};
+
+class PlantedVariant : public ::testing::TestWithParam<VariantCase> {
+protected:
+    void SetUp() override { ::alarm(30); }
+    void TearDown() override { ::alarm(0); }
+};
+
+// Whatever stands at the names that fold to a report's file or shadow copy, the report goes
+// into a regular file of its own, nothing outside is written, and no link or pipe is left at
+// those names; a folder is left alone and the report takes another name.
+TEST_P(PlantedVariant, EveryEntryThatFoldsToTheNameIsConsidered) {
+    const VariantCase& c = GetParam();
+    test::TempWorkingFolder wf;
+    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
+    const std::filesystem::path fifo = wf.root().parent_path().parent_path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    {
+        std::FILE* f = std::fopen(outside.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
+        std::fclose(f);
+    }
+    wf.write("SimoDump.LST", "schedule\r\n");
+    const std::string text = test::crlf({"\x0C@A01GPx rating", "body of the report"});
+    wf.write("Morvanta.TXT", text);
+    std::vector<std::string> folders;
+    for (const auto& [name, plant] : c.planted) {
+        const auto at = wf / name;
+        switch (plant) {
+        case Plant::Link: std::filesystem::create_symlink(outside, at); break;
+        case Plant::Pipe: ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); break;
+        case Plant::LinkAtOldTemporaryName: std::filesystem::create_symlink(fifo, at); break;  // a link to a pipe
+        case Plant::Folder:
+            std::filesystem::create_directory(at);
+            folders.push_back(name);
+            break;
+        default: wf.write(name, "an old report file\r\n"); break;
+        }
+    }
+
+    ScheduleTable schedule;
+    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(readFileBytes(outside), kOutside);
+    EXPECT_EQ(wf.read(reports[0].file), text);
+    EXPECT_EQ(wf.read(reports[0].shadow), text);
+    for (const auto& e : std::filesystem::directory_iterator(wf.root())) {
+        const std::string n = e.path().filename().string();
+        const std::string folded = foldName(n);
+        if (folded.rfind("a0", 0) != 0) continue;
+        const bool isFolder = std::find(folders.begin(), folders.end(), n) != folders.end();
+        if (isFolder) {
+            EXPECT_TRUE(e.is_directory()) << n;
+            EXPECT_NE(n, reports[0].file);
+            continue;
+        }
+        EXPECT_TRUE(n == reports[0].file || n == reports[0].shadow) << n << " was left beside the report";
+        EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << n;
+    }
+
+    // The close joins the report back from its own files only.
+    RejoinReportFiles(wf.folder(), reports);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, PlantedVariant,
+    ::testing::Values(
+        VariantCase{"LinkBesideAPlainFile", {{"A01GPx", Plant::Link}, {"a01gpx", Plant::HardLink}}},
+        VariantCase{"PlainFileBesideALink", {{"a01gpx", Plant::Link}, {"A01GPX", Plant::HardLink}}},
+        VariantCase{"LinksAtEveryCase", {{"a01gpx", Plant::Link}, {"A01GPX", Plant::Link}, {"A01GPx", Plant::Link}}},
+        VariantCase{"PipeAndLinkToAPipe", {{"A01gpx", Plant::Pipe}, {"a01GPx", Plant::LinkAtOldTemporaryName}}},
+        VariantCase{"LinkAtTheShadow", {{"A0~GPx", Plant::Link}, {"a0~gpx", Plant::Pipe}}},
+        VariantCase{"FolderAtTheName", {{"A01GPx", Plant::Folder}, {"a01gpx", Plant::Link}}},
+        VariantCase{"FolderInAnotherCase", {{"a01GPX", Plant::Folder}, {"A0~GPx", Plant::Folder}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A name on two marker lines, beside old files and a folder in other cases of it: both reports
+// keep files of their own.
+TEST(PlantedVariantRepeat, RepeatedNameKeepsTheFirstReportsFiles) {
+    test::TempWorkingFolder wf;
+    wf.write("SimoDump.LST", "schedule\r\n");
+    const std::string first = test::crlf({"\x0C@A01GPx rating", "first"});
+    const std::string second = test::crlf({"\x0C@A01GPx rating", "second"});
+    wf.write("Morvanta.TXT", first + second);
+    wf.write("a01gpx", "old\r\n");
+    wf.write("A0~GPX", "old\r\n");
+    std::filesystem::create_directory(wf / "A01GPX~2");
+    ScheduleTable schedule;
+    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(wf.read(reports[0].file), first);
+    EXPECT_EQ(wf.read(reports[0].shadow), first);
+    EXPECT_EQ(wf.read(reports[1].file), second);
+    EXPECT_EQ(wf.read(reports[1].shadow), second);
+    EXPECT_NE(foldName(reports[1].file), "a01gpx~2");
+    EXPECT_FALSE(wf.exists("a01gpx"));
+    RejoinReportFiles(wf.folder(), reports);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), first + second);
+}
+
+// A link put in a report file's place while the program runs is neither read nor removed by
+// the close: the report comes back from its shadow copy.
+TEST(PlantedRejoin, LinkInAReportsPlaceIsNotJoined) {
+    test::TempWorkingFolder wf;
+    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
+    {
+        std::FILE* f = std::fopen(outside.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
+        std::fclose(f);
+    }
+    wf.write("SimoDump.LST", "schedule\r\n");
+    const std::string text = test::crlf({"\x0C@A01GPx rating", "body of the report"});
+    wf.write("Morvanta.TXT", text);
+    ScheduleTable schedule;
+    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    std::filesystem::remove(wf / "A01GPx");
+    std::filesystem::create_symlink(outside, wf / "A01GPx");
+    RejoinReportFiles(wf.folder(), reports);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), text);
+    EXPECT_EQ(readFileBytes(outside), kOutside);
+}
 
 // ---- reading ---------------------------------------------------------------------------------
 

@@ -28,8 +28,8 @@ TEST(WorkingFolder, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(f.path("Morvanta.TXT"), wf / "Morvanta.TXT");
     EXPECT_FALSE(f.exists("Morvanta.TXT"));
     const auto names = f.listNames();
-    EXPECT_EQ(names.at("simodump.lst"), "SimoDump.LST");
-    EXPECT_EQ(names.at("help"), "Help");
+    EXPECT_EQ(names.at("simodump.lst"), std::vector<std::string>{"SimoDump.LST"});
+    EXPECT_EQ(names.at("help"), std::vector<std::string>{"Help"});
 }
 
 TEST(Cp437, BoxDrawingAndRoundTrip) {
