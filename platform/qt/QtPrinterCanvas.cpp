@@ -2,14 +2,20 @@
 // The printer canvas over QPrinter and QPainter. A printer that is a print queue hands its
 // finished document to CUPS when the painter ends; the canvas checks the queue before a
 // document and the server's answer after it, so a lost document is an error, not a success.
+// Text is drawn as glyph runs laid out on the font's fixed pitch, shaped once per font: report
+// lines need no shaping, and spaces, the most common character, cost nothing on the page.
 #include "platform/qt/QtPrinterCanvas.h"
 
+#include <array>
 #include <atomic>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QVarLengthArray>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintEngine>
@@ -82,7 +88,17 @@ void cancelJobsTitled(const std::string& queue, const QString& title) {
     cupsFreeJobs(count, jobs);
 }
 
+constexpr auto kDocumentName = "Morvanta";
+
 }  // namespace
+
+struct QtPrinterCanvas::Glyphs {
+    QRawFont font;
+    std::array<quint32, 256> index{};  // glyph of each code page 437 byte; 0 when the font has none
+    qreal advance = 0;                 // the fixed pitch, in device pixels
+    int ascent = 0;
+    bool usable = false;  // a fixed-pitch font whose glyphs were found
+};
 
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer) : printer_(printer) {}
 
@@ -107,6 +123,8 @@ void QtPrinterCanvas::beginDocument() {
     if (isQueue(printer_) && !probeQueue(queueName(printer_))) {
         throw PrinterError("The printer " + printerLabel(printer_) + " is not available: " + lastCupsError());
     }
+    printer_.setDocName(QString::fromLatin1(kDocumentName));
+    glyphs_.reset();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&printer_)) {
         throw PrinterError("The printer could not start the document. Printer: " + printerLabel(printer_));
@@ -178,17 +196,61 @@ void QtPrinterCanvas::setFont(std::string_view family, int pointSize, bool bold)
     font->setFixedPitch(true);
     font->setStyleHint(QFont::TypeWriter);
     font_ = std::move(font);
+    glyphs_.reset();
     if (painter_) painter_->setFont(*font_);
+}
+
+QtPrinterCanvas::Glyphs& QtPrinterCanvas::glyphs() {
+    if (glyphs_) return *glyphs_;
+    auto made = std::make_unique<Glyphs>();
+    // The painter's font is the one resolved for the printer's resolution.
+    made->font = QRawFont::fromFont(painter_->font());
+    made->ascent = painter_->fontMetrics().ascent();
+    if (made->font.isValid()) {
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = cp437ToUnicode(static_cast<unsigned char>(b));
+            const QList<quint32> found = made->font.glyphIndexesForString(QString(QChar(c)));
+            made->index[static_cast<std::size_t>(b)] = found.size() == 1 ? found.front() : 0;
+        }
+        const quint32 m = made->index['M'];
+        const QList<QPointF> advances = made->font.advancesForGlyphIndexes(QList<quint32>{m, made->index['i']});
+        made->advance = advances.size() == 2 ? advances[0].x() : 0;
+        made->usable = m != 0 && made->advance > 0 && advances[1].x() == made->advance;
+    }
+    glyphs_ = std::move(made);
+    return *glyphs_;
 }
 
 void QtPrinterCanvas::drawText(int x, int y, std::string_view text) {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (text.empty()) return;
-    const std::u16string unicode = cp437ToUtf16(text);
-    const QString line = QString::fromUtf16(unicode.data(), qsizetype(unicode.size()));
+    Glyphs& g = glyphs();
     // QPainter places text on its baseline; the canvas gives the top of the line.
-    const int ascent = painter_->fontMetrics().ascent();
-    painter_->drawText(QPoint(x, y + ascent), line);
+    const QPoint baseline(x, y + g.ascent);
+    bool plain = g.usable;
+    for (std::size_t i = 0; i < text.size() && plain; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // A tab or a character the font lacks is left to the text layout, as before.
+        plain = byte == ' ' || (g.index[byte] != 0 && byte != '\t');
+    }
+    if (plain) {
+        QVarLengthArray<quint32, 128> indexes;
+        QVarLengthArray<QPointF, 128> positions;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte == ' ') continue;
+            indexes.append(g.index[byte]);
+            positions.append(QPointF(g.advance * qreal(i), 0));
+        }
+        if (indexes.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
+        painter_->drawGlyphRun(baseline, run);
+        return;
+    }
+    const std::u16string unicode = cp437ToUtf16(text);
+    painter_->drawText(baseline, QString::fromUtf16(unicode.data(), qsizetype(unicode.size())));
 }
 
 }  // namespace morvanta

@@ -35,9 +35,14 @@ public:
     void drawText(int x, int y, std::string_view text) override;
 
 private:
+    struct Glyphs;
+    // The glyphs of the current font on the printer, made once per font and document.
+    Glyphs& glyphs();
+
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<QFont> font_;  ///< kept for a document begun after setFont
+    std::unique_ptr<Glyphs> glyphs_;
 };
 
 }  // namespace morvanta

@@ -126,6 +126,33 @@ TEST_F(CanvasPdf, TextHasItsTopLeftCornerAtThePosition) {
     }
 }
 
+TEST_F(CanvasPdf, WordsStandInTheirColumnsAndTheDocumentIsNamed) {
+    QtPrinterCanvas canvas(printer_);
+    canvas.beginDocument();
+    canvas.setFont("Courier New", 10, true);
+    // Spaces are not drawn, yet every word keeps its column; a tab is laid out as text is.
+    canvas.drawText(0, 0, "ONE  TWO      THREE \xB3 4\xAB");
+    canvas.drawText(0, 600, "TAB\tAFTER");
+    canvas.endDocument();
+    const auto words = test::pdfWords(pdf());
+    // The printable area starts 36 points in; 10 points of the face are close to 6 a character.
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0].text, "ONE");
+    const double pitch = (words[0].xMax - words[0].xMin) / 3;
+    EXPECT_NEAR(words[0].xMin, 36, 0.2);
+    EXPECT_NEAR(pitch, 6.0, 0.1);
+    const std::pair<const char*, int> columns[] = {{"TWO", 5}, {"THREE", 14}, {"│", 20}, {"4½", 22}};
+    for (const auto& [word, column] : columns) {
+        auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == word; });
+        ASSERT_NE(it, words.end()) << word;
+        EXPECT_NEAR(it->xMin, 36 + pitch * column, 0.2) << word;
+    }
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const auto& w) { return w.text == "AFTER"; }));
+    int status = 0;
+    const std::string info = test::captureProgram({"pdfinfo", pdf().string()}, &status);
+    EXPECT_NE(info.find("Morvanta"), std::string::npos) << info;
+}
+
 TEST_F(CanvasPdf, UsesAFixedPitchBoldFace) {
     QtPrinterCanvas canvas(printer_);
     canvas.beginDocument();
@@ -184,6 +211,10 @@ TEST(CanvasCups, NativePrinterDeliversThePagesToTheQueue) {
     ASSERT_EQ(test::pdfPageCount(jobs[0]), 2);
     EXPECT_NE(test::pdfPageText(jobs[0], 1).find("LEFT ██"), std::string::npos);
     EXPECT_NE(test::pdfPageText(jobs[0], 2).find("RIGHT"), std::string::npos);
+    // The printer was given no name for the document: every job is called after the program.
+    const auto queued = test::queueJobs(queue);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].title, "Morvanta");
 }
 
 TEST(CanvasCups, AbortedDocumentIsWithdrawnBeforeItPrints) {
