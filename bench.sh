@@ -21,7 +21,7 @@ python=/usr/bin/python3
 echo "Building in build-bench (Release)..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_intake \
-  bench_print_driver bench_pdf_driver bench_viewer bench_floor_window bench_startup >/dev/null
+  bench_print_driver bench_pdf_driver bench_viewer bench_floor_window bench_startup bench_search >/dev/null
 B=$root/build-bench
 
 work=$(mktemp -d -t morvanta-bench.XXXXXX)
@@ -221,6 +221,14 @@ memory_row "peak memory, PrintWindows to PDF, large day" \
 # ---- further measurements ---------------------------------------------------------------------
 # A new row goes here: time it with `pairs` against its floor or peer and add it with `row`
 # (see the rows above for the arguments).
+
+# Find in all reports: every report file of the large day searched for a horse's name (the
+# search alone, timed by the driver; the day is cut before and joined after it). Peer: grep
+# over the same text in one file, which finds the lines but no report or race.
+echo "Timing the search of every report of the large day..."
+out=$(pairs "" "probe:$B/bench/bench_search $L 'Silver Tide' 3" \
+            "" "grep -i -F -n -e 'Silver Tide' $L/Morvanta.TXT > /dev/null")
+row "find in all reports, large day" ms under_ms 200 "peer: grep -i over the day's text" $out
 
 # ---- the tables -------------------------------------------------------------------------------
 

@@ -3,9 +3,10 @@
 // after one warm-up run: the day is cut into report files first, as the program's start-up
 // leaves it, and joined back at the end.
 //
-//   bench_search FOLDER TEXT RUNS     FOLDER is a working folder holding Morvanta.TXT
+//   bench_search FOLDER TEXT [RUNS]     FOLDER is a working folder holding Morvanta.TXT
 //
-// Prints "reports N bytes B hits H median_us U max_us M".
+// Prints "reports N bytes B hits H ms M", M the median of RUNS (default 1) timed searches in
+// milliseconds, last so that bench/pairs.py can read it as a probe.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,13 +20,13 @@
 
 int main(int argc, char** argv) {
     using namespace morvanta;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_search FOLDER TEXT RUNS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_search FOLDER TEXT [RUNS]\n");
         return 2;
     }
     try {
         const WorkingFolder folder{std::filesystem::path(argv[1])};
-        const int runs = std::max(1, std::atoi(argv[3]));
+        const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
         ScheduleTable schedule;
         const ReportNameList reports = SplitReportText(folder, schedule);
         std::vector<SearchTarget> targets;
@@ -42,12 +43,11 @@ int main(int argc, char** argv) {
             const SearchOutcome out = SearchReports(targets, needles);
             const auto end = std::chrono::steady_clock::now();
             hits = out.hitCount;
-            if (i >= 0) times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            if (i >= 0) times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         RejoinReportFiles(folder, reports);
         std::sort(times.begin(), times.end());
-        std::printf("reports %zu bytes %ju hits %zu median_us %.0f max_us %.0f\n", targets.size(), bytes, hits,
-                    times[times.size() / 2], times.back());
+        std::printf("reports %zu bytes %ju hits %zu ms %.3f\n", targets.size(), bytes, hits, times[times.size() / 2]);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_search: %s\n", error.what());

@@ -2,6 +2,7 @@
 #include "search/ReportSearch.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Bytes of the line kept before the match when the line is too long to keep whole.
 constexpr std::size_t kExcerptLead = 40;
+constexpr std::size_t kSearchThreads = 4;
 
 void setExcerpt(ReportHit& hit, std::string_view line, std::size_t matchLength) {
     if (line.size() <= kExcerptBytes) {
@@ -28,74 +30,134 @@ void setExcerpt(ReportHit& hit, std::string_view line, std::size_t matchLength) 
     hit.cutAfter = end < line.size();
 }
 
+// What one report gave; the reports are searched side by side and their results put in order.
+struct TargetResult {
+    bool searched = false;
+    bool unreadable = false;
+    std::size_t count = 0;
+    std::vector<ReportHit> hits;
+    std::vector<Appearance> appearances;
+};
+
+class Searcher {
+public:
+    Searcher(const std::vector<SearchTarget>& targets, const std::vector<Needle>& needles,
+             const std::atomic<bool>* stop, std::atomic<std::size_t>* done, std::size_t hitLimit)
+        : targets_(targets),
+          needles_(needles),
+          stop_(stop),
+          done_(done),
+          hitLimit_(hitLimit),
+          results_(targets.size()) {}
+
+    // Takes the next report not yet taken until none is left or the search is stopped.
+    void work() {
+        std::string text;
+        TextScan scan;
+        std::vector<TextMatch> matches;
+        for (;;) {
+            if (stop_ && stop_->load(std::memory_order_relaxed)) return;
+            const std::size_t t = next_.fetch_add(1, std::memory_order_relaxed);
+            if (t >= targets_.size()) return;
+            search(t, text, scan, matches);
+            if (done_) done_->fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    SearchOutcome collect() {
+        SearchOutcome outcome;
+        for (std::size_t t = 0; t < results_.size(); ++t) {
+            TargetResult& r = results_[t];
+            if (!r.searched) {
+                outcome.stopped = true;
+                continue;
+            }
+            if (r.unreadable) outcome.unreadable.push_back(t);
+            outcome.hitCount += r.count;
+            for (ReportHit& hit : r.hits)
+                if (outcome.hits.size() < hitLimit_) outcome.hits.push_back(std::move(hit));
+            outcome.appearances.insert(outcome.appearances.end(), r.appearances.begin(), r.appearances.end());
+        }
+        return outcome;
+    }
+
+private:
+    void search(std::size_t t, std::string& text, TextScan& scan, std::vector<TextMatch>& matches) {
+        TargetResult& result = results_[t];
+        try {
+            readLineText(targets_[t].path, text);
+        } catch (const IoError&) {
+            // Deleted, renamed or replaced by something that is no file since the list was made.
+            result.unreadable = true;
+            result.searched = true;
+            return;
+        }
+        scan.reset(text);
+        std::vector<RaceHeader> headers;
+        bool headersFound = false;
+        for (std::size_t n = 0; n < needles_.size(); ++n) {
+            matches.clear();
+            // Every match is looked at for the race it falls in, so no appearance is missed.
+            result.count += scan.find(needles_[n], matches, SIZE_MAX, stop_);
+            if (matches.empty()) continue;
+            if (!headersFound) {
+                headers = FindRaceHeaders(text);
+                headersFound = true;
+            }
+            const std::size_t firstAppearance = result.appearances.size();
+            for (const TextMatch& match : matches) {
+                const int race = RaceAt(headers, match.offset);
+                const Appearance a{t, n, race};
+                if (std::find(result.appearances.begin() + static_cast<std::ptrdiff_t>(firstAppearance),
+                              result.appearances.end(), a) == result.appearances.end())
+                    result.appearances.push_back(a);
+                // Hits are kept until the limit is reached over all reports, so a search for a
+                // common word holds no more than the list shows.
+                if (kept_.load(std::memory_order_relaxed) >= hitLimit_) continue;
+                kept_.fetch_add(1, std::memory_order_relaxed);
+                ReportHit hit;
+                hit.target = t;
+                hit.needle = n;
+                hit.line = match.line;
+                hit.column = match.column;
+                hit.race = race;
+                setExcerpt(hit, scan.lineAt(match.offset), needles_[n].key().size());
+                result.hits.push_back(std::move(hit));
+            }
+        }
+        result.searched = !(stop_ && stop_->load(std::memory_order_relaxed));
+    }
+
+    const std::vector<SearchTarget>& targets_;
+    const std::vector<Needle>& needles_;
+    const std::atomic<bool>* stop_;
+    std::atomic<std::size_t>* done_;
+    const std::size_t hitLimit_;
+    std::vector<TargetResult> results_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> kept_{0};
+};
+
 }  // namespace
 
 SearchOutcome SearchReports(const std::vector<SearchTarget>& targets, const std::vector<Needle>& needles,
                             SearchProgress* progress, std::size_t hitLimit) {
-    SearchOutcome outcome;
-    std::string text;
-    TextScan scan;
-    std::vector<TextMatch> matches;
-    const std::atomic<bool>* stop = progress ? &progress->stop_ : nullptr;
     const bool anyFindable = std::any_of(needles.begin(), needles.end(), [](const Needle& n) { return n.findable(); });
-
-    for (std::size_t t = 0; t < targets.size(); ++t) {
-        if (progress && progress->stopping()) {
-            outcome.stopped = true;
-            break;
-        }
-        if (anyFindable) {
-            try {
-                readLineText(targets[t].path, text);
-            } catch (const IoError&) {
-                // Deleted, renamed or replaced by something that is no file since the list was made.
-                outcome.unreadable.push_back(t);
-                if (progress) progress->done_.fetch_add(1, std::memory_order_relaxed);
-                continue;
-            }
-            scan.reset(text);
-            std::vector<RaceHeader> headers;
-            bool headersFound = false;
-            for (std::size_t n = 0; n < needles.size(); ++n) {
-                matches.clear();
-                const std::size_t room = hitLimit > outcome.hits.size() ? hitLimit - outcome.hits.size() : 0;
-                // Every match is looked at for the races it falls in, so none is left uncounted.
-                const std::size_t count = scan.find(needles[n], matches, SIZE_MAX, stop);
-                outcome.hitCount += count;
-                if (matches.empty()) continue;
-                if (!headersFound) {
-                    headers = FindRaceHeaders(text);
-                    headersFound = true;
-                }
-                int lastRace = -1;
-                for (std::size_t m = 0; m < matches.size(); ++m) {
-                    const TextMatch& match = matches[m];
-                    const int race = RaceAt(headers, match.offset);
-                    if (race != lastRace) {
-                        const Appearance a{t, n, race};
-                        if (std::find(outcome.appearances.end() -
-                                          std::min<std::ptrdiff_t>(
-                                              static_cast<std::ptrdiff_t>(outcome.appearances.size()), 64),
-                                      outcome.appearances.end(), a) == outcome.appearances.end())
-                            outcome.appearances.push_back(a);
-                        lastRace = race;
-                    }
-                    if (m >= room) continue;
-                    ReportHit hit;
-                    hit.target = t;
-                    hit.needle = n;
-                    hit.line = match.line;
-                    hit.column = match.column;
-                    hit.race = race;
-                    setExcerpt(hit, scan.lineAt(match.offset), needles[n].key().size());
-                    outcome.hits.push_back(std::move(hit));
-                }
-            }
-        }
-        if (progress) progress->done_.fetch_add(1, std::memory_order_relaxed);
+    if (!anyFindable) {
+        SearchOutcome nothing;
+        if (progress) progress->done_.store(targets.size(), std::memory_order_relaxed);
+        return nothing;
     }
-    if (!outcome.stopped && progress && progress->stopping()) outcome.stopped = true;
-    return outcome;
+    Searcher searcher(targets, needles, progress ? &progress->stop_ : nullptr, progress ? &progress->done_ : nullptr,
+                      hitLimit);
+    // Reading the files is most of the work; a few threads keep the disk cache and the cores busy.
+    const std::size_t workers =
+        std::min<std::size_t>({kSearchThreads, std::max(1u, std::thread::hardware_concurrency()), targets.size()});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back([&] { searcher.work(); });
+    searcher.work();
+    for (std::thread& thread : threads) thread.join();
+    return searcher.collect();
 }
 
 }  // namespace morvanta

@@ -42,11 +42,13 @@ struct Appearance {
 };
 
 struct SearchOutcome {
-    std::vector<ReportHit> hits;  ///< in target order, each target's in line order, needle by needle
-    std::size_t hitCount = 0;     ///< every match, also those beyond the hits kept
+    /// In target order, each target's needle by needle in line order; at most the hit limit,
+    /// from the reports searched first.
+    std::vector<ReportHit> hits;
+    std::size_t hitCount = 0;  ///< every match, also those beyond the hits kept
     std::vector<Appearance> appearances;
     std::vector<std::size_t> unreadable;  ///< targets whose file is gone or cannot be read
-    bool stopped = false;                 ///< ended by SearchProgress::stop before the last target
+    bool stopped = false;                 ///< ended by SearchProgress::stop before every target was searched
 };
 
 /// Shared between a running search and whoever waits for it.
@@ -69,7 +71,7 @@ inline constexpr std::size_t kExcerptBytes = 160;
 /// The hits a search keeps unless told otherwise; it counts the rest.
 inline constexpr std::size_t kDefaultHitLimit = 5000;
 
-/// Searches the files of `targets` in order for every findable needle.
+/// Searches the files of `targets` for every findable needle, a few files at a time.
 SearchOutcome SearchReports(const std::vector<SearchTarget>& targets, const std::vector<Needle>& needles,
                             SearchProgress* progress = nullptr, std::size_t hitLimit = kDefaultHitLimit);
 

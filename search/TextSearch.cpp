@@ -2,8 +2,8 @@
 #include "search/TextSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <functional>
 
 #include "platform/Cp437.h"
 
@@ -27,55 +27,65 @@ Needle::Needle(std::string_view bytes, bool matchCase)
     findable_ = !bytes.empty() && bytes.find_first_of(std::string_view("\n\r\x1A", 3)) == std::string_view::npos;
 }
 
-void TextScan::reset(std::string_view text) {
-    text_ = text;
-    foldedReady_ = false;
-}
-
-const std::string& TextScan::folded() {
-    if (!foldedReady_) {
-        const unsigned char* table = cp437FoldTable();
-        folded_.resize(text_.size());
-        const char* in = text_.data();
-        char* out = folded_.data();
-        for (std::size_t i = 0; i < text_.size(); ++i)
-            out[i] = static_cast<char>(table[static_cast<unsigned char>(in[i])]);
-        foldedReady_ = true;
-    }
-    return folded_;
-}
+void TextScan::reset(std::string_view text) { text_ = text; }
 
 std::size_t TextScan::find(const Needle& needle, std::vector<TextMatch>& matches, std::size_t limit,
                            const std::atomic<bool>* stop) {
-    if (!needle.findable() || needle.key().size() > text_.size()) return 0;
-    const std::string_view hay = needle.matchCase() ? text_ : std::string_view(folded());
     const std::string& key = needle.key();
-    const std::boyer_moore_horspool_searcher searcher(key.begin(), key.end());
+    const std::size_t m = key.size();
+    if (!needle.findable() || m > text_.size()) return 0;
 
+    // Horspool's search with the text's bytes folded where they are looked at, rather than a
+    // folded copy of the whole text: a step looks at one byte and moves by up to the key's length.
+    static const auto kSame = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+        return t;
+    }();
+    const unsigned char* fold = needle.matchCase() ? kSame.data() : cp437FoldTable();
+    std::array<std::size_t, 256> skip;
+    skip.fill(m);
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char f = fold[b];
+        for (std::size_t i = 0; i + 1 < m; ++i)
+            if (static_cast<unsigned char>(key[i]) == f) skip[static_cast<std::size_t>(b)] = m - 1 - i;
+    }
+
+    const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const unsigned char last = k[m - 1];
+    const std::size_t n = text_.size();
     std::size_t count = 0;
     std::size_t line = 0;
     std::size_t lineStart = 0;
     std::size_t counted = 0;  // LFs before this offset are counted in `line`
-    auto it = hay.begin();
-    while (it != hay.end()) {
-        const auto [first, last] = searcher(it, hay.end());
-        if (first == hay.end()) break;
-        const std::size_t offset = static_cast<std::size_t>(first - hay.begin());
-        if (count < limit) {
-            // Lines are counted only up to a match that is kept.
-            const char* p = hay.data() + counted;
-            const char* const at = hay.data() + offset;
-            while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(at - p)))) {
-                ++line;
-                p = lf + 1;
-                lineStart = static_cast<std::size_t>(p - hay.data());
+    std::size_t pos = 0;
+    while (pos + m <= n) {
+        const unsigned char c = text[pos + m - 1];
+        if (fold[c] == last) {
+            std::size_t i = 0;
+            while (i + 1 < m && fold[text[pos + i]] == k[i]) ++i;
+            if (i + 1 >= m) {
+                if (count < limit) {
+                    // Lines are counted only up to a match that is kept.
+                    const char* p = text_.data() + counted;
+                    const char* const at = text_.data() + pos;
+                    while (const auto* lf =
+                               static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(at - p)))) {
+                        ++line;
+                        p = lf + 1;
+                        lineStart = static_cast<std::size_t>(p - text_.data());
+                    }
+                    counted = pos;
+                    matches.push_back({line, pos - lineStart, pos});
+                }
+                ++count;
+                if (stop && count % kMatchesPerLook == 0 && stop->load(std::memory_order_relaxed)) break;
+                pos += m;
+                continue;
             }
-            counted = offset;
-            matches.push_back({line, offset - lineStart, offset});
         }
-        ++count;
-        if (stop && count % kMatchesPerLook == 0 && stop->load(std::memory_order_relaxed)) break;
-        it = last;
+        pos += skip[c];
     }
     return count;
 }

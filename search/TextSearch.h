@@ -43,8 +43,7 @@ struct TextMatch {
 };
 
 /// One text searched for any number of needles. The text is in line form (each line followed by
-/// LF, no CR: readLineText gives it) and is not copied, so it must outlive the scan. A folded copy
-/// is made once, for the needles that ignore case; reset() reuses its memory for the next text.
+/// LF, no CR: readLineText gives it) and is not copied, so it must outlive the scan.
 class TextScan {
 public:
     TextScan() = default;
@@ -63,11 +62,7 @@ public:
     std::string_view lineAt(std::size_t offset) const;
 
 private:
-    const std::string& folded();
-
     std::string_view text_;
-    std::string folded_;
-    bool foldedReady_ = false;
 };
 
 /// The lines of a text in line form.
