@@ -28,6 +28,17 @@ int CountWindowsSheets(const WorkingFolder& folder, std::string_view printFileNa
 /// letter reads and writes nothing. Throws IoError.
 void PrintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal, bool duplex);
 
+/// Draws the PCL layout of `printFileName` on the canvas, sheet for sheet as PrintPCL's stream
+/// prints it: the letter's paper and orientation, every line at its decipoint position on its
+/// baseline, in the letter's font height and pitch. Any other letter draws nothing. Progress
+/// and stops as for PrintWindows. Throws IoError or PrinterError; a begun document is aborted.
+void PaintPCL(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal, bool duplex,
+              PrinterCanvas& canvas, const PrintRunOptions& options = {});
+
+/// The sheets (form feeds) of PrintPCL's stream, found without writing it.
+int CountPclSheets(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, bool legal,
+                   bool duplex);
+
 /// Sends the file unchanged to `printer` as one raw document named "Morvanta", in blocks of
 /// 16384 bytes. An empty file submits nothing. Throws IoError when the file cannot be read and
 /// PrinterError when the queue refuses; a refused document is withdrawn. With a progress, the

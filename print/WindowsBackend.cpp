@@ -33,12 +33,16 @@ public:
     void setOrientation(Orientation orientation) override { printer_.setOrientation(orientation); }
     int pageWidth() const override { return printer_.pageWidth(); }
     int pageHeight() const override { return printer_.pageHeight(); }
+    int resolution() const override { return printer_.resolution(); }
+    void setPaper(Paper) override {}
     void beginDocument() override { sheets_ = 1; }
     void newPage() override { ++sheets_; }
     void endDocument() override {}
     void abortDocument() noexcept override {}
     void setFont(std::string_view, int, bool) override {}
+    void setPitchFont(std::string_view, double, double, bool) override {}
     void drawText(int, int, std::string_view) override {}
+    void drawTextOnBaseline(int, int, std::string_view) override {}
 
 private:
     PrinterCanvas& printer_;

@@ -95,7 +95,8 @@ constexpr auto kDocumentName = "Morvanta";
 struct QtPrinterCanvas::Glyphs {
     QRawFont font;
     std::array<quint32, 256> index{};  // glyph of each code page 437 byte; 0 when the font has none
-    qreal advance = 0;                 // the fixed pitch, in device pixels
+    qreal advance = 0;                 // the face's fixed pitch, in device pixels
+    qreal stretch = 1;                 // drawn this much wider, for a pitch asked for
     int ascent = 0;
     bool usable = false;  // a fixed-pitch font whose glyphs were found
 };
@@ -115,6 +116,13 @@ int QtPrinterCanvas::pageWidth() const { return printer_.pageLayout().paintRectP
 
 int QtPrinterCanvas::pageHeight() const {
     return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+}
+
+int QtPrinterCanvas::resolution() const { return printer_.resolution(); }
+
+void QtPrinterCanvas::setPaper(Paper paper) {
+    printer_.setPageSize(QPageSize(paper == Paper::Legal ? QPageSize::Legal : QPageSize::Letter));
+    printer_.setFullPage(true);
 }
 
 void QtPrinterCanvas::beginDocument() {
@@ -196,7 +204,15 @@ void QtPrinterCanvas::setFont(std::string_view family, int pointSize, bool bold)
     font->setFixedPitch(true);
     font->setStyleHint(QFont::TypeWriter);
     font_ = std::move(font);
+    pitch_ = 0;
     glyphs_.reset();
+    if (painter_) painter_->setFont(*font_);
+}
+
+void QtPrinterCanvas::setPitchFont(std::string_view family, double points, double charsPerInch, bool bold) {
+    setFont(family, 10, bold);
+    font_->setPointSizeF(points);
+    pitch_ = charsPerInch;
     if (painter_) painter_->setFont(*font_);
 }
 
@@ -216,6 +232,7 @@ QtPrinterCanvas::Glyphs& QtPrinterCanvas::glyphs() {
         const QList<QPointF> advances = made->font.advancesForGlyphIndexes(QList<quint32>{m, made->index['i']});
         made->advance = advances.size() == 2 ? advances[0].x() : 0;
         made->usable = m != 0 && made->advance > 0 && advances[1].x() == made->advance;
+        if (made->usable && pitch_ > 0) made->stretch = printer_.resolution() / pitch_ / made->advance;
     }
     glyphs_ = std::move(made);
     return *glyphs_;
@@ -224,9 +241,27 @@ QtPrinterCanvas::Glyphs& QtPrinterCanvas::glyphs() {
 void QtPrinterCanvas::drawText(int x, int y, std::string_view text) {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (text.empty()) return;
-    Glyphs& g = glyphs();
     // QPainter places text on its baseline; the canvas gives the top of the line.
-    const QPoint baseline(x, y + g.ascent);
+    drawOnBaseline(QPoint(x, y + glyphs().ascent), text);
+}
+
+void QtPrinterCanvas::drawTextOnBaseline(int x, int y, std::string_view text) {
+    if (!painter_) throw PrinterError("The printer has no document open.");
+    if (text.empty()) return;
+    drawOnBaseline(QPoint(x, y), text);
+}
+
+void QtPrinterCanvas::drawOnBaseline(QPoint at, std::string_view text) {
+    Glyphs& g = glyphs();
+    // A pitch narrower than the face's own: the face drawn narrower to match it.
+    const bool stretched = g.stretch != 1;
+    QPoint baseline = at;
+    if (stretched) {
+        painter_->save();
+        painter_->translate(at);
+        painter_->scale(g.stretch, 1);
+        baseline = QPoint(0, 0);
+    }
     bool plain = g.usable;
     for (std::size_t i = 0; i < text.size() && plain; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -242,15 +277,17 @@ void QtPrinterCanvas::drawText(int x, int y, std::string_view text) {
             indexes.append(g.index[byte]);
             positions.append(QPointF(g.advance * qreal(i), 0));
         }
-        if (indexes.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(g.font);
-        run.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
-        painter_->drawGlyphRun(baseline, run);
-        return;
+        if (!indexes.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(g.font);
+            run.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
+            painter_->drawGlyphRun(baseline, run);
+        }
+    } else {
+        const std::u16string unicode = cp437ToUtf16(text);
+        painter_->drawText(baseline, QString::fromUtf16(unicode.data(), qsizetype(unicode.size())));
     }
-    const std::u16string unicode = cp437ToUtf16(text);
-    painter_->drawText(baseline, QString::fromUtf16(unicode.data(), qsizetype(unicode.size())));
+    if (stretched) painter_->restore();
 }
 
 }  // namespace morvanta

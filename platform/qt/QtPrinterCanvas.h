@@ -11,6 +11,7 @@
 class QPrinter;
 class QPainter;
 class QFont;
+class QPoint;
 
 namespace morvanta {
 
@@ -25,6 +26,9 @@ public:
     void setOrientation(Orientation orientation) override;
     int pageWidth() const override;
     int pageHeight() const override;
+    int resolution() const override;
+    /// Sets the page size and draws from the paper's corner (full-page mode).
+    void setPaper(Paper paper) override;
 
     void beginDocument() override;
     void newPage() override;
@@ -32,17 +36,21 @@ public:
     void abortDocument() noexcept override;
 
     void setFont(std::string_view family, int pointSize, bool bold) override;
+    void setPitchFont(std::string_view family, double points, double charsPerInch, bool bold) override;
     void drawText(int x, int y, std::string_view text) override;
+    void drawTextOnBaseline(int x, int y, std::string_view text) override;
 
 private:
     struct Glyphs;
     // The glyphs of the current font on the printer, made once per font and document.
     Glyphs& glyphs();
+    void drawOnBaseline(QPoint at, std::string_view text);
 
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<QFont> font_;  ///< kept for a document begun after setFont
     std::unique_ptr<Glyphs> glyphs_;
+    double pitch_ = 0;  ///< characters per inch asked for; 0 for the face's own
 };
 
 }  // namespace morvanta

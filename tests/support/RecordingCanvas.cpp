@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/RecordingCanvas.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/RawSpooler.h"
@@ -46,6 +47,23 @@ void RecordingCanvas::setFont(std::string_view family, int pointSize, bool bold)
     pointSize_ = pointSize;
     bold_ = bold;
     log_.push_back("font:" + font_ + "/" + std::to_string(pointSize) + (bold ? "/bold" : ""));
+}
+
+void RecordingCanvas::setPaper(Paper paper) { log_.push_back(paper == Paper::Legal ? "paper:legal" : "paper:letter"); }
+
+void RecordingCanvas::setPitchFont(std::string_view family, double points, double charsPerInch, bool bold) {
+    font_ = family;
+    pointSize_ = static_cast<int>(points + 0.5);
+    bold_ = bold;
+    char text[64];
+    std::snprintf(text, sizeof text, "/%.2f/%.2f", points, charsPerInch);
+    log_.push_back("pitchfont:" + font_ + text + (bold ? "/bold" : ""));
+}
+
+void RecordingCanvas::drawTextOnBaseline(int x, int y, std::string_view text) {
+    if (!inDocument_) throw std::logic_error("drawTextOnBaseline outside a document");
+    sheets_.back().draws.push_back(Draw{x, y, std::string(text), font_, pointSize_, bold_, true});
+    log_.push_back("baseline:" + std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text));
 }
 
 void RecordingCanvas::drawText(int x, int y, std::string_view text) {
