@@ -97,13 +97,12 @@ QString programFilePath() {
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(WorkingFolder::fromUserProfile(environS().UserProfile), parent) {}
 
-TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent)
-    : QMainWindow(parent), folder(workingFolder), jobCounter(folder) {
+TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMainWindow(parent), day_(workingFolder) {
     BuildWindow();
     DirtyUp();
 }
 
-// The list model reads `list` and `reports`, which go before the window's children do.
+// The list model reads the day's list and reports, which go before the window's children do.
 TMainForm::~TMainForm() { delete listModel; }
 
 void TMainForm::attachDialogs(TOptionsForm* options_, TEditForm* edit, TPrinterXForm* printerX, TSimoOpts* simoOpts_) {
@@ -145,7 +144,7 @@ void TMainForm::BuildWindow() {
     ReportListBox->setGridSize(QSize(columnWidth, kListRowHeight));
     ReportListBox->setFixedSize(2 * columnWidth + 2 * ReportListBox->frameWidth(), kListHeight);
     ReportListBox->installEventFilter(this);
-    listModel = new TReportListModel(list, reports, this);
+    listModel = new TReportListModel(day_.list(), day_.reports(), this);
     ReportListBox->setModel(listModel);
 
     checkALL = new QPushButton(QStringLiteral("Chec&k ALL"), central);
@@ -260,8 +259,8 @@ void TMainForm::BuildWindow() {
     connect(ReportListBox, &TReportListBox::currentRowChanged, this, &TMainForm::ReportBoxClick);
     // A click on the entry already selected shows it again (after a help text, say).
     connect(ReportListBox, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        const std::string file = EntryFile(index.row());
-        if (file.empty() || currentReportPath == folder.path(file)) return;
+        const std::string file = day_.EntryFile(index.row());
+        if (file.empty() || day_.shownFile() == day_.folder().path(file)) return;
         ReportBoxClick();
     });
     connect(ReportListBox, &QAbstractItemView::doubleClicked, this, &TMainForm::ReportListBoxDblClick);
@@ -293,60 +292,37 @@ void TMainForm::DirtyUp() {
     setWindowTitle(programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") +
                    QLatin1String(kBuildText));
 
-    // 2. The working folder was fixed by the constructor. Every later step may fail on a file;
-    // the first failure is reported once and the rest of the sequence is skipped.
-    try {
-        // 3. Options: the saved ones, or the defaults written out on a first start.
-        if (folder.exists("Exec/Morvanta.OPT"))
-            LoadOptions(folder, optionsRecord);
-        else
-            SaveOptions(folder, optionsRecord);
-
-        // 4. Desktop launcher to the installed program.
-        MakeDesktopShortcut(folder.path("Exec/Morvanta.EXE"), kShortcutTitle, kIconName);
-
-        // 5. Output mode, flags, PRINT button and the mode spinner.
-        RestoreOutputMode();
-
-        // 6. Job counter.
-        jobCounter.load();
-        PrintCounter->setText(QStringLiteral("    "));
-
-        // 7. Help texts and the sample schedule.
+    // 2. The working folder was fixed by the constructor. The first failure of a later step is
+    // reported once and the rest of the sequence is skipped; what was reached is shown.
+    StartHooks hooks;
+    hooks.desktopShortcut = [this] {
+        MakeDesktopShortcut(day_.folder().path("Exec/Morvanta.EXE"), kShortcutTitle, kIconName);
+    };
+    hooks.helpTexts = [this] {
         for (const EmbeddedFile& embedded : kEmbeddedFiles)
-            ResourceToFile(embedded.resource, folder.path(embedded.file));
-
-        // 8. The day's data file, when there is one, becomes the report text.
-        if (folder.exists("Data/Morvanta.DAT")) {
-            DecodeDataFile(folder, LoadSubscriberCode(folder), [this](std::uint16_t day) {
-                RaceDate->setText(QString::fromStdString(DayToDateText(day)));
-            });
-        }
-
-        // 9-11. Report files, the schedule table, the list with its marks, the first report.
-        CutAndListReportText();
+            ResourceToFile(embedded.resource, day_.folder().path(embedded.file));
+    };
+    hooks.raceDate = [this](std::uint16_t dayNumber) {
+        RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
+    };
+    try {
+        day_.StartUp(hooks);
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
     }
+    if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
+    if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));
+    if (day_.reached() > StartStep::ReportList) ShowListAndFirstReport();
 }
 
-void TMainForm::CutAndListReportText() {
-    if (folder.exists("Morvanta.TXT")) {
-        reports = SplitReportText(folder, schedule);
-        limitPending = true;
-        list = BuildReportList(folder, reports, optionsRecord, limitPending);
-    }
-    // Every report checked but the main-track summaries.
-    SetInitialChecks(list);
+void TMainForm::ShowListAndFirstReport() {
     ShowList();
-    if (!list.entries.empty()) ShowReportFile(EntryFile(0));
+    if (!day_.list().entries.empty()) ShowReportFile(day_.EntryFile(0));
 }
 
 bool TMainForm::CleanUp() {
     try {
-        // The options are saved only once the report text is whole again.
-        RejoinReportFiles(folder, reports);
-        SaveOptions(folder, optionsRecord);
+        day_.Close();
         return true;
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
@@ -366,6 +342,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::ShowList() {
     const QSignalBlocker blocker(ReportListBox);
     listModel->reload();
+    ReportListModel& list = day_.list();
     if (list.selected >= 0 && list.selected < ReportListBox->count()) {
         ReportListBox->setCurrentRow(list.selected);
         ReportListBox->scrollTo(ReportListBox->indexOfRow(list.selected));
@@ -374,29 +351,12 @@ void TMainForm::ShowList() {
     }
 }
 
-std::string TMainForm::EntryFile(int entry) const {
-    if (entry < 0 || entry >= static_cast<int>(list.entries.size())) return {};
-    const ListEntry& e = list.entries[static_cast<std::size_t>(entry)];
-    if (e.blank() || e.report >= static_cast<int>(reports.size())) return {};
-    return reports[static_cast<std::size_t>(e.report)].file;
-}
-
-std::vector<std::string> TMainForm::CheckedFiles() const {
-    std::vector<std::string> files;
-    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i) {
-        if (!list.entries[static_cast<std::size_t>(i)].checked) continue;
-        std::string file = EntryFile(i);
-        if (!file.empty()) files.push_back(std::move(file));
-    }
-    return files;
-}
-
 void TMainForm::ReportBoxClick() {
     const int row = ReportListBox->currentRow();
-    list.selected = row;
+    day_.list().selected = row;
     if (row < 0) return;
     try {
-        ShowReportFile(EntryFile(row));
+        ShowReportFile(day_.EntryFile(row));
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
     }
@@ -420,9 +380,9 @@ void TMainForm::ReportListBoxKeyPress(int key) {
         ReportListBox->setCurrentRow(BackTarget);
     }
     ReportListBox->scrollTo(ReportListBox->indexOfRow(BackTarget));
-    list.selected = BackTarget;
+    day_.list().selected = BackTarget;
     try {
-        ShowReportFile(EntryFile(BackTarget));
+        ShowReportFile(day_.EntryFile(BackTarget));
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
     }
@@ -431,12 +391,8 @@ void TMainForm::ReportListBoxKeyPress(int key) {
 // ---- the viewer ------------------------------------------------------------------------------
 
 bool TMainForm::ShowReportFile(std::string_view name) {
-    if (name.empty()) return false;
-    std::filesystem::path path = folder.path(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    currentReportPath = std::move(path);
-    LoadViewer(currentReportPath);
+    if (!day_.Show(name)) return false;
+    LoadViewer(day_.shownFile());
     return true;
 }
 
@@ -455,34 +411,24 @@ void TMainForm::LoadViewer(const std::filesystem::path& path) {
 
 // ---- the help menu ---------------------------------------------------------------------------
 
-void TMainForm::WTFClick() {
+void TMainForm::ShowHelp(std::string_view file) {
     try {
-        ShowReportFile("Help/@-Report.HLP");
+        ShowReportFile(file);
     } catch (const std::exception& error) {
         ShowErrorBox(this, error);
     }
 }
 
-void TMainForm::WTFClickA() {
-    try {
-        ShowReportFile("Help/A-Report.HLP");
-    } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
-    }
-}
+void TMainForm::WTFClick() { ShowHelp("Help/@-Report.HLP"); }
 
-void TMainForm::WTFClickE() {
-    try {
-        ShowReportFile("Help/E-Report.HLP");
-    } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
-    }
-}
+void TMainForm::WTFClickA() { ShowHelp("Help/A-Report.HLP"); }
+
+void TMainForm::WTFClickE() { ShowHelp("Help/E-Report.HLP"); }
 
 // ---- ListBox1 and the event filter -----------------------------------------------------------
 
 void TMainForm::ListBox1MouseDown() {
-    PrintCounter->setText(QString::fromStdString(jobCounter.text()));
+    PrintCounter->setText(QString::fromStdString(day_.jobCounter().text()));
     MakeDesktopShortcut(std::filesystem::path(programPath), kShortcutTitle, kIconName);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The main window: the report list, the viewer, the print controls and the menus, and the state
-// the handlers share. Handlers stay thin: they call the core and display what it returns.
+// The main window: the report list, the viewer, the print controls and the menus. The day's
+// state and every step on its files are the Day's; a handler reads its widgets, calls one verb
+// of the day and shows the result.
 //
 // The handlers live in several files: MainForm.cpp (start-up, shutdown, list and viewer, help
 // menu, ListBox1), MainFormPrint.cpp (PRINT, output modes, printer dialogs, current view, the
@@ -17,13 +18,8 @@
 #include <QMainWindow>
 
 #include "app/ReportListModel.h"
-#include "catalogue/Options.h"
-#include "catalogue/ReportList.h"
-#include "intake/ReportFiles.h"
 #include "platform/WorkingFolder.h"
-#include "print/OutputModes.h"
-#include "print/PrintJob.h"
-#include "schedule/Schedule.h"
+#include "session/Day.h"
 
 class QAction;
 class QLabel;
@@ -61,16 +57,25 @@ public:
     /// Loads the file at `path` into the viewer without touching the current report path.
     void LoadViewer(const std::filesystem::path& path);
 
-    /// Cuts Morvanta.TXT (when there is one) into report files and builds the list with the
-    /// performance limit pending, as at start-up and after an archive load; then the rebuild's
-    /// check marks, the list and its first report. Throws IoError.
-    void CutAndListReportText();
-    /// Shows `list` anew in ReportListBox (entries, check marks, selection).
+    /// Shows the day's list anew in ReportListBox (entries, check marks, selection).
     void ShowList();
-    /// The report file of a list entry ("" for a blank entry).
-    std::string EntryFile(int entry) const;
-    /// The files of the checked entries, in list order.
-    std::vector<std::string> CheckedFiles() const;
+
+    /// The day the window shows: its state, read by tests and the other windows.
+    const Day& day() const { return day_; }
+    /// The schedule settings the schedule options dialog stores to.
+    SimoSettings& scheduleSettings() { return day_.scheduleSettings(); }
+
+    /// Asks for a line of text (title, prompt; empty default); nullopt when cancelled. Unset:
+    /// the standard input box. Window tests and drivers give scripted answers.
+    using TextAsker = std::function<std::optional<QString>(const QString& title, const QString& prompt)>;
+    void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
+    /// Asks through the text asker, or the standard input box.
+    std::optional<QString> AskText(const QString& title, const QString& prompt);
+
+    TOptionsForm* optionsDialog() const { return optionsForm; }
+    TEditForm* editDialog() const { return editForm; }
+    TPrinterXForm* printerXDialog() const { return printerXForm; }
+    TSimoOpts* simoOptsDialog() const { return simoOpts; }
 
     // ---- controls, by their role names ---------------------------------------------------------
     TReportListBox* ReportListBox = nullptr;
@@ -97,29 +102,6 @@ public:
     QAction* AReport = nullptr;
     QAction* EReport = nullptr;
     QAction* test1 = nullptr;  ///< "PRINT Current View  Only"
-
-    // ---- state shared by the handlers ----------------------------------------------------------
-    WorkingFolder folder;
-    std::string programPath;
-    Options optionsRecord;
-    ReportNameList reports;
-    ScheduleTable schedule;
-    ReportListModel list;
-    std::filesystem::path currentReportPath;
-    bool limitPending = true;
-    OutputState output;
-    JobCounter jobCounter;
-    int BackMark = -1;
-    int BackTarget = -1;
-    SimoSettings simo;
-    /// Asks for a line of text (input box: title, prompt, empty default); nullopt when cancelled.
-    /// Empty: the standard input box. Window tests put scripted answers here.
-    std::function<std::optional<QString>(const QString& title, const QString& prompt)> AskText;
-
-    TOptionsForm* optionsForm = nullptr;
-    TEditForm* editForm = nullptr;
-    TPrinterXForm* printerXForm = nullptr;
-    TSimoOpts* simoOpts = nullptr;
 
 public slots:
     // MainForm.cpp
@@ -150,6 +132,12 @@ protected:
 
 private:
     void BuildWindow();
+    /// A help text in the viewer; a failure to read it is shown in a box.
+    void ShowHelp(std::string_view file);
+    /// After the start-up or a rebuild: the list, and its first report in the viewer.
+    void ShowListAndFirstReport();
+    /// The paper choices of the PCL printer dialog (none without it).
+    Paper ChosenPaper() const;
     void DirtyUp();
     /// Shutdown: rejoin, then save the options; false (after one error box) when it failed.
     bool CleanUp();
@@ -158,6 +146,17 @@ private:
     void ListBox1MouseUp();
     /// Restores the output-mode state from the options' flags word (start-up step 5).
     void RestoreOutputMode();
+
+    Day day_;
+    std::string programPath;
+    int BackMark = -1;
+    int BackTarget = -1;
+    TextAsker askText_;
+
+    TOptionsForm* optionsForm = nullptr;
+    TEditForm* editForm = nullptr;
+    TPrinterXForm* printerXForm = nullptr;
+    TSimoOpts* simoOpts = nullptr;
 
     /// Set by a double click on SpinFont, so the release that ends it is not taken for a click.
     bool spinFontDoubleClicked_ = false;

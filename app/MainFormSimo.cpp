@@ -33,45 +33,37 @@ std::string ToCp437(const QString& text) {
     return bytes + part;
 }
 
-/// The texts of the checked entries of the list, blank entries (empty text) included.
-std::vector<std::string> CheckedEntryTexts(const TMainForm& form) {
-    std::vector<std::string> texts;
-    for (const ListEntry& entry : form.list.entries)
-        if (entry.checked) texts.emplace_back(ListText(form.reports, entry));
-    return texts;
-}
-
 }  // namespace
 
 void TMainForm::PrintSimoClick() {
+    bool printed = false;
     try {
-        const std::vector<std::string> lines = FilterSchedule(schedule, CheckedEntryTexts(*this));
-        WriteScheduleFile(folder, lines);
-        LoadViewer(folder.path("SimoDump.LST"));
-        if (lines.empty()) return;  // the viewer shows the empty schedule; nothing to print
-
         // The two-up choice is the box as the dialog was left, even when it was closed without OK.
-        const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : simo.twoUp;
+        const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : day_.scheduleSettings().twoUp;
         QtPrinterCanvas canvas(programPrinter());
-        PrintSchedule(folder, ToCp437(RaceDate->text()), simo, twoUp, canvas);
+        // The viewer shows the schedule as written, printed or not.
+        printed = day_.PrintSchedule(canvas, ToCp437(RaceDate->text()), twoUp,
+                                     [this] { LoadViewer(day_.folder().path("SimoDump.LST")); });
     } catch (const std::exception& e) {
         ShowErrorBox(this, e);
         return;
     }
+    if (!printed) return;  // the viewer shows the empty schedule; nothing was printed
 
     // Back to what the viewer showed. When that file is gone (or nothing was shown yet) the
     // schedule stays in view: it has printed, and there is nothing to complain about.
+    const std::filesystem::path& shown = day_.shownFile();
     std::error_code error;
-    if (currentReportPath.empty() || !std::filesystem::is_regular_file(currentReportPath, error)) return;
+    if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
     try {
-        LoadViewer(currentReportPath);
+        LoadViewer(shown);
     } catch (const std::exception&) {
     }
 }
 
 void TMainForm::optionsClick() {
-    if (!simoOpts) simoOpts = new TSimoOpts(simo, this);
-    simoOpts->setStoredSettings(&simo);
+    if (!simoOpts) simoOpts = new TSimoOpts(day_.scheduleSettings(), this);
+    simoOpts->setStoredSettings(&day_.scheduleSettings());
     simoOpts->LoadFromStored();
     simoOpts->exec();
 }

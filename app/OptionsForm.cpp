@@ -121,7 +121,7 @@ void TOptionsForm::setSpinnerPosition(int value) {
 
 void TOptionsForm::emaxupdownClick() {
     const int position = emaxupdown->value();
-    if (limitTarget_) *limitTarget_ = static_cast<std::uint16_t>(position);
+    if (limitTarget_) limitTarget_(static_cast<std::uint16_t>(position));
     emaxpanel->setNum(position);
 }
 

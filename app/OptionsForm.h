@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <QDialog>
 
@@ -20,9 +22,9 @@ class TOptionsForm : public QDialog {
 public:
     explicit TOptionsForm(QWidget* parent = nullptr);
 
-    /// The performance limit every spinner step writes at once, so that a stepped value stays
-    /// the setting even when the dialog is then closed without OK. Null writes nothing.
-    void setLimitTarget(std::uint16_t* limit) { limitTarget_ = limit; }
+    /// Where every spinner step writes the performance limit at once, so that a stepped value stays
+    /// the setting even when the dialog is then closed without OK. An empty target writes nothing.
+    void setLimitTarget(std::function<void(std::uint16_t)> target) { limitTarget_ = std::move(target); }
     /// Positions the spinner (clamped to 1..14) and shows its value, without writing the limit.
     void setSpinnerPosition(int value);
 
@@ -44,7 +46,7 @@ public slots:
 private:
     void setAllTracks(bool checked);
 
-    std::uint16_t* limitTarget_ = nullptr;
+    std::function<void(std::uint16_t)> limitTarget_;
 };
 
 }  // namespace morvanta

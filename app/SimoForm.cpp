@@ -95,7 +95,7 @@ void UpDownSpinner::keyPressEvent(QKeyEvent* event) {
 // ---- TSimoOpts ---------------------------------------------------------------------------------
 
 TSimoOpts::TSimoOpts(QWidget* parent) : QDialog(parent) {
-    if (auto* main = qobject_cast<TMainForm*>(parent)) stored_ = &main->simo;
+    if (auto* main = qobject_cast<TMainForm*>(parent)) stored_ = &main->scheduleSettings();
     BuildWindow();
     FormCreate();
 }

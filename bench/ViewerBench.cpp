@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::string largest, smallest;
     std::uintmax_t largestSize = 0, smallestSize = UINTMAX_MAX;
     for (int i = 0; i < window.ReportListBox->count(); ++i) {
-        const std::string file = window.EntryFile(i);
+        const std::string file = window.day().EntryFile(i);
         if (file.empty()) continue;
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(folder.path(file), ec);

@@ -7,7 +7,6 @@
 namespace morvanta {
 namespace {
 
-constexpr std::size_t kOptionsLineLength = 31;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::string_view kDefaultSettings = "27";
 constexpr const char* kOptionsFile = "Exec/Morvanta.OPT";
@@ -21,7 +20,7 @@ void LoadOptions(const WorkingFolder& folder, Options& options) {
     bool settingsRead = false;
     for (std::string* field : fields) {
         if (!reader.next(line)) break;
-        *field = line.substr(0, kOptionsLineLength);
+        *field = line.substr(0, kOptionsLineCapacity);
         settingsRead = field == &options.settings;
     }
     if (settingsRead) {
@@ -33,7 +32,7 @@ void LoadOptions(const WorkingFolder& folder, Options& options) {
         options.performanceLimit = static_cast<std::uint16_t>(HexValue(std::string_view(&limitDigit, 1)));
     }
     // Every load appends a "G" to the track groups, while the line has room for it.
-    if (options.trackGroups.size() < kOptionsLineLength) options.trackGroups += 'G';
+    if (options.trackGroups.size() < kOptionsLineCapacity) options.trackGroups += 'G';
 }
 
 void SaveOptions(const WorkingFolder& folder, Options& options) {

@@ -11,6 +11,9 @@
 
 namespace morvanta {
 
+/// Characters a line of the options file holds; longer lines are cut to it.
+inline constexpr std::size_t kOptionsLineCapacity = 31;
+
 struct Options {
     std::string line1 = "0000";                               ///< carried from load to save
     std::string reportTypes = "AXE";                          ///< line 2

@@ -6,7 +6,6 @@ namespace morvanta {
 namespace {
 
 constexpr std::size_t kRowLength = 24;
-constexpr std::size_t kMaxScannedRows = 26;
 
 constexpr std::array<std::string_view, 32> kRows = {
     "(A) Tam                 ",
@@ -60,7 +59,7 @@ const std::array<std::string_view, 32> TrackGroupTable = kRows;
 
 std::size_t TrackGroupRowCount() {
     std::size_t rows = 0;
-    while (rows < kMaxScannedRows && rows < TrackGroupTable.size() && !TrackGroupTable[rows].empty()) ++rows;
+    while (rows < kTrackRowsScanned && rows < TrackGroupTable.size() && !TrackGroupTable[rows].empty()) ++rows;
     return rows;
 }
 

@@ -13,6 +13,8 @@ namespace morvanta {
 /// 32 rows; the first 25 hold "(A) Tam" and so on, padded with spaces to 24 characters; the rest
 /// are empty. Scans stop at the first empty row and look at no more than 26 rows.
 extern const std::array<std::string_view, 32> TrackGroupTable;
+/// The most rows a scan of the table looks at.
+inline constexpr std::size_t kTrackRowsScanned = 26;
 
 /// The filled rows, in table order.
 std::size_t TrackGroupRowCount();

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +55,15 @@ private:
 };
 
 }  // namespace
+
+std::string JobStampAt(std::chrono::system_clock::time_point when, std::uint16_t counter) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return JobStamp(WeekdayDigit(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), time, counter);
+}
 
 std::string StampTime(std::string_view longTimeText) {
     std::string time(longTimeText);

@@ -3,6 +3,7 @@
 // stamped, handed to the back end of the output mode, then both print files deleted.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ char WeekdayDigit(int year, int month, int day);
 /// Four spaces, the weekday digit, a space, the time, two spaces, the four-digit counter.
 std::string JobStamp(char weekdayDigit, std::string_view stampTime, std::uint16_t counter);
 
+/// The stamp of a job printed at `when` (local time) with number `counter`: the weekday digit and
+/// the 24-hour time of one and the same reading of the clock.
+std::string JobStampAt(std::chrono::system_clock::time_point when, std::uint16_t counter);
 /// The line with its identification stamped: a first "ID: " after position 16 keeps the line
 /// up to the four characters after it, followed by the stamp; other lines are unchanged.
 std::string StampIdentificationLine(std::string_view line, std::string_view jobStamp);

@@ -177,13 +177,13 @@ private slots:
         const auto window = open(*day);
 
         QCOMPARE(window->ReportListBox->count(), 60);
-        QCOMPARE(int(window->list.entries.size()), 60);
+        QCOMPARE(int(window->day().list().entries.size()), 60);
         const QModelIndex item = window->ReportListBox->indexOfRow(row);
         QCOMPARE(item.data().toString(), text);
         QCOMPARE(markOf(*window, row) == Qt::Checked, checked);
-        QCOMPARE(window->list.entries[row].checked, checked);
+        QCOMPARE(window->day().list().entries[row].checked, checked);
         QVERIFY(item.flags() & Qt::ItemIsUserCheckable);
-        QCOMPARE(QString::fromStdString(window->EntryFile(row)), text);
+        QCOMPARE(QString::fromStdString(window->day().EntryFile(row)), text);
         QVERIFY(errors_.isEmpty());
     }
 
@@ -201,7 +201,7 @@ private slots:
         // The first entry is selected and shown, box drawing as lines.
         QCOMPARE(window->ReportListBox->currentRow(), 0);
         QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
-        QCOMPARE(window->currentReportPath, day->folder().path("E01Aqu1"));
+        QCOMPARE(window->day().shownFile(), day->folder().path("E01Aqu1"));
 
         // Reports the list does not follow or never shows are cut but not listed.
         for (const char* hidden : {"B01Aqu", "C01Aqu"}) {
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(day->read("Help/B-Report.HLP").size() > 100);
         QVERIFY(!day->exists("SimoDump.Lst"));
         QCOMPARE(day->read("SimoDump.LST").size(), std::size_t(3024));
-        QCOMPARE(int(window->schedule.size()), 72);
+        QCOMPARE(int(window->day().schedule().size()), 72);
 
         // A first start writes the default options, and the launcher points at the installed
         // program.
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(window->ReportListBox->currentRow(), -1);
         QCOMPARE(window->MainMemo->toPlainText(), ruler());
         QCOMPARE(ruler().size(), 80);
-        QVERIFY(window->currentReportPath.empty());
+        QVERIFY(window->day().shownFile().empty());
     }
 
     // ---- list and viewer -----------------------------------------------------------------
@@ -349,15 +349,15 @@ private slots:
         QFETCH(bool, deleteFirst);
         const auto day = preparedDay();
         const auto window = open(*day);
-        if (deleteFirst) std::filesystem::remove(day->folder().path(window->EntryFile(row)));
+        if (deleteFirst) std::filesystem::remove(day->folder().path(window->day().EntryFile(row)));
         if (row >= 30) window->ReportListBox->scrollTo(window->ReportListBox->indexOfRow(row));
 
         clickEntry(*window, row);
         QCOMPARE(window->ReportListBox->currentRow(), row);
-        QCOMPARE(window->list.selected, row);
+        QCOMPARE(window->day().list().selected, row);
         const QString expected = shown.isEmpty() ? QStringLiteral("E01Aqu1") : shown;
         QCOMPARE(window->MainMemo->toPlainText(), shownText(expected));
-        QCOMPARE(window->currentReportPath, day->folder().path(expected.toStdString()));
+        QCOMPARE(window->day().shownFile(), day->folder().path(expected.toStdString()));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -373,12 +373,12 @@ private slots:
         // The space bar toggles the selected entry's mark, and the window's list follows.
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(markOf(*window, 1), Qt::Unchecked);
-        QVERIFY(!window->list.entries[1].checked);
-        const std::vector<std::string> files = window->CheckedFiles();
+        QVERIFY(!window->day().list().entries[1].checked);
+        const std::vector<std::string> files = window->day().CheckedFiles();
         QVERIFY(std::find(files.begin(), files.end(), "E01Aqu2") == files.end());
         QVERIFY(std::find(files.begin(), files.end(), "E01Aqu1") != files.end());
         QTest::keyClick(box, Qt::Key_Space);
-        QVERIFY(window->list.entries[1].checked);
+        QVERIFY(window->day().list().entries[1].checked);
     }
 
     // A click on an entry's check box marks the window's list itself; a click beside it only
@@ -396,20 +396,20 @@ private slots:
         const QRect indicator = box->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, box);
 
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center());
-        QVERIFY(!window->list.entries[2].checked);
+        QVERIFY(!window->day().list().entries[2].checked);
         QCOMPARE(markOf(*window, 2), Qt::Unchecked);
-        const std::vector<std::string> files = window->CheckedFiles();
+        const std::vector<std::string> files = window->day().CheckedFiles();
         QVERIFY(std::find(files.begin(), files.end(), "E01Aqu3") == files.end());
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center() + QPoint(0, 1));
-        QVERIFY(window->list.entries[2].checked);
+        QVERIFY(window->day().list().entries[2].checked);
 
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                           option.rect.center() + QPoint(option.rect.width() / 4, 0));
         QCOMPARE(box->currentRow(), 2);
-        QVERIFY(window->list.entries[2].checked);
+        QVERIFY(window->day().list().entries[2].checked);
 
-        window->list.entries[3].checked = false;
-        window->list.entries[7].checked = true;
+        setMark(*window, 3, false);
+        setMark(*window, 7, true);
         window->ShowList();
         QCOMPARE(markOf(*window, 3), Qt::Unchecked);
         QCOMPARE(markOf(*window, 7), Qt::Checked);
@@ -423,26 +423,26 @@ private slots:
         TReportListBox* box = window->ReportListBox;
         setMark(*window, 6, true);   // a blank entry checked by hand
         setMark(*window, 0, false);  // a report unchecked by hand
-        QVERIFY(window->list.entries[6].checked);
-        QVERIFY(!window->list.entries[0].checked);
+        QVERIFY(window->day().list().entries[6].checked);
+        QVERIFY(!window->day().list().entries[0].checked);
 
         QTest::mouseClick(window->checkALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
             const bool report = !box->indexOfRow(i).data().toString().isEmpty();
             QCOMPARE(markOf(*window, i) == Qt::Checked, report);
-            QCOMPARE(window->list.entries[i].checked, report);
+            QCOMPARE(window->day().list().entries[i].checked, report);
         }
         const std::vector<std::string> all{"E01Aqu1", "E01Aqu2", "E01Aqu3", "E01Aqu4", "E01Aqu5", "E01Aqu6",
                                            "E01Tam1", "E01Tam2", "E01Tam3", "E01Tam4", "E01Tam5", "E01Tam6",
                                            "A01Aqu",  "A01GPx",  "A01Tam",  "X01Aqu",  "X01Tam"};
-        QVERIFY(window->CheckedFiles() == all);
+        QVERIFY(window->day().CheckedFiles() == all);
 
         QTest::mouseClick(window->clearALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
             QCOMPARE(markOf(*window, i), Qt::Unchecked);
-            QVERIFY(!window->list.entries[i].checked);
+            QVERIFY(!window->day().list().entries[i].checked);
         }
-        QVERIFY(window->CheckedFiles().empty());
+        QVERIFY(window->day().CheckedFiles().empty());
     }
 
     void backspaceJumpsBack() {
@@ -460,24 +460,33 @@ private slots:
         QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 4);
-        QCOMPARE(window->list.selected, 4);
+        QCOMPARE(window->day().list().selected, 4);
         QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 19);
         QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
 
-        // A mark on an entry the rebuilt, shorter list no longer has is let go.
+        // A mark on an entry the rebuilt, shorter list no longer has is let go: the list is
+        // rebuilt from an archive of two reports.
         box->setCurrentRow(25);
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 4);
-        QCOMPARE(window->BackMark, 25);
-        window->list.entries.resize(10);
-        window->list.selected = 0;
-        window->ShowList();
+        day->write("Archive/SHORT", reportText("E01Aqu1") + reportText("E01Aqu2"));
+        window->setTextAsker(
+            [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("SHORT")); });
+        window->LoadButtonClick();
+        QVERIFY(box->count() < 25);
+        QCOMPARE(box->currentRow(), 0);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 0);
-        QCOMPARE(window->BackMark, 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        // The mark is now the entry the key was pressed on.
+        box->setCurrentRow(1);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu2"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentRow(), 0);
+        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -500,19 +509,19 @@ private slots:
         window->N1->hide();
         if (atFile) {
             QCOMPARE(window->MainMemo->toPlainText(), QStringLiteral("\n    @-Report.HLP"));
-            QCOMPARE(window->currentReportPath, day->folder().path("Help/@-Report.HLP"));
+            QCOMPARE(window->day().shownFile(), day->folder().path("Help/@-Report.HLP"));
         } else {
             QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
-            QCOMPARE(window->currentReportPath, day->folder().path("E01Aqu1"));
+            QCOMPARE(window->day().shownFile(), day->folder().path("E01Aqu1"));
         }
 
         window->AReport->trigger();
         QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    A-Report.HLP")));
         QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("IMPORTANT SYMBOLS")));
-        QCOMPARE(window->currentReportPath, day->folder().path("Help/A-Report.HLP"));
+        QCOMPARE(window->day().shownFile(), day->folder().path("Help/A-Report.HLP"));
         window->EReport->trigger();
         QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    E-Report.HLP")));
-        QCOMPARE(window->currentReportPath, day->folder().path("Help/E-Report.HLP"));
+        QCOMPARE(window->day().shownFile(), day->folder().path("Help/E-Report.HLP"));
 
         // The list keeps its selection; clicking the selected entry shows the report again.
         QCOMPARE(window->ReportListBox->currentRow(), 0);
@@ -542,7 +551,8 @@ private slots:
         const auto window = open(*day);
         auto* printerX = new morvanta::TPrinterXForm(window.get());
         window->attachDialogs(nullptr, nullptr, printerX, nullptr);
-        window->output.mode = 4;
+        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // a PCL mode
+        QCOMPARE(window->day().output().mode, 4);
         int opened = 0;
         connect(printerX, &QDialog::finished, this, [&opened] { ++opened; });
         QTimer dismiss;
@@ -623,7 +633,7 @@ private slots:
         // A report edited during the run goes back into the report text.
         const std::string edited = reportText("A01Tam") + crlf({"scratched: 3"});
         day->write("A01Tam", edited);
-        window->optionsRecord.reportTypes = "ABEX";
+        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
 
         QVERIFY(window->close());
         QVERIFY(errors_.isEmpty());
@@ -631,7 +641,7 @@ private slots:
         for (const std::string& name : kDayReports) expected += name == "A01Tam" ? edited : reportText(name);
         QVERIFY(day->read("Morvanta.TXT") == expected);
         QCOMPARE(rootFiles(*day), (QStringList{"Morvanta.TXT", "SimoDump.Lst"}));
-        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "ABEX", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
 
         // A second close (a late termination signal, say) must not empty the report text.
         QCloseEvent again;
@@ -643,7 +653,7 @@ private slots:
     void closeRefusedWhenRejoinFails() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        window->optionsRecord.reportTypes = "ABEX";
+        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
         const std::string options = day->read("Exec/Morvanta.OPT");
 
         // Files may not grow past a few bytes: writing the report text fails, whoever runs it.
@@ -671,7 +681,7 @@ private slots:
         QVERIFY(window->close());
         QVERIFY(errors_.isEmpty());
         QVERIFY(day->read("Morvanta.TXT") == dayText());
-        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "ABEX", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+        QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
     }
 
     // A working folder far deeper than the old path capacities: reports are shown, remembered
@@ -686,12 +696,12 @@ private slots:
         TMainForm window{morvanta::WorkingFolder(deep)};
         window.show();
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
-        QCOMPARE(window.currentReportPath, deep / "E01Aqu1");
+        QCOMPARE(window.day().shownFile(), deep / "E01Aqu1");
         QCOMPARE(window.MainMemo->toPlainText(), shownText("E01Aqu1"));
         window.AReport->trigger();
-        QCOMPARE(window.currentReportPath, deep / "Help" / "A-Report.HLP");
+        QCOMPARE(window.day().shownFile(), deep / "Help" / "A-Report.HLP");
         window.ReportListBox->setCurrentRow(30);
-        QCOMPARE(window.currentReportPath, deep / "A01Aqu");
+        QCOMPARE(window.day().shownFile(), deep / "A01Aqu");
         QVERIFY(window.close());
         QVERIFY(morvanta::readFileBytes(deep / "Morvanta.TXT") == dayText());
         QVERIFY(!std::filesystem::exists(deep / "E01Aqu1"));
@@ -727,9 +737,9 @@ private slots:
         QVERIFY(day.exists("Morvanta.TXT"));
         QVERIFY(window->ReportListBox->count() >= 15);
         QCOMPARE(window->ReportListBox->currentRow(), 0);
-        const std::string first = window->EntryFile(0);
+        const std::string first = window->day().EntryFile(0);
         QVERIFY(!first.empty());
-        QCOMPARE(window->currentReportPath, day.folder().path(first));
+        QCOMPARE(window->day().shownFile(), day.folder().path(first));
         QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("@") + QString::fromStdString(first)));
 #endif
     }

@@ -106,7 +106,7 @@ QString Joined(const Lines& lines) {
 
 /// A started day: working folder, main window after its start-up, the error boxes it showed and
 /// the input boxes it asked, answered from a script.
-struct Day {
+struct WindowDay {
     TempWorkingFolder dir;
     QStringList errors;
     QStringList asked;    // "title|prompt" of every input box
@@ -114,26 +114,26 @@ struct Day {
     std::unique_ptr<TMainForm> form;
     TEditForm* edit = nullptr;
 
-    explicit Day(const std::string& dayText) {
+    explicit WindowDay(const std::string& dayText) {
         dir.write("Morvanta.TXT", dayText);
         SetErrorBoxHook([this](const QString& message) { errors << message; });
         form = std::make_unique<TMainForm>(dir.folder());
         edit = new TEditForm(form.get());
         form->attachDialogs(nullptr, edit, nullptr, nullptr);
-        form->AskText = [this](const QString& title, const QString& prompt) -> std::optional<QString> {
+        form->setTextAsker([this](const QString& title, const QString& prompt) -> std::optional<QString> {
             asked << title + QLatin1Char('|') + prompt;
             if (answers.isEmpty() || answers.front() == QLatin1String("<cancel>")) {
                 if (!answers.isEmpty()) answers.pop_front();
                 return std::nullopt;
             }
             return answers.takeFirst();
-        };
+        });
     }
-    ~Day() { SetErrorBoxHook({}); }
+    ~WindowDay() { SetErrorBoxHook({}); }
 
     int Row(const std::string& text) const {
-        for (std::size_t i = 0; i < form->list.entries.size(); ++i)
-            if (ListText(form->reports, form->list.entries[i]) == text) return static_cast<int>(i);
+        for (std::size_t i = 0; i < form->day().list().entries.size(); ++i)
+            if (ListText(form->day().reports(), form->day().list().entries[i]) == text) return static_cast<int>(i);
         return -1;
     }
     void SetChecked(const std::string& text, bool on) {
@@ -201,7 +201,7 @@ private slots:
 };
 
 void ArchiveWindowTest::saveAndLoadRoundTrip() {
-    Day day(DayText());
+    WindowDay day(DayText());
     QCOMPARE(day.Marks(), (QStringList{"+E01Tam", "+A01Aqu", "+A01Tam", "-X01Aqu"}));
     day.SetChecked("X01Aqu", true);
     day.SetChecked("A01Tam", false);
@@ -227,11 +227,11 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     QVERIFY(!day.dir.exists("B01GPx"));
     QCOMPARE(day.dir.read("A01Aqu"), CrLf(ReportLines("A01Aqu")));
     QCOMPARE(Shown(day.form->MainMemo), Joined(ReportLines("E01Tam")));
-    QCOMPARE(day.form->currentReportPath, day.dir.folder().path("E01Tam"));
+    QCOMPARE(day.form->day().shownFile(), day.dir.folder().path("E01Tam"));
 }
 
 void ArchiveWindowTest::nothingCheckedSavesEmptyArchive() {
-    Day day(DayText());
+    WindowDay day(DayText());
     day.form->ClearAllClick();
     day.Save(QStringLiteral("EMPTY"));
     QCOMPARE(day.dir.read("Archive/EMPTY"), std::string());
@@ -244,7 +244,7 @@ void ArchiveWindowTest::nothingCheckedSavesEmptyArchive() {
 }
 
 void ArchiveWindowTest::saveSkipsMissingReportFiles() {
-    Day day(DayText());
+    WindowDay day(DayText());
     std::filesystem::remove(day.dir / "A01Aqu");
     day.Save(QStringLiteral("DAY2"));
     QCOMPARE(day.errors, QStringList{});
@@ -252,7 +252,7 @@ void ArchiveWindowTest::saveSkipsMissingReportFiles() {
 }
 
 void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
-    Day day(DayText());
+    WindowDay day(DayText());
     day.SetChecked("E01Tam", false);
     const QStringList marks = day.Marks();
     const std::string text = day.dir.read("Morvanta.TXT");
@@ -269,7 +269,7 @@ void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
 }
 
 void ArchiveWindowTest::saveWithoutArchiveFolderReportsOnce() {
-    Day day(DayText());
+    WindowDay day(DayText());
     std::filesystem::remove_all(day.dir / "Archive");
     day.Save(QStringLiteral("DAY1"));
     QCOMPARE(day.errors.size(), 1);
@@ -278,7 +278,7 @@ void ArchiveWindowTest::saveWithoutArchiveFolderReportsOnce() {
 }
 
 void ArchiveWindowTest::failedLoadKeepsTextAndList() {
-    Day day(DayText());
+    WindowDay day(DayText());
     day.Save(QStringLiteral("DAY1"));
     const std::string archived = day.dir.read("Archive/DAY1");
     QVERIFY(!archived.empty());
@@ -290,7 +290,7 @@ void ArchiveWindowTest::failedLoadKeepsTextAndList() {
     QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
     // The list names no report whose file the load already joined away.
     for (int row = 0; row < day.form->ReportListBox->count(); ++row) {
-        const std::string file = day.form->EntryFile(row);
+        const std::string file = day.form->day().EntryFile(row);
         QVERIFY2(file.empty() || day.dir.folder().exists(file), file.c_str());
     }
 
@@ -320,7 +320,7 @@ void ArchiveWindowTest::namesAskedAgain() {
     QFETCH(QStringList, answers);
     QFETCH(QString, archive);
 
-    Day day(DayText());
+    WindowDay day(DayText());
     const std::string saved = CrLf(ReportLines("A01Aqu"));
     if (load) day.dir.write("Archive/DAY.", saved);
     const std::string text = day.dir.read("Morvanta.TXT");
@@ -343,7 +343,7 @@ void ArchiveWindowTest::namesAskedAgain() {
 }
 
 void ArchiveWindowTest::cancelledEditLeavesReport() {
-    Day day(CrLf(OddsReport()));
+    WindowDay day(CrLf(OddsReport()));
     const std::string before = day.dir.read("A01Aqu");
     const bool shown = day.Scratch([](TEditForm& edit) {
         edit.EditMemo->selectAll();
@@ -356,11 +356,11 @@ void ArchiveWindowTest::cancelledEditLeavesReport() {
 }
 
 void ArchiveWindowTest::scratchRenormalisesOdds() {
-    Day day(CrLf(OddsReport()));
+    WindowDay day(CrLf(OddsReport()));
     day.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(day.form.get()));
     day.form->WTFClickA();  // the viewer's file is another one than the edited report
-    const std::filesystem::path current = day.form->currentReportPath;
+    const std::filesystem::path current = day.form->day().shownFile();
     QCOMPARE(day.form->ReportListBox->currentRow(), day.Row("A01Aqu"));
 
     QString inEditor;
@@ -388,7 +388,7 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     QCOMPARE(day.dir.read("A0~Aqu"), CrLf(OddsReport()));  // the shadow copy is not edited
 
     QCOMPARE(Shown(day.form->MainMemo), Joined(want));
-    QCOMPARE(day.form->currentReportPath, current);
+    QCOMPARE(day.form->day().shownFile(), current);
     QCOMPARE(day.form->focusWidget(), static_cast<QWidget*>(day.form->ReportListBox));
 }
 
@@ -405,7 +405,7 @@ void ArchiveWindowTest::unmappableCharacterRefused() {
     QFETCH(QString, typed);
     QFETCH(QString, code);
 
-    Day day(CrLf(OddsReport()));
+    WindowDay day(CrLf(OddsReport()));
     const std::string before = day.dir.read("A01Aqu");
     bool stayedOpen = false;
     QString selected;
@@ -437,13 +437,13 @@ void ArchiveWindowTest::editWithoutReport_data() {
 void ArchiveWindowTest::editWithoutReport() {
     QFETCH(QString, selection);
 
-    Day day(DayText());
+    WindowDay day(DayText());
     const std::string text = day.dir.read("Morvanta.TXT");
     if (selection == QLatin1String("none")) {
         day.form->ReportListBox->setCurrentRow(-1);
     } else if (selection == QLatin1String("blank")) {
         day.form->ReportListBox->setCurrentRow(1);
-        QVERIFY(day.form->list.entries[1].blank());
+        QVERIFY(day.form->day().list().entries[1].blank());
     } else {
         day.form->ReportListBox->setCurrentRow(day.Row("A01Tam"));
         std::filesystem::remove(day.dir / "A01Tam");
@@ -462,7 +462,7 @@ void ArchiveWindowTest::editWithoutReport() {
 void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     const Lines report = {"\f@A01Aqu RATINGS", kOddsHeader, OddsLine("  1 Alpha", " 2.0", " 3.0"),
                           OddsLine("  2 Bravo", " ?.5", " 3.0"), kTableEnd};
-    Day day(CrLf(report));
+    WindowDay day(CrLf(report));
     const bool shown = day.Scratch([](TEditForm& edit) {
         edit.EditMemo->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit.EditMemo, "Late change noted");

@@ -118,8 +118,8 @@ QString pdfText(const std::filesystem::path& pdf) {
 }
 
 int entryIndex(const TMainForm& form, std::string_view text) {
-    for (std::size_t i = 0; i < form.list.entries.size(); ++i)
-        if (ListText(form.reports, form.list.entries[i]) == text) return static_cast<int>(i);
+    for (std::size_t i = 0; i < form.day().list().entries.size(); ++i)
+        if (ListText(form.day().reports(), form.day().list().entries[i]) == text) return static_cast<int>(i);
     return -1;
 }
 

@@ -30,7 +30,7 @@ std::vector<bool> marks(const TMainForm& form) {
 
 std::vector<std::string> texts(const TMainForm& form) {
     std::vector<std::string> result;
-    for (const ListEntry& entry : form.list.entries) result.emplace_back(ListText(form.reports, entry));
+    for (const ListEntry& entry : form.day().list().entries) result.emplace_back(ListText(form.day().reports(), entry));
     return result;
 }
 
@@ -72,8 +72,8 @@ private:
         replaceTextFile(day->root() / "E01Aqu", lines);
     }
     bool eReportUntouched() { return day->read("E01Aqu").find(kHandEdit) != std::string::npos; }
-    std::filesystem::path shownFile() { return w.form->currentReportPath; }
-    std::filesystem::path entryPath(int entry) { return w.form->folder.path(w.form->EntryFile(entry)); }
+    std::filesystem::path shownFile() { return w.form->day().shownFile(); }
+    std::filesystem::path entryPath(int entry) { return w.form->day().folder().path(w.form->day().EntryFile(entry)); }
 
 private slots:
     void init() {
@@ -116,8 +116,8 @@ private slots:
             QCOMPARE(dialog.OptionsOk->text(), QStringLiteral("OK"));
             dialog.OptionsOk->click();
         });
-        QCOMPARE(w.form->optionsRecord.trackGroups, std::string("ABCDEFGHIJKLMNOPQRSTUVWXY"));
-        QCOMPARE(w.form->optionsRecord.reportTypes, std::string("AXE"));
+        QCOMPARE(w.form->day().options().trackGroups, std::string("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+        QCOMPARE(w.form->day().options().reportTypes, std::string("AXE"));
     }
 
     // OK without a change rebuilds without re-limiting; the marks, the selection and the viewer
@@ -135,12 +135,12 @@ private slots:
         w.form->PrintButton->setFocus();
 
         runDialog([](TOptionsForm& dialog) { dialog.OptionsOk->click(); });
-        QCOMPARE(w.form->limitPending, false);
+        QCOMPARE(w.form->day().limitPending(), false);
         QVERIFY(eReportUntouched());
         QCOMPARE(texts(*w.form), entries);
         QCOMPARE(marks(*w.form), before);
         QCOMPARE(w.form->ReportListBox->currentRow(), selected);
-        QCOMPARE(w.form->list.selected, selected);
+        QCOMPARE(w.form->day().list().selected, selected);
         QCOMPARE(shownFile(), entryPath(selected));
         QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(w.form->ReportListBox));
     }
@@ -163,8 +163,8 @@ private slots:
             for (int step : steps) step > 0 ? dialog.emaxupdown->stepUp() : dialog.emaxupdown->stepDown();
             dialog.OptionsOk->click();
         });
-        QCOMPARE(int(w.form->optionsRecord.performanceLimit), limit);
-        QCOMPARE(w.form->limitPending, pending);
+        QCOMPARE(int(w.form->day().options().performanceLimit), limit);
+        QCOMPARE(w.form->day().limitPending(), pending);
         QCOMPARE(eReportUntouched(), !pending);
         if (pending) {
             QCOMPARE(performanceLineCount(readTextLines(day->root() / "E01Aqu")), std::min(limit, 10));
@@ -178,20 +178,20 @@ private slots:
         editEReport();
         setMark(*w.form, entryIndex(*w.form, "A01Tam"), false);
         const std::vector<bool> before = marks(*w.form);
-        const bool pendingBefore = w.form->limitPending;
+        const bool pendingBefore = w.form->day().limitPending();
         int limitWhileOpen = 0;
         runDialog([&](TOptionsForm& dialog) {
             dialog.emaxupdown->stepUp();
             dialog.emaxupdown->stepUp();
-            limitWhileOpen = w.form->optionsRecord.performanceLimit;
+            limitWhileOpen = w.form->day().options().performanceLimit;
             QCOMPARE(dialog.emaxpanel->text(), QStringLiteral("9"));
             dialog.ClearAllTracks->click();  // not applied: the dialog is not confirmed
             dialog.close();
         });
         QCOMPARE(limitWhileOpen, 9);
-        QCOMPARE(int(w.form->optionsRecord.performanceLimit), 9);
-        QCOMPARE(w.form->optionsRecord.trackGroups, std::string("@ABCDEFGHIJKLMNOPQRSTUVWXYZG"));
-        QCOMPARE(w.form->limitPending, pendingBefore);
+        QCOMPARE(int(w.form->day().options().performanceLimit), 9);
+        QCOMPARE(w.form->day().options().trackGroups, std::string("@ABCDEFGHIJKLMNOPQRSTUVWXYZG"));
+        QCOMPARE(w.form->day().limitPending(), pendingBefore);
         QCOMPARE(marks(*w.form), before);
         QVERIFY(eReportUntouched());
 
@@ -200,7 +200,7 @@ private slots:
             QVERIFY(isChecked(dialog.TrackOptions, 0));  // marks reloaded from the settings
             dialog.OptionsOk->click();
         });
-        QCOMPARE(w.form->limitPending, false);
+        QCOMPARE(w.form->day().limitPending(), false);
         QVERIFY(eReportUntouched());
     }
 
@@ -213,14 +213,18 @@ private slots:
     void spinnerStopsAtItsEnds() {
         QFETCH(int, limit);
         QFETCH(int, step);
-        w.form->optionsRecord.performanceLimit = static_cast<std::uint16_t>(limit);
+        runDialog([&](TOptionsForm& dialog) {
+            dialog.emaxupdown->setValue(limit);
+            dialog.OptionsOk->click();
+        });
+        QCOMPARE(int(w.form->day().options().performanceLimit), limit);
         runDialog([&](TOptionsForm& dialog) {
             for (int i = 0; i < 3; ++i) step > 0 ? dialog.emaxupdown->stepUp() : dialog.emaxupdown->stepDown();
             QCOMPARE(dialog.emaxupdown->value(), limit);
             QCOMPARE(dialog.emaxpanel->text(), QString::number(limit));
             dialog.close();
         });
-        QCOMPARE(int(w.form->optionsRecord.performanceLimit), limit);
+        QCOMPARE(int(w.form->day().options().performanceLimit), limit);
     }
 
     // Marks go back by name into a list whose positions moved (the B column is gone): a report
@@ -229,17 +233,17 @@ private slots:
         setMark(*w.form, entryIndex(*w.form, "A01Tam"), false);
         setMark(*w.form, entryIndex(*w.form, "X01Aqu"), true);
         const int lastEntry = w.form->ReportListBox->count() - 1;
-        QVERIFY(w.form->list.entries[std::size_t(lastEntry)].blank());
+        QVERIFY(w.form->day().list().entries[std::size_t(lastEntry)].blank());
         setMark(*w.form, lastEntry, true);
         runDialog([](TOptionsForm& dialog) {
             dialog.ReportOptions->item(3)->setCheckState(Qt::Unchecked);  // B
             dialog.OptionsOk->click();
         });
-        QCOMPARE(w.form->optionsRecord.reportTypes, std::string("AXE"));
+        QCOMPARE(w.form->day().options().reportTypes, std::string("AXE"));
         QCOMPARE(entryIndex(*w.form, "B01Aqu"), -1);
-        for (std::size_t i = 0; i < w.form->list.entries.size(); ++i) {
-            const ListEntry& entry = w.form->list.entries[i];
-            const bool expected = ListText(w.form->reports, entry) != "A01Tam";
+        for (std::size_t i = 0; i < w.form->day().list().entries.size(); ++i) {
+            const ListEntry& entry = w.form->day().list().entries[i];
+            const bool expected = ListText(w.form->day().reports(), entry) != "A01Tam";
             QCOMPARE(marks(*w.form)[i], expected);
             QCOMPARE(entry.checked, expected);
         }
@@ -261,7 +265,7 @@ private slots:
         });
         const int entry = entryIndex(*w.form, "A01Tam");
         QVERIFY(entry >= 0);
-        QVERIFY(w.form->list.entries[std::size_t(entry)].checked);
+        QVERIFY(w.form->day().list().entries[std::size_t(entry)].checked);
     }
 
     void selectionRestored_data() {
@@ -284,14 +288,14 @@ private slots:
             if (dropTam) dialog.TrackOptions->item(trackRow(dialog, 'A'))->setCheckState(Qt::Unchecked);
             dialog.OptionsOk->click();
         });
-        const auto& entries = w.form->list.entries;
+        const auto& entries = w.form->day().list().entries;
         int want = entryIndex(*w.form, expected.toStdString());
         if (expected.isEmpty()) {
             for (int i = int(entries.size()) - 1; i >= 0 && want == entryIndex(*w.form, ""); --i)
                 if (entries[std::size_t(i)].blank()) want = i;
         }
         QVERIFY(want >= 0);
-        QCOMPARE(w.form->list.selected, want);
+        QCOMPARE(w.form->day().list().selected, want);
         QCOMPARE(w.form->ReportListBox->currentRow(), want);
         if (expected.isEmpty())
             QCOMPARE(shownFile(), shownBefore);  // a blank entry shows nothing
@@ -332,11 +336,11 @@ private slots:
             }
             dialog.OptionsOk->click();
         });
-        QCOMPARE(QString::fromStdString(w.form->optionsRecord.reportTypes), types);
-        QCOMPARE(QString::fromStdString(w.form->optionsRecord.trackGroups), groups);
+        QCOMPARE(QString::fromStdString(w.form->day().options().reportTypes), types);
+        QCOMPARE(QString::fromStdString(w.form->day().options().trackGroups), groups);
         const bool empty = types.isEmpty() || groups.isEmpty();
         QCOMPARE(w.form->ReportListBox->count() == 0, empty);
-        if (empty) QCOMPARE(w.form->list.selected, -1);
+        if (empty) QCOMPARE(w.form->day().list().selected, -1);
     }
 };
 

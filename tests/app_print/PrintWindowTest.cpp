@@ -139,7 +139,7 @@ private slots:
         QVERIFY(w.form->PrintButton->isEnabled());
         checkPrintFilesGone();
         QCOMPARE(day->read("Exec/Morvanta.JOB"), crlf({"1"}));
-        QCOMPARE(w.form->jobCounter.text(), std::string("0001"));
+        QCOMPARE(w.form->day().jobCounter().text(), std::string("0001"));
 
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), "no PDF was printed");
@@ -200,7 +200,7 @@ private slots:
             Stamp stamp;
             QVERIFY(findStamp(pdfText(pdf), "A1AQ", stamp));
             QCOMPARE(QString::fromStdString(stamp.counter), expected);
-            QCOMPARE(QString::fromStdString(w.form->jobCounter.text()), expected);
+            QCOMPARE(QString::fromStdString(w.form->day().jobCounter().text()), expected);
             QVERIFY(w.form->close());
         }
         QCOMPARE(day->read("Exec/Morvanta.JOB"), crlf({std::to_string(second.toInt())}));
@@ -243,12 +243,12 @@ private slots:
             w.form->FontSelect->stepUp();
         else
             w.form->FontSelect->stepDown();
-        QCOMPARE(w.form->output.mode, mode);
+        QCOMPARE(w.form->day().output().mode, mode);
         QCOMPARE(w.form->FontSelect->value(), 7 - mode);
         QCOMPARE(w.form->SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
-        QCOMPARE(int(w.form->optionsRecord.flags), flags);
-        QCOMPARE(w.form->output.legal, legalBox);
-        QCOMPARE(w.form->output.duplex, duplexBox);
+        QCOMPARE(int(w.form->day().options().flags), flags);
+        QCOMPARE(w.form->day().output().legal, legalBox);
+        QCOMPARE(w.form->day().output().duplex, duplexBox);
         QVERIFY(w.form->PrintButton->isEnabled());
     }
 
@@ -269,9 +269,9 @@ private slots:
         QFETCH(bool, legal);
         QFETCH(QString, name);
         Window w = open(settings.toStdString());
-        QCOMPARE(w.form->output.mode, mode);
-        QCOMPARE(w.form->output.legal, legal);
-        QCOMPARE(w.form->output.duplex, false);
+        QCOMPARE(w.form->day().output().mode, mode);
+        QCOMPARE(w.form->day().output().legal, legal);
+        QCOMPARE(w.form->day().output().duplex, false);
         QCOMPARE(w.form->FontSelect->value(), 7 - mode);
         QCOMPARE(w.form->SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
         QVERIFY(w.form->PrintButton->isEnabled());
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(w.form->PrintButton->isEnabled());
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
-        QCOMPARE(w.form->jobCounter.value(), std::uint16_t(0));
+        QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
         checkPrintFilesGone();
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("ARATINGS-TAM")));
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(sent == expectedPcl(*day, {"E01Aqu"}, {}, 'I', true, false));
         QVERIFY(sent.find("\x1b&l3A") != std::string::npos);
         QVERIFY(sent.find("\x1b&l1S") == std::string::npos);
-        QCOMPARE(w.form->jobCounter.value(), std::uint16_t(0));
+        QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
         checkPrintFilesGone();
     }
 
@@ -348,8 +348,8 @@ private slots:
         QCOMPARE(stamp.counter, std::string("0001"));
         const std::string jobStamp = JobStamp(stamp.weekday, stamp.time, 1);
         QVERIFY(sent == expectedPcl(*day, kCheckedAtStart, jobStamp, letter, legal, duplex));
-        QCOMPARE(w.form->output.legal, legal);
-        QCOMPARE(w.form->output.duplex, duplex);
+        QCOMPARE(w.form->day().output().legal, legal);
+        QCOMPARE(w.form->day().output().duplex, duplex);
     }
 
     // The dialog lists the installed printers in their order with the program printer picked;
@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(w.form->PrintCounter->text(), currentView ? QStringLiteral("    ") : QStringLiteral("----"));
         QVERIFY(w.form->PrintButton->isEnabled());
         checkPrintFilesGone();
-        QCOMPARE(int(w.form->jobCounter.value()), currentView ? 0 : 1);
+        QCOMPARE(int(w.form->day().jobCounter().value()), currentView ? 0 : 1);
 
         // The retry after choosing a working printer goes through.
         selectQueue(QStringLiteral("Laser"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Schedule printing from the main window through the real Qt printer into a PDF, read back with
 // pdftotext, and the schedule options dialog driven through its own widgets.
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -86,13 +87,13 @@ std::string CrLf(const std::vector<std::string>& lines) {
 }
 
 /// A started day: working folder, main window after its start-up, and the error boxes it showed.
-struct Day {
+struct WindowDay {
     TempWorkingFolder dir;
     QStringList errors;
     std::unique_ptr<TMainForm> form;
     QString pdf;
 
-    Day() {
+    WindowDay() {
         dir.write("Morvanta.TXT", DayText());
         SetErrorBoxHook([this](const QString& message) { errors << message; });
         form = std::make_unique<TMainForm>(dir.folder());
@@ -101,12 +102,13 @@ struct Day {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     }
-    ~Day() { SetErrorBoxHook({}); }
+    ~WindowDay() { SetErrorBoxHook({}); }
 
     /// Checks exactly the reports of `tracks`.
     void CheckTracks(const QStringList& tracks) {
         for (int row = 0; row < form->ReportListBox->count(); ++row) {
-            const std::string text(ListText(form->reports, form->list.entries[static_cast<std::size_t>(row)]));
+            const std::string text(
+                ListText(form->day().reports(), form->day().list().entries[static_cast<std::size_t>(row)]));
             const bool on = text.size() >= 6 && tracks.contains(QString::fromStdString(text.substr(3, 3)));
             form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row),
                                                   on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
@@ -153,7 +155,7 @@ void SimoWindowTest::printsFilteredSchedule() {
     QFETCH(int, firstPageLines);
     QFETCH(int, sheets);
 
-    Day day;
+    WindowDay day;
     QVERIFY(day.errors.isEmpty());
     const std::vector<std::string> expected = LinesOfTracks(day.Schedule(), tracks);
     QVERIFY(!expected.empty());
@@ -163,11 +165,11 @@ void SimoWindowTest::printsFilteredSchedule() {
     if (twoUp) {
         // The box is set in the dialog, as the user does it.
         QTimer::singleShot(0, day.form.get(), [&day] {
-            day.form->simoOpts->x2->click();
-            day.form->simoOpts->OK->click();
+            day.form->simoOptsDialog()->x2->click();
+            day.form->simoOptsDialog()->OK->click();
         });
         day.form->optionsClick();
-        QVERIFY(day.form->simo.twoUp);
+        QVERIFY(day.form->day().scheduleSettings().twoUp);
     }
     const QString shownBefore = day.form->MainMemo->toPlainText();
     QVERIFY(shownBefore.contains(QStringLiteral("E01Tam REPORT")));
@@ -199,7 +201,7 @@ void SimoWindowTest::printsFilteredSchedule() {
 }
 
 void SimoWindowTest::nothingCheckedPrintsNothing() {
-    Day day;
+    WindowDay day;
     day.form->ClearAllClick();
     day.form->PrintSimoClick();
     QCOMPARE(day.errors, QStringList{});
@@ -210,13 +212,23 @@ void SimoWindowTest::nothingCheckedPrintsNothing() {
 }
 
 void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
-    Day day;
+    WindowDay day;
     const std::string shortLine = "        9:15 -  1";
-    day.form->schedule = {"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"};
+    // A schedule of its own, taken up by the rebuild after an archive load of the same day.
+    {
+        std::ofstream out(day.dir.folder().path("SimoDump.LST"), std::ios::binary | std::ios::trunc);
+        out << CrLf({"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"});
+    }
+    day.dir.write("Archive/DAY", DayText());
+    day.form->setTextAsker(
+        [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("DAY")); });
+    day.form->LoadButtonClick();
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.form->day().schedule().size(), std::size_t{3});
     day.form->ClearAllClick();
     int blank = -1;
     for (int row = 0; row < day.form->ReportListBox->count() && blank < 0; ++row)
-        if (day.form->list.entries[static_cast<std::size_t>(row)].blank()) blank = row;
+        if (day.form->day().list().entries[static_cast<std::size_t>(row)].blank()) blank = row;
     QVERIFY(blank >= 0);
     day.form->ReportListBox->model()->setData(day.form->ReportListBox->indexOfRow(blank), Qt::Checked,
                                               Qt::CheckStateRole);
@@ -231,11 +243,11 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
 }
 
 void SimoWindowTest::missingCurrentReportKeepsSchedule() {
-    Day day;
+    WindowDay day;
     day.CheckTracks({"Tam"});
     const std::vector<std::string> expected = LinesOfTracks(day.Schedule(), {"Tam"});
-    QVERIFY(!day.form->currentReportPath.empty());
-    std::filesystem::remove(day.form->currentReportPath);
+    QVERIFY(!day.form->day().shownFile().empty());
+    std::filesystem::remove(day.form->day().shownFile());
 
     day.form->PrintSimoClick();
 
@@ -300,7 +312,7 @@ void SimoWindowTest::spinnerCoupling() {
 }
 
 void SimoWindowTest::closeBoxStoresNothing() {
-    Day day;
+    WindowDay day;
     auto* dialog = new TSimoOpts(day.form.get());  // as the program creates it
     day.form->attachDialogs(nullptr, nullptr, nullptr, dialog);
 
@@ -318,9 +330,9 @@ void SimoWindowTest::closeBoxStoresNothing() {
         dialog->close();  // the close box
     });
     day.form->optionsClick();
-    QCOMPARE(day.form->simo.optimum, std::uint16_t{32});
-    QCOMPARE(day.form->simo.maximum, std::uint16_t{64});
-    QCOMPARE(day.form->simo.twoUp, false);
+    QCOMPARE(day.form->day().scheduleSettings().optimum, std::uint16_t{32});
+    QCOMPARE(day.form->day().scheduleSettings().maximum, std::uint16_t{64});
+    QCOMPARE(day.form->day().scheduleSettings().twoUp, false);
     QVERIFY(dialog->x2->isChecked());  // the box keeps its state until the next opening
 
     QTimer::singleShot(0, dialog, [&] {
@@ -329,9 +341,9 @@ void SimoWindowTest::closeBoxStoresNothing() {
     });
     day.form->optionsClick();
     QCOMPARE(seen, (QStringList{"32/64/off", "48/64/on", "32/64/off"}));
-    QCOMPARE(day.form->simo.optimum, std::uint16_t{32});
-    QCOMPARE(day.form->simo.maximum, std::uint16_t{64});
-    QCOMPARE(day.form->simo.twoUp, false);
+    QCOMPARE(day.form->day().scheduleSettings().optimum, std::uint16_t{32});
+    QCOMPARE(day.form->day().scheduleSettings().maximum, std::uint16_t{64});
+    QCOMPARE(day.form->day().scheduleSettings().twoUp, false);
 }
 
 void SimoWindowTest::keysOnlyAtTheDialogItself_data() {

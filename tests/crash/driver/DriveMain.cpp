@@ -58,8 +58,8 @@ void say(const std::string& line) {
 }
 
 int entryRow(const morvanta::TMainForm& form, const std::string& text) {
-    for (std::size_t i = 0; i < form.list.entries.size(); ++i)
-        if (morvanta::ListText(form.reports, form.list.entries[i]) == text) return static_cast<int>(i);
+    for (std::size_t i = 0; i < form.day().list().entries.size(); ++i)
+        if (morvanta::ListText(form.day().reports(), form.day().list().entries[i]) == text) return static_cast<int>(i);
     return -1;
 }
 
@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
     form.attachDialogs(new morvanta::TOptionsForm(&form), edit, new morvanta::TPrinterXForm(&form),
                        new morvanta::TSimoOpts(&form));
     std::optional<QString> answer;
-    form.AskText = [&answer](const QString&, const QString&) {
+    form.setTextAsker([&answer](const QString&, const QString&) {
         std::optional<QString> given = answer;
         answer.reset();  // asked again (a refused name): cancel
         return given;
-    };
+    });
 
     for (int i = 2; i < argc; ++i) {
         const std::string step = argv[i];
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         } else if (step == "print") {
             form.PrintButtonClick();
         } else if (step.rfind("copy:", 0) == 0) {
-            std::filesystem::copy(form.folder.root(), step.substr(5), std::filesystem::copy_options::recursive);
+            std::filesystem::copy(form.day().folder().root(), step.substr(5), std::filesystem::copy_options::recursive);
         } else if (step == "heal") {
             heal();
         } else if (step == "close") {

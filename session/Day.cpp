@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+// The day's verbs: each one a sequence of core steps over the day's state.
+#include "session/Day.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "archive/Archive.h"
+#include "archive/Odds.h"
+#include "catalogue/TrackGroups.h"
+#include "intake/DataDecoder.h"
+#include "platform/TextLines.h"
+#include "print/Backends.h"
+
+namespace morvanta {
+namespace {
+
+constexpr const char* kOptionsFile = "Exec/Morvanta.OPT";
+constexpr const char* kReportText = "Morvanta.TXT";
+constexpr const char* kDataFile = "Data/Morvanta.DAT";
+constexpr const char* kScheduleFile = "SimoDump.LST";
+
+/// A failed job leaves no print file behind; a failure to delete one is not worth a second error.
+void removePrintFiles(const WorkingFolder& folder) {
+    for (const char* name : {"Morvanta.PRN", "Morvanta.PCL"}) {
+        try {
+            removeFileIfExists(folder.path(name));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+/// Runs one job, the print files removed when it fails.
+template <typename Job>
+void runJob(const WorkingFolder& folder, Job&& job) {
+    try {
+        job();
+    } catch (...) {
+        removePrintFiles(folder);
+        throw;
+    }
+}
+
+}  // namespace
+
+Day::Day(WorkingFolder folder) : folder_(std::move(folder)), jobCounter_(folder_) {}
+
+// ---- start-up and close ------------------------------------------------------------------------
+
+void Day::StartUp(const StartHooks& hooks) {
+    reached_ = StartStep::Options;
+    if (folder_.exists(kOptionsFile))
+        LoadOptions(folder_, options_);
+    else
+        SaveOptions(folder_, options_);
+
+    reached_ = StartStep::Shortcut;
+    if (hooks.desktopShortcut) hooks.desktopShortcut();
+
+    reached_ = StartStep::OutputMode;
+    output_ = OutputStateFromFlags(options_.flags);
+
+    reached_ = StartStep::JobCounter;
+    jobCounter_.load();
+
+    reached_ = StartStep::HelpTexts;
+    if (hooks.helpTexts) hooks.helpTexts();
+
+    reached_ = StartStep::DataFile;
+    if (folder_.exists(kDataFile)) {
+        DecodeDataFile(folder_, LoadSubscriberCode(folder_), [&hooks](std::uint16_t dayNumber) {
+            if (hooks.raceDate) hooks.raceDate(dayNumber);
+        });
+    }
+
+    reached_ = StartStep::ReportList;
+    Rebuild();
+    reached_ = StartStep::Done;
+}
+
+ReportListModel Day::BuildList() const {
+    ReportListModel list = BuildReportList(folder_, reports_, options_, limitPending_);
+    SetInitialChecks(list);
+    return list;
+}
+
+void Day::Rebuild() {
+    if (folder_.exists(kReportText)) {
+        // The cut report files are the day's from here on: the close joins them back.
+        reports_ = SplitReportText(folder_, schedule_);
+        limitPending_ = true;
+        list_ = BuildReportList(folder_, reports_, options_, limitPending_);
+    }
+    // Every report checked but the main-track summaries.
+    SetInitialChecks(list_);
+}
+
+void Day::Close() {
+    // The options are saved only once the report text is whole again.
+    RejoinReportFiles(folder_, reports_);
+    SaveOptions(folder_, options_);
+}
+
+// ---- the list and the viewer -------------------------------------------------------------------
+
+std::string Day::EntryFile(int entry) const {
+    if (entry < 0 || entry >= static_cast<int>(list_.entries.size())) return {};
+    const ListEntry& e = list_.entries[static_cast<std::size_t>(entry)];
+    if (e.blank() || e.report >= static_cast<int>(reports_.size())) return {};
+    return reports_[static_cast<std::size_t>(e.report)].file;
+}
+
+std::vector<std::string> Day::CheckedFiles() const {
+    std::vector<std::string> files;
+    for (int i = 0; i < static_cast<int>(list_.entries.size()); ++i) {
+        if (!list_.entries[static_cast<std::size_t>(i)].checked) continue;
+        std::string file = EntryFile(i);
+        if (!file.empty()) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+bool Day::AnyChecked() const {
+    return std::any_of(list_.entries.begin(), list_.entries.end(), [](const ListEntry& e) { return e.checked; });
+}
+
+bool Day::Show(std::string_view name) {
+    if (name.empty()) return false;
+    std::filesystem::path path = folder_.path(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    shown_ = std::move(path);
+    return true;
+}
+
+// ---- printing ----------------------------------------------------------------------------------
+
+void Day::SelectOutputMode(int mode, Paper paper) {
+    output_.mode = mode;
+    output_.legal = paper.legal;
+    output_.duplex = paper.duplex;
+    options_.flags = FlagsWord(output_.mode, output_.legal, output_.duplex);
+}
+
+void Day::PrintChecked(PrintTarget& target, std::chrono::system_clock::time_point when, Paper paper,
+                       const std::function<void()>& printFileWritten) {
+    runJob(folder_, [&] {
+        // The number is used up even when the job fails later.
+        jobCounter_.advance();
+        WritePrintFile(folder_, CheckedFiles(), JobStampAt(when, jobCounter_.value()));
+        if (printFileWritten) printFileWritten();
+        output_.legal = paper.legal;
+        output_.duplex = paper.duplex;
+        RunBackEnd(folder_, output_.mode, output_.legal, output_.duplex, target);
+    });
+}
+
+void Day::PrintCurrentView(PrintTarget& target) {
+    runJob(folder_, [&] {
+        // The file on show, unstamped; with none (or one outside the folder) the print file is empty.
+        std::vector<std::string> files;
+        if (!shown_.empty()) {
+            const std::filesystem::path relative = shown_.lexically_relative(folder_.root());
+            if (!relative.empty() && *relative.begin() != "..") files.push_back(relative.generic_string());
+        }
+        WritePrintFile(folder_, files, {});
+        RunBackEnd(folder_, output_.mode, output_.legal, output_.duplex, target);
+    });
+}
+
+// ---- the schedule ------------------------------------------------------------------------------
+
+bool Day::PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
+                        const std::function<void()>& written) {
+    // The texts of the checked entries, blank entries (empty text) included.
+    std::vector<std::string> texts;
+    for (const ListEntry& entry : list_.entries)
+        if (entry.checked) texts.emplace_back(ListText(reports_, entry));
+    const std::vector<std::string> lines = FilterSchedule(schedule_, texts);
+    WriteScheduleFile(folder_, lines);
+    if (written) written();
+    if (lines.empty()) return false;
+    morvanta::PrintSchedule(folder_, raceDate, simo_, twoUp, canvas);
+    return true;
+}
+
+// ---- options -----------------------------------------------------------------------------------
+
+std::vector<std::string_view> Day::TrackRows() {
+    std::vector<std::string_view> rows;
+    for (std::size_t row = 0; row < kTrackRowsScanned && row < TrackGroupTable.size(); ++row) {
+        if (TrackGroupTable[row].empty()) break;
+        rows.push_back(TrackGroupTable[row]);
+    }
+    return rows;
+}
+
+OptionsChoice Day::CurrentChoice() const {
+    OptionsChoice choice;
+    for (std::size_t i = 0; i < kReportTypeLetters.size(); ++i)
+        choice.reportTypes[i] = options_.reportTypes.find(kReportTypeLetters[i]) != std::string::npos;
+    for (std::string_view text : TrackRows()) {
+        // A row "(A) ..." is followed when its letter is among the followed groups.
+        const bool followed = text.size() >= 3 && text[0] == '(' && text[2] == ')' &&
+                              options_.trackGroups.find(text[1]) != std::string::npos;
+        choice.trackGroups.push_back(followed);
+    }
+    choice.performanceLimit = options_.performanceLimit;
+    return choice;
+}
+
+void Day::ApplyOptions(const OptionsChoice& choice, int selectedEntry) {
+    std::string oldSelected;
+    if (selectedEntry >= 0 && selectedEntry < static_cast<int>(list_.entries.size()))
+        oldSelected = ListText(reports_, list_.entries[static_cast<std::size_t>(selectedEntry)]);
+
+    std::string types;
+    for (std::size_t i = 0; i < kReportTypeLetters.size(); ++i)
+        if (choice.reportTypes[i]) types += kReportTypeLetters[i];
+    std::string groups;
+    for (std::size_t i = 0; i < choice.trackGroups.size() && i < TrackGroupTable.size(); ++i) {
+        const std::string_view row = TrackGroupTable[i];
+        if (choice.trackGroups[i] && row.size() >= 2) groups += row[1];
+    }
+    options_.reportTypes = types.substr(0, kOptionsLineCapacity);
+    options_.trackGroups = groups.substr(0, kOptionsLineCapacity);
+    options_.performanceLimit = choice.performanceLimit;
+    limitPending_ = choice.limitChanged;
+
+    // The marks as the user left them in the list, however long it is.
+    ReportListModel rebuilt = BuildReportList(folder_, reports_, options_, limitPending_);
+    SetInitialChecks(rebuilt);
+    RestoreMarksByName(rebuilt, reports_, list_.entries, oldSelected);
+    list_ = std::move(rebuilt);
+}
+
+// ---- scratch edits and archives ----------------------------------------------------------------
+
+std::vector<std::string> Day::ReportLines(const std::string& file) const { return readTextLines(folder_.path(file)); }
+
+std::exception_ptr Day::SaveScratchEdit(const std::string& file, const std::vector<std::string>& lines) {
+    TextWriter writer(folder_.path(file), TextWriter::Mode::Replace);
+    for (const std::string& line : lines) writer.writeLine(line);
+    writer.commit();
+    try {
+        RenormaliseOdds(folder_, file);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void Day::SaveArchive(std::string_view name) {
+    GatherCheckedReports(folder_, CheckedFiles(), ArchivePath(folder_, name));
+}
+
+bool Day::LoadArchive(std::string_view name) {
+    const std::filesystem::path archive = ArchivePath(folder_, name);
+    if (!std::filesystem::is_regular_file(archive)) return false;
+
+    RejoinReportFiles(folder_, reports_);
+    try {
+        CopyArchiveToReportText(folder_, archive);
+        Rebuild();
+    } catch (...) {
+        // The old report files are gone once rejoined. A list still naming them would make the
+        // close write an empty report text, so the list is rebuilt from whatever text now
+        // stands, or emptied when that fails too.
+        try {
+            reports_ = SplitReportText(folder_, schedule_);
+            list_ = BuildList();
+        } catch (const std::exception&) {
+            reports_.clear();
+            list_ = ReportListModel{};
+        }
+        throw;
+    }
+    return true;
+}
+
+}  // namespace morvanta

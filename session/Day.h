@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// One race day as the program holds it between start-up and close: the working folder, the
+// options, the reports and the list of them, the schedule, the output state and the job
+// counter. The window reads its widgets, calls one of these verbs and shows the result; every
+// file the day touches is touched here, through the core.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/Options.h"
+#include "catalogue/ReportList.h"
+#include "intake/ReportFiles.h"
+#include "platform/PrinterCanvas.h"
+#include "platform/WorkingFolder.h"
+#include "print/OutputModes.h"
+#include "print/PrintJob.h"
+#include "schedule/Schedule.h"
+
+namespace morvanta {
+
+/// The paper choices of the PCL printer dialog.
+struct Paper {
+    bool legal = false;
+    bool duplex = false;
+};
+
+/// The steps of the start-up, in order. A failed step ends the start-up there.
+enum class StartStep {
+    Options,     ///< the saved options, or the defaults written out on a first start
+    Shortcut,    ///< the desktop launcher (the window's hook)
+    OutputMode,  ///< output mode, legal and duplex from the options' flags word
+    JobCounter,  ///< the stored job counter
+    HelpTexts,   ///< the help texts and the sample schedule (the window's hook)
+    DataFile,    ///< the day's data file, when there is one, becomes the report text
+    ReportList,  ///< report files, schedule table, the list and its marks
+    Done,
+};
+
+/// What the start-up asks of the window on the way: the steps that need the desktop or the
+/// program's resources, and the race date as soon as the data file names it. Empty ones are skipped.
+struct StartHooks {
+    std::function<void()> desktopShortcut;
+    std::function<void()> helpTexts;
+    std::function<void(std::uint16_t dayNumber)> raceDate;
+};
+
+/// The options dialog's choices: report types in the order A, X, E, B, one flag per row of
+/// TrackRows(), the performance limit, and whether the user moved the limit.
+struct OptionsChoice {
+    std::array<bool, 4> reportTypes{};
+    std::vector<bool> trackGroups;
+    std::uint16_t performanceLimit = 7;
+    bool limitChanged = false;
+};
+
+class Day {
+public:
+    /// The report types of the options dialog's four entries, in its order.
+    static constexpr std::array<char, 4> kReportTypeLetters = {'A', 'X', 'E', 'B'};
+
+    explicit Day(WorkingFolder folder);
+    Day(const Day&) = delete;
+    Day& operator=(const Day&) = delete;
+
+    // ---- start-up and close --------------------------------------------------------------------
+
+    /// Runs the start-up from the options to the list of the day's reports. Throws the first
+    /// failure (IoError, std::length_error); the steps before it stay done, the rest are skipped,
+    /// and reached() names the step that failed.
+    void StartUp(const StartHooks& hooks);
+    /// The first start-up step not completed (Done after a whole start-up).
+    StartStep reached() const { return reached_; }
+    /// Cuts Morvanta.TXT (when there is one) into report files and builds the list with the
+    /// performance limit pending, then gives it the rebuild's check marks. Throws IoError; on a
+    /// failure the reports and the list are those of before.
+    void Rebuild();
+    /// Joins the report files back into Morvanta.TXT, then saves the options. Throws IoError;
+    /// the options are saved only once the report text is whole again, and a failed close may
+    /// simply be tried again.
+    void Close();
+
+    // ---- the list and the viewer ---------------------------------------------------------------
+
+    /// The report file of a list entry ("" for a blank entry or none).
+    std::string EntryFile(int entry) const;
+    /// The files of the checked entries, in list order (blank entries have none).
+    std::vector<std::string> CheckedFiles() const;
+    bool AnyChecked() const;
+    /// Makes the file `name` (relative to the working folder) the one on show; false, changing
+    /// nothing, for an empty name or a file that does not exist.
+    bool Show(std::string_view name);
+    /// The file on show, empty before the first.
+    const std::filesystem::path& shownFile() const { return shown_; }
+
+    // ---- printing ------------------------------------------------------------------------------
+
+    /// The output mode from the spinner, with the paper choices; the options' flags word follows.
+    void SelectOutputMode(int mode, Paper paper);
+    /// Prints the checked reports: the job counter advances (the number is used up even when the
+    /// job fails), Morvanta.PRN is written with the identification lines stamped with `when` in
+    /// local time and the new number, `printFileWritten` is called, and the back end of the output
+    /// mode prints it with `paper`. Throws IoError or PrinterError; the print files never
+    /// survive, the advanced counter does.
+    void PrintChecked(PrintTarget& target, std::chrono::system_clock::time_point when, Paper paper,
+                      const std::function<void()>& printFileWritten = {});
+    /// Prints the file on show unstamped (an empty print file when there is none) in the current
+    /// output mode. Throws IoError or PrinterError; the print files never survive.
+    void PrintCurrentView(PrintTarget& target);
+
+    // ---- the schedule --------------------------------------------------------------------------
+
+    /// Rewrites SimoDump.LST with the schedule lines of the checked tracks, calls `written`, and
+    /// prints them on `canvas` with `raceDate` (code page 437) when there are any. Returns whether
+    /// there were lines to print. Throws IoError or PrinterError; the written file stays.
+    bool PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
+                       const std::function<void()>& written = {});
+
+    // ---- options -------------------------------------------------------------------------------
+
+    /// The rows of the track-group table the options dialog offers.
+    static std::vector<std::string_view> TrackRows();
+    /// The dialog's choices as the options stand.
+    OptionsChoice CurrentChoice() const;
+    /// The dialog's live spinner: the limit is taken at once, before the dialog is accepted.
+    void SetPerformanceLimit(std::uint16_t limit) { options_.performanceLimit = limit; }
+    /// Takes the accepted dialog's choices and rebuilds the list (limiting the performance
+    /// reports anew when the limit moved), keeping the marks and the selection of
+    /// `selectedEntry` by name. Throws IoError; the options are taken even then, and the list is
+    /// that of before.
+    void ApplyOptions(const OptionsChoice& choice, int selectedEntry);
+
+    // ---- scratch edits and archives ------------------------------------------------------------
+
+    /// The lines of a report file. Throws IoError.
+    std::vector<std::string> ReportLines(const std::string& file) const;
+    /// Replaces the report file with the edited lines, then normalises its odds tables again.
+    /// Throws IoError when the file cannot be written (it is then unchanged). A failure to
+    /// normalise is returned, not thrown: the edit is saved all the same.
+    std::exception_ptr SaveScratchEdit(const std::string& file, const std::vector<std::string>& lines);
+    /// Saves the checked reports as the archive `name` in Archive/. Throws IoError; the day is
+    /// unchanged.
+    void SaveArchive(std::string_view name);
+    /// Takes the archive `name` as the day's report text and rebuilds the list; false, changing
+    /// nothing, when there is no such archive. Throws IoError. Once the report files were joined
+    /// back, a failure leaves the list built from whatever report text stands (or empty when
+    /// that fails too), never one naming files that are gone; the report text is kept.
+    bool LoadArchive(std::string_view name);
+
+    // ---- state ---------------------------------------------------------------------------------
+
+    const WorkingFolder& folder() const { return folder_; }
+    const Options& options() const { return options_; }
+    const ReportNameList& reports() const { return reports_; }
+    const ScheduleTable& schedule() const { return schedule_; }
+    const ReportListModel& list() const { return list_; }
+    /// The list control sets the marks and the selection through this.
+    ReportListModel& list() { return list_; }
+    bool limitPending() const { return limitPending_; }
+    const OutputState& output() const { return output_; }
+    const JobCounter& jobCounter() const { return jobCounter_; }
+    const SimoSettings& scheduleSettings() const { return simo_; }
+    /// The schedule options dialog stores its settings through this.
+    SimoSettings& scheduleSettings() { return simo_; }
+
+private:
+    /// The list built anew from the reports with the options (marks: the rebuild's).
+    ReportListModel BuildList() const;
+
+    WorkingFolder folder_;
+    Options options_;
+    ReportNameList reports_;
+    ScheduleTable schedule_;
+    ReportListModel list_;
+    std::filesystem::path shown_;
+    bool limitPending_ = true;
+    OutputState output_;
+    JobCounter jobCounter_;
+    SimoSettings simo_;
+    StartStep reached_ = StartStep::Options;
+};
+
+}  // namespace morvanta
