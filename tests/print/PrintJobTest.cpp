@@ -15,6 +15,7 @@
 #include "print/OutputModes.h"
 #include "print/PrintJob.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/RecordingSpooler.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -22,6 +23,7 @@ namespace {
 
 using test::crlf;
 using test::RecordingCanvas;
+using test::RecordingSpooler;
 using test::TempWorkingFolder;
 
 const std::string kStamp = "    3 14:05:09  0042";  // a Wednesday, 2:05:09 PM, job 42
@@ -162,33 +164,6 @@ TEST(WritePrintFile, JoinsExistingReportsAndStampsTheirIdentification) {
 }
 
 // ---- the back end of each mode ---------------------------------------------------------------
-
-// Keeps what a raw queue would receive.
-class RecordingSpooler : public RawSpooler {
-public:
-    struct Document {
-        std::string printer;
-        std::string title;
-        std::string bytes;
-        bool finished = false;
-        bool cancelled = false;
-    };
-
-    void startDocument(const std::string& printer, const std::string& title) override {
-        documents.push_back({printer, title, {}, false, false});
-    }
-    void write(const char* data, std::size_t size) override {
-        if (failWrites) throw PrinterError("The printer stopped taking data.");
-        documents.back().bytes.append(data, size);
-    }
-    void finishDocument() override { documents.back().finished = true; }
-    void cancelDocument() noexcept override {
-        if (!documents.empty()) documents.back().cancelled = true;
-    }
-
-    std::vector<Document> documents;
-    bool failWrites = false;
-};
 
 const std::string kReport = crlf({"\x0C@A12GPx", "first block", "", "second block"}) + "\x0C" + crlf({"page 2"});
 

@@ -1,0 +1,509 @@
+// SPDX-License-Identifier: MIT
+// The day's verbs on a real working folder: the start-up and close sequences and a failure at
+// each step, the options dialog's choices, archives there and back, and the print stamp.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/IoError.h"
+#include "platform/TextLines.h"
+#include "print/OutputModes.h"
+#include "session/Day.h"
+#include "tests/support/RecordingCanvas.h"
+#include "tests/support/RecordingSpooler.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+namespace {
+
+using test::crlf;
+using test::RecordingCanvas;
+using test::RecordingSpooler;
+using test::TempWorkingFolder;
+
+// A report of the test day: its marker line, an identification line the print job stamps, and
+// its name in a line of its own.
+std::string reportText(const std::string& name) {
+    return crlf({"\f@" + name + "  Velmoor test day", "Race 1          ID: 4711 old stamp", "body of " + name});
+}
+
+const std::vector<std::string> kDayReports = {"A01Aqu", "B01Aqu",  "X01Aqu",  "E01Aqu1", "E01Aqu2",
+                                              "A01Tam", "E01Tam1", "E01Tam2", "A01GPx"};
+
+std::string dayText(const std::vector<std::string>& names = kDayReports) {
+    std::string text;
+    for (const std::string& name : names) text += reportText(name);
+    return text;
+}
+
+const std::string kSchedule = crlf({"        12:20 -  1 Aqu  -  6.0f", "        12:25 -  1 Tam  -  5.5f"});
+
+/// A day's report text and the sample schedule, as the start-up finds them.
+void writeDay(const TempWorkingFolder& wf, const std::string& text = dayText()) {
+    wf.write("Morvanta.TXT", text);
+    wf.write("SimoDump.LST", kSchedule);
+}
+
+/// The list texts of the entries that show a report, in list order.
+std::vector<std::string> listed(const Day& day) {
+    std::vector<std::string> names;
+    for (const ListEntry& entry : day.list().entries)
+        if (!entry.blank()) names.emplace_back(ListText(day.reports(), entry));
+    return names;
+}
+
+std::vector<std::string> checkedNames(const Day& day) {
+    std::vector<std::string> names;
+    for (const ListEntry& entry : day.list().entries)
+        if (entry.checked && !entry.blank()) names.emplace_back(ListText(day.reports(), entry));
+    return names;
+}
+
+int entryOf(const Day& day, const std::string& name) {
+    for (std::size_t i = 0; i < day.list().entries.size(); ++i)
+        if (ListText(day.reports(), day.list().entries[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+/// The stored data file of a day: a header block with the block count and the day number,
+/// then the text in blocks of 4096 bytes, each byte stored swapped and inverted.
+std::string dataFile(std::string text, std::uint16_t dayNumber) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
+    text.resize(blocks * kBlock, ' ');
+    std::string data(kBlock, '\0');
+    data[0] = static_cast<char>(blocks & 0xFF);
+    data[1] = static_cast<char>(blocks >> 8);
+    data[2] = static_cast<char>(dayNumber & 0xFF);
+    data[3] = static_cast<char>(dayNumber >> 8);
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        data += static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
+    }
+    return data;
+}
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    StartStep failsAt;  ///< Done: nothing fails
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {
+protected:
+    TempWorkingFolder wf;
+    std::vector<std::string> calls;
+
+    StartHooks hooks(StartStep failsAt) {
+        StartHooks h;
+        h.desktopShortcut = [this, failsAt] {
+            calls.push_back("shortcut");
+            if (failsAt == StartStep::Shortcut) throw std::runtime_error("no desktop");
+        };
+        h.helpTexts = [this, failsAt] {
+            calls.push_back("help");
+            if (failsAt == StartStep::HelpTexts) throw std::runtime_error("no help texts");
+        };
+        h.raceDate = [this](std::uint16_t day) { calls.push_back("date " + std::to_string(day)); };
+        return h;
+    }
+};
+
+TEST_P(StartUp, StopsAtTheFailedStepAndKeepsWhatWasDone) {
+    const StartStep failsAt = GetParam().failsAt;
+    wf.write("SimoDump.LST", kSchedule);
+    wf.write("Exec/Morvanta.JOB", "0041\r\n");
+    wf.write("Data/Morvanta.DAT", dataFile(dayText(), 9500));
+    // Each failure is a real one of the folder: a file that cannot be written or read.
+    if (failsAt == StartStep::Options) std::filesystem::create_directory(wf / "Exec/Morvanta.OPT");
+    if (failsAt == StartStep::DataFile) wf.write("Data/Morvanta.DAT", std::string(100, '\0'));
+    if (failsAt == StartStep::ReportList) std::filesystem::create_directory(wf / "A01Tam");
+    if (failsAt != StartStep::Options) wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABC", "57"}));
+
+    Day day(wf.folder());
+    if (failsAt == StartStep::Done) {
+        day.StartUp(hooks(failsAt));
+    } else {
+        EXPECT_ANY_THROW(day.StartUp(hooks(failsAt)));
+    }
+    EXPECT_EQ(day.reached(), failsAt);
+
+    const auto done = [failsAt](StartStep step) { return failsAt > step; };
+    // The options were read (their settings line restores the output mode once that step ran).
+    EXPECT_EQ(day.options().trackGroups, done(StartStep::Options) ? "ABCG" : "@ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(day.output().mode, done(StartStep::OutputMode) ? 5 : OutputState{}.mode);
+    EXPECT_EQ(day.jobCounter().value(), done(StartStep::JobCounter) ? 41 : 0);
+
+    std::vector<std::string> expected;
+    if (failsAt >= StartStep::Shortcut) expected.push_back("shortcut");
+    if (failsAt >= StartStep::HelpTexts) expected.push_back("help");
+    if (failsAt > StartStep::DataFile) expected.push_back("date 9500");
+    EXPECT_EQ(calls, expected);
+
+    if (done(StartStep::ReportList)) {
+        // Groups A, B, C and G are followed: of the three tracks only Tam (A).
+        EXPECT_TRUE(wf.exists("E01Tam1") && wf.exists("A01Aqu"));
+        EXPECT_EQ(listed(day), (std::vector<std::string>{"E01Tam1", "E01Tam2", "A01Tam"}));
+        EXPECT_EQ(checkedNames(day), listed(day));
+        EXPECT_TRUE(day.limitPending());
+    } else {
+        EXPECT_TRUE(day.list().entries.empty());
+        EXPECT_EQ(wf.exists("Morvanta.TXT"), done(StartStep::DataFile));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Day, StartUp,
+    ::testing::Values(StartCase{"Whole", StartStep::Done}, StartCase{"Options", StartStep::Options},
+                      StartCase{"Shortcut", StartStep::Shortcut}, StartCase{"HelpTexts", StartStep::HelpTexts},
+                      StartCase{"DataFile", StartStep::DataFile}, StartCase{"ReportList", StartStep::ReportList}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DayStartUp, FirstStartWritesTheDefaultOptionsAndNeedsNoDataFile) {
+    TempWorkingFolder wf;
+    writeDay(wf);
+    Day day(wf.folder());
+    day.StartUp({});
+    EXPECT_EQ(day.reached(), StartStep::Done);
+    EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "27"}));
+    EXPECT_EQ(day.output().mode, 2);
+    EXPECT_EQ(day.EntryFile(0), "E01Aqu1");
+    EXPECT_EQ(day.EntryFile(-1), "");
+    EXPECT_EQ(day.EntryFile(static_cast<int>(day.list().entries.size())), "");
+}
+
+// ---- close -------------------------------------------------------------------------------------
+
+TEST(DayClose, JoinsTheReportsBackThenSavesTheOptions) {
+    TempWorkingFolder wf;
+    writeDay(wf);
+    Day day(wf.folder());
+    day.StartUp({});
+    wf.write("A01Tam", reportText("A01Tam") + crlf({"scratched: 3"}));
+    day.SelectOutputMode(6, Paper{true, false});
+
+    day.Close();
+    std::string expected;
+    for (const std::string& name : kDayReports)
+        expected += name == "A01Tam" ? reportText(name) + crlf({"scratched: 3"}) : reportText(name);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), expected);
+    EXPECT_FALSE(wf.exists("A01Tam"));
+    EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "E7"}));
+    // A second close (a late termination signal) keeps the report text whole.
+    day.Close();
+    EXPECT_EQ(wf.read("Morvanta.TXT"), expected);
+}
+
+TEST(DayClose, AFailedJoinSavesNoOptionsAndCanBeTriedAgain) {
+    TempWorkingFolder wf;
+    writeDay(wf);
+    Day day(wf.folder());
+    day.StartUp({});
+    const std::string options = wf.read("Exec/Morvanta.OPT");
+    day.SelectOutputMode(4, Paper{});
+    // A report file that cannot be read: a folder stands in its place.
+    std::filesystem::remove(wf / "A01Tam");
+    std::filesystem::create_directory(wf / "A01Tam");
+
+    EXPECT_THROW(day.Close(), IoError);
+    EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), options);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+    EXPECT_TRUE(wf.exists("E01Aqu1") && wf.exists("A01GPx"));
+
+    std::filesystem::remove(wf / "A01Tam");
+    wf.write("A01Tam", reportText("A01Tam"));
+    day.Close();
+    EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+    EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
+}
+
+// ---- options -----------------------------------------------------------------------------------
+
+class StartedDay : public ::testing::Test {
+protected:
+    TempWorkingFolder wf;
+    Day day{wf.folder()};
+
+    void SetUp() override {
+        writeDay(wf);
+        day.StartUp({});
+    }
+};
+
+struct OptionsCase {
+    const char* name;
+    std::array<bool, 4> types;  // A, X, E, B
+    std::string groups;         // letters of the followed track rows
+    std::string storedTypes;
+    std::vector<std::string> listed;
+};
+
+class ApplyOptions : public StartedDay, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(ApplyOptions, MapsTheChoicesAndRebuildsTheList) {
+    const OptionsCase& c = GetParam();
+    OptionsChoice choice = day.CurrentChoice();
+    ASSERT_EQ(choice.trackGroups.size(), Day::TrackRows().size());
+    choice.reportTypes = c.types;
+    for (std::size_t i = 0; i < choice.trackGroups.size(); ++i)
+        choice.trackGroups[i] = c.groups.find(Day::TrackRows()[i][1]) != std::string::npos;
+
+    day.ApplyOptions(choice, -1);
+    EXPECT_EQ(day.options().reportTypes, c.storedTypes);
+    EXPECT_EQ(day.options().trackGroups, c.groups);
+    EXPECT_EQ(listed(day), c.listed);
+    EXPECT_FALSE(day.limitPending());
+    // The dialog shows the choices as they now stand.
+    EXPECT_EQ(day.CurrentChoice().reportTypes, c.types);
+    EXPECT_EQ(day.CurrentChoice().trackGroups, choice.trackGroups);
+}
+
+// Aqu is in group Y, Tam in A, GPx in F.
+INSTANTIATE_TEST_SUITE_P(
+    Day, ApplyOptions,
+    ::testing::Values(
+        OptionsCase{"Defaults",
+                    {true, true, true, false},
+                    "ABCDEFGHIJKLMNOPQRSTUVWXY",
+                    "AXE",
+                    {"E01Aqu1", "E01Aqu2", "E01Tam1", "E01Tam2", "A01Aqu", "A01GPx", "A01Tam", "X01Aqu"}},
+        OptionsCase{"BOnly", {false, false, false, true}, "Y", "B", {"B01Aqu"}},
+        OptionsCase{
+            "TamAndGPxAllTypes", {true, true, true, true}, "AF", "AXEB", {"E01Tam1", "E01Tam2", "A01GPx", "A01Tam"}},
+        OptionsCase{"Nothing", {false, false, false, false}, "", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartedDay, OptionsKeepMarksAndSelectionByName) {
+    const int tam = entryOf(day, "A01Tam");
+    day.list().entries[static_cast<std::size_t>(tam)].checked = false;
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "X01Aqu"))].checked = true;
+    OptionsChoice choice = day.CurrentChoice();
+    choice.reportTypes[3] = true;  // B as well: every position moves
+    day.ApplyOptions(choice, tam);
+    EXPECT_EQ(day.list().selected, entryOf(day, "A01Tam"));
+    EXPECT_NE(day.list().selected, tam);
+    const std::vector<std::string> checked = checkedNames(day);
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), "A01Tam"), 0);
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), "X01Aqu"), 1);
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), "B01Aqu"), 1);  // new entries take the rebuild's mark
+}
+
+TEST_F(StartedDay, AMovedLimitIsPendingAndTheLiveLimitStays) {
+    day.SetPerformanceLimit(3);  // the dialog's spinner, before OK
+    EXPECT_EQ(day.options().performanceLimit, 3);
+    OptionsChoice choice = day.CurrentChoice();
+    EXPECT_EQ(choice.performanceLimit, 3);
+    choice.performanceLimit = 4;
+    choice.limitChanged = true;
+    day.ApplyOptions(choice, 0);
+    EXPECT_EQ(day.options().performanceLimit, 4);
+    EXPECT_TRUE(day.limitPending());
+}
+
+TEST_F(StartedDay, OutputModeSetsTheFlagsWord) {
+    day.SelectOutputMode(7, Paper{true, true});
+    EXPECT_EQ(day.output().mode, 7);
+    EXPECT_TRUE(day.output().legal && day.output().duplex);
+    EXPECT_EQ(day.options().flags, FlagsWord(7, true, true));
+}
+
+// ---- archives ----------------------------------------------------------------------------------
+
+TEST_F(StartedDay, ArchiveRoundTrip) {
+    for (ListEntry& entry : day.list().entries) entry.checked = false;
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "E01Tam2"))].checked = true;
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "A01Aqu"))].checked = true;
+    day.SaveArchive("TWO.ARC");
+    EXPECT_EQ(wf.read("Archive/TWO.ARC"), reportText("E01Tam2") + reportText("A01Aqu"));
+
+    // Loading it takes it as the day: the old report text is joined back first, then replaced.
+    ASSERT_TRUE(day.LoadArchive("two.arc"));
+    EXPECT_EQ(listed(day), (std::vector<std::string>{"E01Tam2", "A01Aqu"}));
+    EXPECT_FALSE(wf.exists("E01Aqu1"));
+    EXPECT_EQ(wf.read("E01Tam2"), reportText("E01Tam2"));
+    EXPECT_TRUE(day.limitPending());
+    day.Close();
+    EXPECT_EQ(wf.read("Morvanta.TXT"), reportText("E01Tam2") + reportText("A01Aqu"));
+}
+
+TEST_F(StartedDay, NoSuchArchiveChangesNothing) {
+    const std::vector<std::string> before = listed(day);
+    EXPECT_FALSE(day.LoadArchive("NONE"));
+    EXPECT_EQ(listed(day), before);
+    EXPECT_TRUE(wf.exists("E01Aqu1"));
+}
+
+TEST_F(StartedDay, AFailedLoadListsNoReportFileThatIsGone) {
+    // The archive's report A01Zzz cannot be cut out: a folder stands in its place.
+    wf.write("Archive/DAY", dayText({"A01Aqu", "A01Zzz"}));
+    std::filesystem::create_directory(wf / "A01Zzz");
+    EXPECT_ANY_THROW(day.LoadArchive("DAY"));
+    // The day's own report files were joined back, so none of them may still be listed.
+    EXPECT_FALSE(wf.exists("E01Aqu1"));
+    for (std::size_t i = 0; i < day.list().entries.size(); ++i) {
+        const std::string file = day.EntryFile(static_cast<int>(i));
+        if (!file.empty()) {
+            EXPECT_TRUE(wf.exists(file)) << file;
+        }
+    }
+    EXPECT_EQ(day.CheckedFiles(), std::vector<std::string>{});
+    // The report text is the archive's, whole.
+    EXPECT_EQ(wf.read("Morvanta.TXT"), dayText({"A01Aqu", "A01Zzz"}));
+}
+
+// ---- printing ----------------------------------------------------------------------------------
+
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (had_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+struct StampCase {
+    const char* name;
+    std::int64_t unixSeconds;
+    const char* zone;
+    const char* stamp;  // with the job number 0042
+};
+
+class PrintStamp : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(PrintStamp, FromTheTimeItself) {
+    const StampCase& c = GetParam();
+    TimeZone zone(c.zone);
+    TempWorkingFolder wf;
+    writeDay(wf);
+    wf.write("Exec/Morvanta.JOB", "0041\r\n");
+    Day day(wf.folder());
+    day.StartUp({});
+    for (ListEntry& entry : day.list().entries) entry.checked = false;
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "A01GPx"))].checked = true;
+
+    RecordingCanvas canvas;
+    RecordingSpooler spooler;
+    PrintTarget target{canvas, spooler, "Laser"};
+    day.SelectOutputMode(4, Paper{});  // raw PCL: the stream carries the stamped text
+    std::string printFile;
+    day.PrintChecked(target, std::chrono::system_clock::time_point(std::chrono::seconds(c.unixSeconds)), Paper{},
+                     [&] { printFile = wf.read("Morvanta.PRN"); });
+    EXPECT_EQ(printFile, crlf({"\f@A01GPx  Velmoor test day", std::string("Race 1          ID: 4711") + c.stamp,
+                               "body of A01GPx"}));
+    EXPECT_EQ(day.jobCounter().value(), 42);
+    ASSERT_EQ(spooler.documents.size(), 1u);
+    EXPECT_NE(spooler.documents[0].bytes.find(std::string("ID: 4711") + c.stamp), std::string::npos);
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Day, PrintStamp,
+    ::testing::Values(StampCase{"WednesdayAfternoonUtc", 1766325909 - 4 * 86400, "UTC", "    3 14:05:09  0042"},
+                      StampCase{"SundayLastSecond", 1766361599, "UTC", "    7 23:59:59  0042"},
+                      StampCase{"MondayMidnight", 1766361600, "UTC", "    1 00:00:00  0042"},
+                      StampCase{"LocalTimeAcrossTheDateLine", 1766361600, "Pacific/Honolulu", "    7 14:00:00  0042"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartedDay, AFailedJobLeavesNoPrintFileAndUsesUpItsNumber) {
+    RecordingCanvas canvas;
+    RecordingSpooler spooler;
+    spooler.failWrites = true;
+    PrintTarget target{canvas, spooler, "Laser"};
+    day.SelectOutputMode(5, Paper{});
+    bool written = false;
+    EXPECT_THROW(day.PrintChecked(target, std::chrono::system_clock::now(), Paper{true, true}, [&] { written = true; }),
+                 PrinterError);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(day.jobCounter().value(), 1);
+    JobCounter stored(wf.folder());
+    stored.load();
+    EXPECT_EQ(stored.value(), 1);
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+    EXPECT_TRUE(day.output().legal && day.output().duplex);
+
+    // The refusing printer of the system path: the document is withdrawn, nothing is left.
+    day.SelectOutputMode(2, Paper{});
+    canvas.failOnBegin(true);
+    EXPECT_THROW(day.PrintChecked(target, std::chrono::system_clock::now(), Paper{}), PrinterError);
+    EXPECT_EQ(day.jobCounter().value(), 2);
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+}
+
+TEST_F(StartedDay, CurrentViewPrintsTheFileOnShowUnstamped) {
+    RecordingCanvas canvas;
+    RecordingSpooler spooler;
+    PrintTarget target{canvas, spooler, "Laser"};
+    day.SelectOutputMode(4, Paper{});
+
+    day.PrintCurrentView(target);  // nothing on show: an empty job
+    ASSERT_EQ(spooler.documents.size(), 0u);
+
+    EXPECT_FALSE(day.Show("NoSuchFile"));
+    EXPECT_TRUE(day.shownFile().empty());
+    ASSERT_TRUE(day.Show("a01tam"));
+    day.PrintCurrentView(target);
+    ASSERT_EQ(spooler.documents.size(), 1u);
+    EXPECT_NE(spooler.documents[0].bytes.find("ID: 4711 old stamp"), std::string::npos);
+    EXPECT_EQ(day.jobCounter().value(), 0);
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+}
+
+// ---- the schedule and scratch edits -----------------------------------------------------------
+
+TEST_F(StartedDay, ScheduleOfTheCheckedTracks) {
+    wf.write("SimoDump.LST", crlf({"        12:20 -  1 Aqu  -  6.0f", "        12:25 -  1 Tam  -  5.5f",
+                                   "        12:30 -  1 GPx  -  7f"}));
+    ASSERT_TRUE(day.LoadArchive("missing") == false);
+    wf.write("Archive/DAY", dayText());
+    ASSERT_TRUE(day.LoadArchive("DAY"));  // the rebuild reads the schedule table
+    ASSERT_EQ(day.schedule().size(), 3u);
+
+    for (ListEntry& entry : day.list().entries) entry.checked = false;
+    RecordingCanvas canvas;
+    bool written = false;
+    EXPECT_FALSE(day.PrintSchedule(canvas, "Race Date", false, [&] { written = true; }));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(wf.read("SimoDump.LST"), "");
+    EXPECT_EQ(canvas.documents(), 0);
+
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "E01Tam1"))].checked = true;
+    EXPECT_TRUE(day.PrintSchedule(canvas, "Race Date", false));
+    EXPECT_EQ(wf.read("SimoDump.LST"), crlf({"        12:25 -  1 Tam  -  5.5f"}));
+    EXPECT_EQ(canvas.documents(), 1);
+}
+
+TEST_F(StartedDay, ScratchEditIsSavedEvenWhenItsOddsFail) {
+    const std::vector<std::string> lines = day.ReportLines("A01Tam");
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> edited = lines;
+    edited.push_back("scratched: 3");
+    EXPECT_EQ(day.SaveScratchEdit("A01Tam", edited), nullptr);
+    EXPECT_EQ(wf.read("A01Tam"), reportText("A01Tam") + crlf({"scratched: 3"}));
+
+    // A file that cannot be replaced is left as it was.
+    std::filesystem::create_directory(wf / "Gone");
+    EXPECT_THROW(day.SaveScratchEdit("Gone", edited), IoError);
+    EXPECT_THROW(day.ReportLines("NoSuchReport"), IoError);
+}
+
+}  // namespace
+}  // namespace morvanta
