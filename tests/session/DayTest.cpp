@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <ctime>
+#include <memory>
+#include <sys/resource.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -89,6 +92,24 @@ std::string dataFile(std::string text, std::uint16_t dayNumber) {
     return data;
 }
 
+/// While it lives, no file of the process may grow past `bytes`: a full disk as the writes meet it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit tight = old_;
+        tight.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+};
+
 // ---- start-up ----------------------------------------------------------------------------------
 
 struct StartCase {
@@ -101,6 +122,8 @@ protected:
     TempWorkingFolder wf;
     std::vector<std::string> calls;
 
+    std::unique_ptr<FileSizeLimit> limit;
+
     StartHooks hooks(StartStep failsAt) {
         StartHooks h;
         h.desktopShortcut = [this, failsAt] {
@@ -110,6 +133,8 @@ protected:
         h.helpTexts = [this, failsAt] {
             calls.push_back("help");
             if (failsAt == StartStep::HelpTexts) throw std::runtime_error("no help texts");
+            // From here on the disk is full: the report files cannot be written.
+            if (failsAt == StartStep::ReportList) limit = std::make_unique<FileSizeLimit>(10);
         };
         h.raceDate = [this](std::uint16_t day) { calls.push_back("date " + std::to_string(day)); };
         return h;
@@ -124,7 +149,11 @@ TEST_P(StartUp, StopsAtTheFailedStepAndKeepsWhatWasDone) {
     // Each failure is a real one of the folder: a file that cannot be written or read.
     if (failsAt == StartStep::Options) std::filesystem::create_directory(wf / "Exec/Morvanta.OPT");
     if (failsAt == StartStep::DataFile) wf.write("Data/Morvanta.DAT", std::string(100, '\0'));
-    if (failsAt == StartStep::ReportList) std::filesystem::create_directory(wf / "A01Tam");
+    if (failsAt == StartStep::ReportList) {
+        // The report text of an earlier start, no data file: the split is the next write.
+        std::filesystem::remove(wf / "Data/Morvanta.DAT");
+        wf.write("Morvanta.TXT", dayText());
+    }
     if (failsAt != StartStep::Options) wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABC", "57"}));
 
     Day day(wf.folder());
@@ -133,6 +162,7 @@ TEST_P(StartUp, StopsAtTheFailedStepAndKeepsWhatWasDone) {
     } else {
         EXPECT_ANY_THROW(day.StartUp(hooks(failsAt)));
     }
+    limit.reset();
     EXPECT_EQ(day.reached(), failsAt);
 
     const auto done = [failsAt](StartStep step) { return failsAt > step; };
@@ -144,7 +174,7 @@ TEST_P(StartUp, StopsAtTheFailedStepAndKeepsWhatWasDone) {
     std::vector<std::string> expected;
     if (failsAt >= StartStep::Shortcut) expected.push_back("shortcut");
     if (failsAt >= StartStep::HelpTexts) expected.push_back("help");
-    if (failsAt > StartStep::DataFile) expected.push_back("date 9500");
+    if (failsAt > StartStep::DataFile && failsAt != StartStep::ReportList) expected.push_back("date 9500");
     EXPECT_EQ(calls, expected);
 
     if (done(StartStep::ReportList)) {
@@ -156,6 +186,11 @@ TEST_P(StartUp, StopsAtTheFailedStepAndKeepsWhatWasDone) {
     } else {
         EXPECT_TRUE(day.list().entries.empty());
         EXPECT_EQ(wf.exists("Morvanta.TXT"), done(StartStep::DataFile));
+        if (failsAt == StartStep::ReportList) {
+            // A failed split leaves the report text and no report file.
+            EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+            EXPECT_FALSE(wf.exists("A01Aqu") || wf.exists("E01Aqu1"));
+        }
     }
 }
 
@@ -208,17 +243,14 @@ TEST(DayClose, AFailedJoinSavesNoOptionsAndCanBeTriedAgain) {
     day.StartUp({});
     const std::string options = wf.read("Exec/Morvanta.OPT");
     day.SelectOutputMode(4, Paper{});
-    // A report file that cannot be read: a folder stands in its place.
-    std::filesystem::remove(wf / "A01Tam");
-    std::filesystem::create_directory(wf / "A01Tam");
-
-    EXPECT_THROW(day.Close(), IoError);
+    {
+        FileSizeLimit full(100);  // the report text cannot be written
+        EXPECT_THROW(day.Close(), IoError);
+    }
     EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), options);
     EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
     EXPECT_TRUE(wf.exists("E01Aqu1") && wf.exists("A01GPx"));
 
-    std::filesystem::remove(wf / "A01Tam");
-    wf.write("A01Tam", reportText("A01Tam"));
     day.Close();
     EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
     EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
@@ -341,21 +373,27 @@ TEST_F(StartedDay, NoSuchArchiveChangesNothing) {
 }
 
 TEST_F(StartedDay, AFailedLoadListsNoReportFileThatIsGone) {
-    // The archive's report A01Zzz cannot be cut out: a folder stands in its place.
-    wf.write("Archive/DAY", dayText({"A01Aqu", "A01Zzz"}));
-    std::filesystem::create_directory(wf / "A01Zzz");
-    EXPECT_ANY_THROW(day.LoadArchive("DAY"));
-    // The day's own report files were joined back, so none of them may still be listed.
-    EXPECT_FALSE(wf.exists("E01Aqu1"));
+    // The day's report files are joined back already (a close that was then refused, say),
+    // so the list names files that are gone.
+    day.Close();
+    ASSERT_FALSE(wf.exists("E01Aqu1"));
+    const std::string archive = dayText({"A01Aqu", "A01Tam", "A01GPx", "E01Aqu1", "E01Aqu2", "E01Tam1"});
+    wf.write("Archive/DAY", archive);
+    {
+        // Room for a report file, not for the archive's report text.
+        FileSizeLimit full(archive.size() - 10);
+        EXPECT_THROW(day.LoadArchive("DAY"), IoError);
+    }
+    // The list is the report text's that stands (the day's own), every file it names present.
+    EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+    EXPECT_FALSE(day.list().entries.empty());
     for (std::size_t i = 0; i < day.list().entries.size(); ++i) {
         const std::string file = day.EntryFile(static_cast<int>(i));
         if (!file.empty()) {
             EXPECT_TRUE(wf.exists(file)) << file;
         }
     }
-    EXPECT_EQ(day.CheckedFiles(), std::vector<std::string>{});
-    // The report text is the archive's, whole.
-    EXPECT_EQ(wf.read("Morvanta.TXT"), dayText({"A01Aqu", "A01Zzz"}));
+    EXPECT_FALSE(day.CheckedFiles().empty());
 }
 
 // ---- printing ----------------------------------------------------------------------------------
