@@ -21,6 +21,7 @@
 #include "app/SimoForm.h"
 #include "app/Splash.h"
 #include "platform/Environment.h"
+#include "platform/WorkingFolder.h"
 #include "platform/qt/InstanceGuard.h"
 #include "resources/EmbeddedTexts.h"
 #include "resources/ProgramIcon.h"
@@ -69,12 +70,33 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
     QApplication::setWindowIcon(morvanta::ProgramIcon());
 
-    morvanta::InstanceGuard guard;  // held until the process ends
+    // held until the process ends
+    morvanta::InstanceGuard guard(morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile).root());
     if (!guard.tryAcquire(2000)) {
         const QString message = QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time.");
         std::fprintf(stderr, "%s\n", qPrintable(message));
         QMessageBox::warning(nullptr, QStringLiteral("Morvanta"), message);
         return 1;
+    }
+
+    // Installed before the start-up runs: a termination signal that comes while the day is
+    // being cut waits in the pipe, and the close handler answers it once the window exists,
+    // so no file is left half-written. An error box of the start-up is dismissed at once.
+    morvanta::TMainForm* window = nullptr;
+    bool closePending = false;
+    if (installSignalPipe()) {
+        auto* signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(signalNotifier, &QSocketNotifier::activated, &app, [&window, &closePending] {
+            char buffer[64];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            if (window) {
+                requestClose(window);
+                return;
+            }
+            closePending = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
     }
 
     morvanta::TSplash splash;
@@ -89,17 +111,9 @@ int main(int argc, char** argv) {
     auto* printerXForm = new morvanta::TPrinterXForm(&mainForm);
     auto* simoOpts = new morvanta::TSimoOpts(&mainForm);
     mainForm.attachDialogs(optionsForm, editForm, printerXForm, simoOpts);
+    window = &mainForm;
+    if (closePending) QTimer::singleShot(0, &mainForm, [&mainForm] { requestClose(&mainForm); });
 
-    QSocketNotifier* signalNotifier = nullptr;
-    if (installSignalPipe()) {
-        signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(signalNotifier, &QSocketNotifier::activated, &mainForm, [&mainForm] {
-            char buffer[64];
-            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            requestClose(&mainForm);
-        });
-    }
     // A refused close (the shutdown failed) keeps the program running; the session is told so.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&mainForm](QSessionManager& manager) {
         if (mainForm.isVisible() && !mainForm.close()) manager.cancel();

@@ -11,7 +11,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -323,6 +325,102 @@ INSTANTIATE_TEST_SUITE_P(Disks, SmallFileSystem,
                          ::testing::Values(SmallDisk{"StartUpRunsOutOfSpace", false},
                                            SmallDisk{"CloseRunsOutOfSpace", true}),
                          [](const ::testing::TestParamInfo<SmallDisk>& info) { return std::string(info.param.label); });
+
+// ---- a data file whose header lies ------------------------------------------------------------
+
+// 8 KB: a header that claims 65535 blocks, then one block of 682 short marker lines. Every
+// missing block repeats that one, so the text would name some 45 million reports.
+std::string floodFile() {
+    std::string text;
+    for (int i = 0; text.size() + 6 <= 4096; ++i) {
+        char line[8];
+        std::snprintf(line, sizeof line, "\x0C@A%02d\n", i % 100);
+        text += line;
+    }
+    text.resize(4096, '\n');
+    std::string out(4096, '\0');
+    out[0] = static_cast<char>(0xFF);
+    out[1] = static_cast<char>(0xFF);
+    out[2] = 1;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF));
+    }
+    return out;
+}
+
+struct FloodDisk {
+    const char* label;
+    const char* options;  // of the memory file system
+    bool textFits;        // the decoded text fits, the report files do not
+};
+
+void PrintTo(const FloodDisk& disk, std::ostream* out) { *out << disk.label; }
+
+class FloodFile : public ::testing::TestWithParam<FloodDisk> {
+protected:
+    void TearDown() override {
+        if (mounted_) ::umount2(mount_.c_str(), MNT_DETACH);
+    }
+    TempDir work_{"morvanta-flood"};
+    std::string mount_;
+    bool mounted_ = false;
+};
+
+// The day's start-up stops with one error box instead of filling the file system; the window
+// opens, the close is clean, and the split's files are gone again.
+TEST_P(FloodFile, StopsWithOneBoxAndLeavesNothingBehind) {
+    const FloodDisk& disk = GetParam();
+    const Profile profile(work_.path() / "p");
+    mount_ = (profile.base() / "VelmoorData").string();
+    std::filesystem::create_directories(mount_);
+    if (::mount("tmpfs", mount_.c_str(), "tmpfs", 0, disk.options) != 0)
+        GTEST_SKIP() << "mounting a memory file system is not permitted here: " << std::strerror(errno);
+    mounted_ = true;
+    const Profile mounted(work_.path() / "p");
+    writeFile(mounted.folder() / "Data" / "Morvanta.DAT", floodFile());
+    struct statvfs before {};
+    ASSERT_EQ(::statvfs(mount_.c_str(), &before), 0);
+
+    const RunResult result =
+        runProcess({driveArgs(mounted, {"close"}), mounted.env(), false, std::chrono::seconds(300)});
+    ASSERT_TRUE(result.exited(0)) << result.describe() << "\n" << result.output;
+    const DriveReport report = parseDrive(result.output);
+    ASSERT_TRUE(report.done) << result.output;
+    ASSERT_EQ(report.steps.size(), 2u) << result.output;
+    ASSERT_EQ(report.steps[0].boxes.size(), 1u) << result.output;
+    const std::string& box = report.steps[0].boxes[0];
+    EXPECT_NE(box.find(kNoSpace), std::string::npos) << box;
+    EXPECT_NE(box.find(disk.textFits ? "Morvanta.TXT" : "Morvanta.DAT"), std::string::npos) << box;
+    EXPECT_EQ(report.steps[1].boxes, std::vector<std::string>{}) << result.output;
+    EXPECT_EQ(report.steps[1].closes, std::vector<std::string>{"closed"}) << result.output;
+
+    // What is left: the start-up's own files, the decoded text when it fitted, nothing else.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(mounted.folder()))
+        left.push_back(std::filesystem::relative(e.path(), mounted.folder()).string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{"Archive",           "Data",
+                                      "Data/Morvanta.DAT", "Exec",
+                                      "Exec/Morvanta.OPT", "Help",
+                                      "Help/A-Report.HLP", "Help/B-Report.HLP",
+                                      "Help/E-Report.HLP", "Help/X-Report.HLP",
+                                      "SimoDump.Lst"};
+    if (disk.textFits) expected.push_back("Morvanta.TXT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    if (disk.textFits) {
+        EXPECT_EQ(std::filesystem::file_size(mounted.folder() / "Morvanta.TXT"), 65535u * 4096u);
+    }
+    struct statvfs after {};
+    ASSERT_EQ(::statvfs(mount_.c_str(), &after), 0);
+    EXPECT_GT(after.f_favail, before.f_favail - 20) << "files were left on the file system";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FloodFile,
+                         ::testing::Values(FloodDisk{"TextDoesNotFit", "size=64m,nr_inodes=4000", false},
+                                           FloodDisk{"ReportFilesDoNotFit", "size=2g,nr_inodes=4000", true}),
+                         [](const ::testing::TestParamInfo<FloodDisk>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace morvanta::test

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Test helper: tries the single-instance lock for the milliseconds given, says "acquired" or
-// "refused" on standard output, and when acquired holds the lock until it is killed.
+// Test helper: tries the single-instance lock of the working folder given for the milliseconds
+// given, says "acquired" or "refused" on standard output, and when acquired holds the lock
+// until it is killed.
+//
+//   instance_holder FOLDER [WAIT_MS]
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,8 +14,9 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int waitMs = argc > 1 ? std::atoi(argv[1]) : 2000;
-    morvanta::InstanceGuard guard;
+    if (argc < 2) return 2;
+    const int waitMs = argc > 2 ? std::atoi(argv[2]) : 2000;
+    morvanta::InstanceGuard guard(argv[1]);
     if (!guard.tryAcquire(waitMs)) {
         std::puts("refused");
         return 3;
