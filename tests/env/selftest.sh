@@ -8,6 +8,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
 
 work=$(mktemp -d -t morvanta-env-XXXXXX)
+# A home and runtime folder of its own: a default printer the caller chose in ~/.cups/lpoptions
+# would win over the server's default.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 cleanup() {
