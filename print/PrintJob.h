@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     /// Advances (9999 wraps to 0) and stores the new value at once, replacing the store safely.
     void advance();
     std::uint16_t value() const { return value_; }
+    /// The number the next advance() gives: the one a preview is stamped with.
+    std::uint16_t next() const { return value_ >= 9999 ? 0 : static_cast<std::uint16_t>(value_ + 1); }
     std::string text() const;  ///< four digits with leading zeros
 
 private:
@@ -52,6 +56,17 @@ private:
 /// do not exist are passed over. With a non-empty `jobStamp`, identification lines are stamped.
 void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
                     std::string_view jobStamp);
+/// The same print file written to `printFile` instead, for a preview or an export that must
+/// not touch the working folder's.
+void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
+                    std::string_view jobStamp, const std::filesystem::path& printFile);
+
+/// The job stamp of `counter` at the local time `now`.
+std::string JobStampAt(std::time_t now, std::uint16_t counter);
+
+/// "Morvanta-<race date>.pdf", the race date's spaces and any character a file name cannot
+/// hold made hyphens: "Morvanta-Sun-29-Mar-1992.pdf".
+std::string ExportFileName(std::string_view raceDate);
 
 /// Where a job's output goes.
 struct PrintTarget {
