@@ -4,7 +4,6 @@
 #include "print/PrintJob.h"
 
 #include <chrono>
-#include <ctime>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -139,8 +138,8 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
     WritePrintFile(folder, reportFiles, jobStamp, folder.path(kPrintFile));
 }
 
-void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
-                    std::string_view jobStamp, const std::filesystem::path& printFile) {
+void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles, std::string_view jobStamp,
+                    const std::filesystem::path& printFile) {
     TextWriter out(printFile, TextWriter::Mode::Create);
     std::string line;
     for (const std::string& name : reportFiles) {
@@ -156,21 +155,12 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
     out.commit();
 }
 
-std::string JobStampAt(std::time_t now, std::uint16_t counter) {
-    // One reading of the clock for both, so that a job at midnight gets a matching pair.
-    std::tm local{};
-    localtime_r(&now, &local);
-    char clock[16];
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    return JobStamp(WeekdayDigit(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), StampTime(clock), counter);
-}
-
 std::string ExportFileName(std::string_view raceDate) {
     std::string name = "Morvanta-";
     for (char c : raceDate) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           byte == '-' || byte == '_' || byte == '.';
+        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= 'a' && byte <= 'z') || byte == '-' || byte == '_' || byte == '.';
         name += plain ? c : '-';
     }
     return name + ".pdf";

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -58,11 +57,8 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
                     std::string_view jobStamp);
 /// The same print file written to `printFile` instead, for a preview or an export that must
 /// not touch the working folder's.
-void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
-                    std::string_view jobStamp, const std::filesystem::path& printFile);
-
-/// The job stamp of `counter` at the local time `now`.
-std::string JobStampAt(std::time_t now, std::uint16_t counter);
+void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles, std::string_view jobStamp,
+                    const std::filesystem::path& printFile);
 
 /// "Morvanta-<race date>.pdf", the race date's spaces and any character a file name cannot
 /// hold made hyphens: "Morvanta-Sun-29-Mar-1992.pdf".

@@ -145,44 +145,82 @@ void Day::SelectOutputMode(int mode, Paper paper) {
 
 void Day::PrintChecked(PrintTarget& target, std::chrono::system_clock::time_point when, Paper paper,
                        const std::function<void()>& printFileWritten) {
-    runJob(folder_, [&] {
-        // The number is used up even when the job fails later.
-        jobCounter_.advance();
-        WritePrintFile(folder_, CheckedFiles(), JobStampAt(when, jobCounter_.value()));
+    std::optional<PrintJobPlan> plan;
+    runJob(folder_, [&] { plan = PlanPrintChecked(when, paper); });
+    RunPrintJob(*plan, target, {}, printFileWritten);
+}
+
+void Day::PrintCurrentView(PrintTarget& target) { RunPrintJob(PlanCurrentView(), target, {}); }
+
+PrintJobPlan Day::PlanPrintChecked(std::chrono::system_clock::time_point when, Paper paper) {
+    // The number is used up even when the job fails later.
+    jobCounter_.advance();
+    output_.legal = paper.legal;
+    output_.duplex = paper.duplex;
+    return {folder_,       CheckedFiles(), JobStampAt(when, jobCounter_.value()), jobCounter_.value(), output_.mode,
+            output_.legal, output_.duplex};
+}
+
+PrintJobPlan Day::PlanCurrentView() const {
+    // The file on show, unstamped; with none (or one outside the folder) the print file is empty.
+    std::vector<std::string> files;
+    if (!shown_.empty()) {
+        const std::filesystem::path relative = shown_.lexically_relative(folder_.root());
+        if (!relative.empty() && *relative.begin() != "..") files.push_back(relative.generic_string());
+    }
+    return {folder_, std::move(files), {}, 0, output_.mode, output_.legal, output_.duplex};
+}
+
+PrintJobPlan Day::PlanPreview(std::chrono::system_clock::time_point when, Paper paper) const {
+    const std::uint16_t next = jobCounter_.next();
+    return {folder_, CheckedFiles(), JobStampAt(when, next), next, output_.mode, paper.legal, paper.duplex};
+}
+
+void Day::RunPrintJob(const PrintJobPlan& plan, PrintTarget& target, const PrintRunOptions& options,
+                      const std::function<void()>& printFileWritten) {
+    runJob(plan.folder, [&] {
+        WritePrintFile(plan.folder, plan.files, plan.stamp);
         if (printFileWritten) printFileWritten();
-        output_.legal = paper.legal;
-        output_.duplex = paper.duplex;
-        RunBackEnd(folder_, output_.mode, output_.legal, output_.duplex, target);
+        RunBackEnd(plan.folder, plan.mode, plan.legal, plan.duplex, target, options);
     });
 }
 
-void Day::PrintCurrentView(PrintTarget& target) {
-    runJob(folder_, [&] {
-        // The file on show, unstamped; with none (or one outside the folder) the print file is empty.
-        std::vector<std::string> files;
-        if (!shown_.empty()) {
-            const std::filesystem::path relative = shown_.lexically_relative(folder_.root());
-            if (!relative.empty() && *relative.begin() != "..") files.push_back(relative.generic_string());
-        }
-        WritePrintFile(folder_, files, {});
-        RunBackEnd(folder_, output_.mode, output_.legal, output_.duplex, target);
-    });
+void Day::PaintPrintJob(const PrintJobPlan& plan, PrinterCanvas& canvas, const std::filesystem::path& printFile,
+                        const PrintRunOptions& options) {
+    WritePrintFile(plan.folder, plan.files, plan.stamp, printFile);
+    const WorkingFolder where(printFile.parent_path());
+    const std::string name = printFile.filename().string();
+    const char letter = LayoutLetter(plan.mode);
+    if (IsPclMode(plan.mode))
+        PaintPCL(where, name, letter, plan.legal, plan.duplex, canvas, options);
+    else if (plan.mode >= 0 && plan.mode <= 3)
+        PrintWindows(where, name, letter, canvas, options);
 }
 
 // ---- the schedule ------------------------------------------------------------------------------
 
 bool Day::PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
                         const std::function<void()>& written) {
+    const std::optional<SchedulePlan> plan = PlanSchedule(raceDate, twoUp);
+    if (written) written();
+    if (!plan) return false;
+    RunSchedule(*plan, canvas, nullptr);
+    return true;
+}
+
+std::optional<SchedulePlan> Day::PlanSchedule(const std::string& raceDate, bool twoUp) {
     // The texts of the checked entries, blank entries (empty text) included.
     std::vector<std::string> texts;
     for (const ListEntry& entry : list_.entries)
         if (entry.checked) texts.emplace_back(ListText(reports_, entry));
     const std::vector<std::string> lines = FilterSchedule(schedule_, texts);
     WriteScheduleFile(folder_, lines);
-    if (written) written();
-    if (lines.empty()) return false;
-    morvanta::PrintSchedule(folder_, raceDate, simo_, twoUp, canvas);
-    return true;
+    if (lines.empty()) return std::nullopt;
+    return SchedulePlan{folder_, raceDate, simo_, twoUp};
+}
+
+void Day::RunSchedule(const SchedulePlan& plan, PrinterCanvas& canvas, PrintProgress* progress) {
+    morvanta::PrintSchedule(plan.folder, plan.raceDate, plan.settings, plan.twoUp, canvas, progress);
 }
 
 // ---- options -----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/WorkingFolder.h"
 #include "print/OutputModes.h"
 #include "print/PrintJob.h"
+#include "print/PrintProgress.h"
 #include "schedule/Schedule.h"
 
 namespace morvanta {
@@ -30,6 +32,26 @@ namespace morvanta {
 struct Paper {
     bool legal = false;
     bool duplex = false;
+};
+
+/// A print job taken from the day at one moment: what it prints and how. It runs on its own
+/// (on a worker thread, say) while the window goes on, and touches nothing of the day.
+struct PrintJobPlan {
+    WorkingFolder folder;
+    std::vector<std::string> files;  ///< report files, in list order
+    std::string stamp;               ///< the job stamp; empty: the lines go unstamped
+    std::uint16_t number = 0;        ///< the job number stamped
+    int mode = 0;
+    bool legal = false;
+    bool duplex = false;
+};
+
+/// The schedule lines of the checked tracks, written to SimoDump.LST, and how to print them.
+struct SchedulePlan {
+    WorkingFolder folder;
+    std::string raceDate;  ///< code page 437
+    SimoSettings settings;
+    bool twoUp = false;
 };
 
 /// The steps of the start-up, in order. A failed step ends the start-up there.
@@ -115,6 +137,26 @@ public:
     /// output mode. Throws IoError or PrinterError; the print files never survive.
     void PrintCurrentView(PrintTarget& target);
 
+    /// The first half of PrintChecked: the counter advances (used up even when the job fails),
+    /// `paper` becomes the output's, and the checked files and the stamp of `when` with the new
+    /// number are taken. Throws IoError.
+    PrintJobPlan PlanPrintChecked(std::chrono::system_clock::time_point when, Paper paper);
+    /// The first half of PrintCurrentView: the file on show, unstamped, as the output stands.
+    PrintJobPlan PlanCurrentView() const;
+    /// The checked reports as a preview shows them: stamped with the number the next PRINT will
+    /// use, the counter unchanged, in the output mode with `paper`.
+    PrintJobPlan PlanPreview(std::chrono::system_clock::time_point when, Paper paper) const;
+    /// Runs a planned job: Morvanta.PRN, `printFileWritten`, the back end of its mode. Throws
+    /// IoError, PrinterError, or PrintCancelled once `options.progress` asked for a stop; the
+    /// print files never survive.
+    static void RunPrintJob(const PrintJobPlan& plan, PrintTarget& target, const PrintRunOptions& options,
+                            const std::function<void()>& printFileWritten = {});
+    /// Draws a planned job on `canvas` as its mode puts it on paper: the system printer's modes
+    /// through their back end, the PCL modes as their layout. Its print file is written to
+    /// `printFile`, which must not be the working folder's own. Throws as RunPrintJob.
+    static void PaintPrintJob(const PrintJobPlan& plan, PrinterCanvas& canvas, const std::filesystem::path& printFile,
+                              const PrintRunOptions& options);
+
     // ---- the schedule --------------------------------------------------------------------------
 
     /// Rewrites SimoDump.LST with the schedule lines of the checked tracks, calls `written`, and
@@ -122,6 +164,11 @@ public:
     /// there were lines to print. Throws IoError or PrinterError; the written file stays.
     bool PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
                        const std::function<void()>& written = {});
+    /// The first half of PrintSchedule: SimoDump.LST rewritten, and the plan of printing it;
+    /// none when no line matched. Throws IoError.
+    std::optional<SchedulePlan> PlanSchedule(const std::string& raceDate, bool twoUp);
+    /// Prints a planned schedule. Throws IoError, PrinterError or PrintCancelled.
+    static void RunSchedule(const SchedulePlan& plan, PrinterCanvas& canvas, PrintProgress* progress);
 
     // ---- options -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // each step, the options dialog's choices, archives there and back, and the print stamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
@@ -503,6 +504,38 @@ TEST_F(StartedDay, CurrentViewPrintsTheFileOnShowUnstamped) {
     EXPECT_NE(spooler.documents[0].bytes.find("ID: 4711 old stamp"), std::string::npos);
     EXPECT_EQ(day.jobCounter().value(), 0);
     EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+}
+
+// A job is taken from the day when it is planned: marks changed while it runs change nothing of
+// it. A preview shows the number the next job will take and uses none.
+TEST_F(StartedDay, APlannedJobKeepsWhatWasCheckedAndAPreviewUsesNoNumber) {
+    RecordingCanvas canvas;
+    RecordingSpooler spooler;
+    PrintTarget target{canvas, spooler, "Laser"};
+    day.SelectOutputMode(6, Paper{});
+    const PrintJobPlan plan = day.PlanPrintChecked(std::chrono::system_clock::now(), Paper{});
+    EXPECT_EQ(plan.number, 1);
+    EXPECT_EQ(day.jobCounter().value(), 1);
+    ASSERT_FALSE(plan.files.empty());
+    for (ListEntry& entry : day.list().entries) entry.checked = false;
+    Day::RunPrintJob(plan, target, {});
+    ASSERT_EQ(spooler.documents.size(), 1u);
+    EXPECT_NE(spooler.documents[0].bytes.find("  0001"), std::string::npos);
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+
+    day.list().entries[static_cast<std::size_t>(entryOf(day, "E01Tam1"))].checked = true;
+    const PrintJobPlan preview = day.PlanPreview(std::chrono::system_clock::now(), Paper{true, false});
+    EXPECT_EQ(preview.number, 2);
+    EXPECT_EQ(day.jobCounter().value(), 1);
+    EXPECT_EQ(preview.files, day.CheckedFiles());
+    EXPECT_TRUE(preview.legal);
+    const std::filesystem::path elsewhere = wf.root().parent_path() / "preview.PRN";
+    RecordingCanvas sheets;
+    Day::PaintPrintJob(preview, sheets, elsewhere, {});
+    EXPECT_EQ(sheets.documents(), 1);
+    EXPECT_NE(std::find(sheets.log().begin(), sheets.log().end(), "paper:legal"), sheets.log().end());
+    EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
+    std::filesystem::remove(elsewhere);
 }
 
 // ---- the schedule and scratch edits -----------------------------------------------------------
