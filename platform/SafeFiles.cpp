@@ -61,6 +61,24 @@ std::string describeEntry(const std::filesystem::path& path) {
     return kindOf(st.st_mode);
 }
 
+void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw folderInTheWay("link", target);
+    std::filesystem::path hidden;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        hidden = temporaryBeside(target);
+        if (::link(existing.c_str(), hidden.c_str()) == 0) break;
+        if (errno != EEXIST) throw IoError::fromErrno("link", show(existing));
+        hidden.clear();
+    }
+    if (hidden.empty()) throw IoError("link", show(target), "its name is taken again each time it is freed");
+    if (::rename(hidden.c_str(), target.c_str()) != 0) {
+        const IoError error = IoError::fromErrno("rename", show(target));
+        ::unlink(hidden.c_str());
+        throw error;
+    }
+}
+
 // ---- NewFile ---------------------------------------------------------------------------------
 
 NewFile::NewFile(std::filesystem::path target, Mode mode) : target_(std::move(target)), mode_(mode) {

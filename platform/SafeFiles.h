@@ -69,6 +69,11 @@ int openForReading(const std::filesystem::path& path, ReadOrigin origin);
 /// another name) or cannot be opened; never blocks.
 int openOwnFileForWriting(const std::filesystem::path& path);
 
+/// Gives the entry at `existing` the second name `target` in the same folder, in one step:
+/// a hard link under a hidden name, renamed over whatever file stands at `target`. The entry
+/// itself is linked (a symbolic link stays one). Throws IoError; nothing is left then.
+void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target);
+
 /// "a folder", "a symbolic link", "a named pipe", "a device", "a socket" for what stands at
 /// `path` (not following a link), or an empty text for a regular file or nothing.
 std::string describeEntry(const std::filesystem::path& path);
