@@ -240,6 +240,9 @@ void TMainForm::BuildWindow() {
     FileMenuSave->setObjectName(QStringLiteral("FileMenuSave"));
     FileMenuLoad = archive->addAction(QStringLiteral("&Load"));
     FileMenuLoad->setObjectName(QStringLiteral("FileMenuLoad"));
+    archive->addSeparator();
+    FileMenuOpenDay = archive->addAction(QStringLiteral("&Open Day File\u2026"));
+    FileMenuOpenDay->setObjectName(QStringLiteral("FileMenuOpenDay"));
     MenuEdit = bar->addAction(QStringLiteral("&ScratchX"));
     MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
     OptionsMenu = bar->addAction(QStringLiteral("&Options"));
@@ -274,6 +277,7 @@ void TMainForm::BuildWindow() {
     connect(LoadButton, &QPushButton::clicked, this, &TMainForm::LoadButtonClick);
     connect(FileMenuSave, &QAction::triggered, this, &TMainForm::SaveButtonClick);
     connect(FileMenuLoad, &QAction::triggered, this, &TMainForm::LoadButtonClick);
+    connect(FileMenuOpenDay, &QAction::triggered, this, &TMainForm::FileMenuOpenDayClick);
     connect(MenuEdit, &QAction::triggered, this, &TMainForm::MenuEditClick);
     connect(OptionsMenu, &QAction::triggered, this, &TMainForm::OptionsMenuClick);
     connect(N1, &QMenu::aboutToShow, this, &TMainForm::WTFClick);

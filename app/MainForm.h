@@ -6,7 +6,7 @@
 // The handlers live in several files: MainForm.cpp (start-up, shutdown, list and viewer, help
 // menu, ListBox1), MainFormPrint.cpp (PRINT, output modes, printer dialogs, current view, the
 // options dialog), MainFormSimo.cpp (schedule printing and its options), MainFormArchive.cpp
-// (archive save and load, the scratch editor).
+// (archive save and load, the scratch editor), MainFormDayFile.cpp (opening a day file).
 #pragma once
 
 #include <filesystem>
@@ -71,6 +71,16 @@ public:
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
     /// Asks through the text asker, or the standard input box.
     std::optional<QString> AskText(const QString& title, const QString& prompt);
+    /// Chooses a day file; nullopt when cancelled. Unset: the file dialog.
+    using DayFileChooser = std::function<std::optional<QString>()>;
+    void setDayFileChooser(DayFileChooser chooser) { chooseDayFile_ = std::move(chooser); }
+    /// Answers a yes-or-no question. Unset: the standard question box.
+    using QuestionAsker = std::function<bool(const QString& question)>;
+    void setQuestionAsker(QuestionAsker asker) { askQuestion_ = std::move(asker); }
+
+    /// Takes `source` as the day's data file (Day::OpenDayFile) and shows the new day: its
+    /// race date, its list and first report. False after one error box; the day on show stays.
+    bool OpenDayFile(const std::filesystem::path& source);
 
     TOptionsForm* optionsDialog() const { return optionsForm; }
     TEditForm* editDialog() const { return editForm; }
@@ -96,6 +106,7 @@ public:
     QPushButton* LoadButton = nullptr;  ///< hidden
     QAction* FileMenuSave = nullptr;
     QAction* FileMenuLoad = nullptr;
+    QAction* FileMenuOpenDay = nullptr;  ///< "Open Day File…"
     QAction* MenuEdit = nullptr;
     QAction* OptionsMenu = nullptr;
     QMenu* N1 = nullptr;
@@ -125,6 +136,11 @@ public slots:
     void SaveButtonClick();
     void LoadButtonClick();
     void MenuEditClick();
+    // MainFormDayFile.cpp
+    void FileMenuOpenDayClick();
+    /// A day file handed over by a second copy of the program: the window comes to the front
+    /// and asks before it replaces the day on show.
+    void OfferDayFile(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +168,8 @@ private:
     int BackMark = -1;
     int BackTarget = -1;
     TextAsker askText_;
+    DayFileChooser chooseDayFile_;
+    QuestionAsker askQuestion_;
 
     TOptionsForm* optionsForm = nullptr;
     TEditForm* editForm = nullptr;

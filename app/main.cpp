@@ -8,7 +8,11 @@
 
 #include <cstdio>
 
+#include <filesystem>
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -20,8 +24,10 @@
 #include "app/PrinterXForm.h"
 #include "app/SimoForm.h"
 #include "app/Splash.h"
+#include "intake/DayFile.h"
 #include "platform/Environment.h"
 #include "platform/WorkingFolder.h"
+#include "platform/qt/DayFileHandOver.h"
 #include "platform/qt/InstanceGuard.h"
 #include "resources/EmbeddedTexts.h"
 #include "resources/ProgramIcon.h"
@@ -57,6 +63,23 @@ void requestClose(morvanta::TMainForm* window, int attempts = 50) {
     window->close();
 }
 
+// Says something to the user who started the program: on the terminal and in a box.
+void tell(const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    QMessageBox::warning(nullptr, QStringLiteral("Morvanta"), message);
+}
+
+// The one argument the program takes, a day file, made absolute (the running copy it may be
+// handed to has another current folder). False when the arguments are not that.
+bool dayFileArgument(QStringList arguments, QString& dayFile) {
+    arguments.removeFirst();
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--")) arguments.removeFirst();
+    if (arguments.isEmpty()) return true;
+    if (arguments.size() > 1 || arguments.first().isEmpty()) return false;
+    dayFile = QFileInfo(arguments.first()).absoluteFilePath();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,13 +93,36 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
     QApplication::setWindowIcon(morvanta::ProgramIcon());
 
-    // held until the process ends
-    morvanta::InstanceGuard guard(morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile).root());
-    if (!guard.tryAcquire(2000)) {
-        const QString message = QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time.");
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        QMessageBox::warning(nullptr, QStringLiteral("Morvanta"), message);
-        return 1;
+    QString dayFile;
+    if (!dayFileArgument(QApplication::arguments(), dayFile)) {
+        tell(QStringLiteral(
+            "Usage: morvanta [DAY-FILE]\n\nDAY-FILE, when given, is opened as the race day's data file."));
+        return 2;
+    }
+    const morvanta::WorkingFolder folder = morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile);
+
+    morvanta::InstanceGuard guard(folder.root());  // held until the process ends
+    // With a day file, a copy that runs is asked at once to take it; a plain start waits for the
+    // lock as long as ever.
+    if (!guard.tryAcquire(dayFile.isEmpty() ? 2000 : 0)) {
+        if (dayFile.isEmpty()) {
+            tell(QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time."));
+            return 1;
+        }
+        const morvanta::HandOverResult handOver = morvanta::HandOverDayFile(folder.root(), dayFile, 2000);
+        if (handOver.kind == morvanta::HandOverResult::Kind::Delivered) return 0;
+        if (handOver.kind == morvanta::HandOverResult::Kind::Refused) {
+            tell(QStringLiteral("The running Morvanta did not take the day file\n%1:\n%2.")
+                     .arg(dayFile, handOver.reason));
+            return 1;
+        }
+        // Nobody answered: either the other copy has ended meanwhile, or it hangs.
+        if (!guard.tryAcquire(0)) {
+            tell(QStringLiteral("Morvanta is running already but did not answer within 2 seconds; the day file\n%1\n"
+                                "was not opened.")
+                     .arg(dayFile));
+            return 1;
+        }
     }
 
     // Installed before the start-up runs: a termination signal that comes while the day is
@@ -105,6 +151,20 @@ int main(int argc, char** argv) {
     // The help texts and the sample schedule, which the start-up writes out.
     morvanta::InitEmbeddedTexts();
 
+    // A day file named at start becomes the day's data file before the start-up decodes it, as
+    // "Open Day File" would make it; a file that is refused leaves the day file there was.
+    if (!dayFile.isEmpty()) {
+        try {
+            const std::filesystem::path source(QFile::encodeName(dayFile).constData());
+            morvanta::CheckDayFile(folder, source);
+            morvanta::StagedDayFile(folder, source).commit();
+        } catch (const std::exception& e) {
+            splash.hide();
+            tell(QString::fromLocal8Bit(e.what()));
+            splash.showNow();
+        }
+    }
+
     morvanta::TMainForm mainForm;
     auto* optionsForm = new morvanta::TOptionsForm(&mainForm);
     auto* editForm = new morvanta::TEditForm(&mainForm);
@@ -121,5 +181,11 @@ int main(int argc, char** argv) {
 
     splash.close();
     mainForm.show();
+
+    // From now on a later copy started with a day file hands it over here.
+    auto* handOver = new morvanta::DayFileHandOverServer(folder.root(), &mainForm);
+    QObject::connect(handOver, &morvanta::DayFileHandOverServer::dayFileOffered, &mainForm,
+                     &morvanta::TMainForm::OfferDayFile);
+    handOver->listen();
     return app.exec();
 }

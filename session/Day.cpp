@@ -10,6 +10,7 @@
 #include "archive/Odds.h"
 #include "catalogue/TrackGroups.h"
 #include "intake/DataDecoder.h"
+#include "intake/DayFile.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 
@@ -302,19 +303,44 @@ bool Day::LoadArchive(std::string_view name) {
         CopyArchiveToReportText(folder_, archive);
         Rebuild();
     } catch (...) {
-        // The old report files are gone once rejoined. A list still naming them would make the
-        // close write an empty report text, so the list is rebuilt from whatever text now
-        // stands, or emptied when that fails too.
-        try {
-            reports_ = SplitReportText(folder_, schedule_);
-            list_ = BuildList();
-        } catch (const std::exception&) {
-            reports_.clear();
-            list_ = ReportListModel{};
-        }
+        RecoverAfterRejoin();
         throw;
     }
     return true;
+}
+
+void Day::RecoverAfterRejoin() {
+    // The old report files are gone once rejoined. A list still naming them would make the
+    // close write an empty report text, so the list is rebuilt from whatever text now
+    // stands, or emptied when that fails too.
+    try {
+        reports_ = SplitReportText(folder_, schedule_);
+        list_ = BuildList();
+    } catch (const std::exception&) {
+        reports_.clear();
+        list_ = ReportListModel{};
+    }
+}
+
+// ---- the day file ------------------------------------------------------------------------------
+
+std::uint16_t Day::OpenDayFile(const std::filesystem::path& source) {
+    // Checked and copied before anything of the day on show changes.
+    CheckDayFile(folder_, source);
+    StagedDayFile staged(folder_, source);
+    // The day's scratches go back into the report text first, and its report files away.
+    RejoinReportFiles(folder_, reports_);
+    std::uint16_t dayNumber = 0;
+    try {
+        staged.commit();
+        DecodeDataFile(folder_, LoadSubscriberCode(folder_), [&dayNumber](std::uint16_t day) { dayNumber = day; });
+        shown_.clear();
+        Rebuild();
+    } catch (...) {
+        RecoverAfterRejoin();
+        throw;
+    }
+    return dayNumber;
 }
 
 }  // namespace morvanta

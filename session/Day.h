@@ -201,6 +201,18 @@ public:
     /// that fails too), never one naming files that are gone; the report text is kept.
     bool LoadArchive(std::string_view name);
 
+    // ---- the day file --------------------------------------------------------------------------
+
+    /// Takes the file `source` as the day's data file and returns its day number. It is checked
+    /// (CheckDayFile) and copied beside Data/Morvanta.DAT first; then the report files are joined
+    /// back into the report text as the close does, the copy takes the place of
+    /// Data/Morvanta.DAT (the old one kept as Data/Morvanta.DAT.previous), and the start-up's
+    /// steps run again from the decoding to the list. Throws IoError. A refused file or a failed
+    /// copy or rejoin changes nothing; a later failure leaves the list built from whatever
+    /// report text stands (the old day's when the decoding failed), never one naming files that
+    /// are gone.
+    std::uint16_t OpenDayFile(const std::filesystem::path& source);
+
     // ---- state ---------------------------------------------------------------------------------
 
     const WorkingFolder& folder() const { return folder_; }
@@ -220,6 +232,9 @@ public:
 private:
     /// The list built anew from the reports with the options (marks: the rebuild's).
     ReportListModel BuildList() const;
+    /// After a failure once the report files were joined back: the list from whatever report
+    /// text stands, or none.
+    void RecoverAfterRejoin();
 
     WorkingFolder folder_;
     Options options_;

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Opening a race day's data file: the Archive menu's "Open Day File…", and a day file that a
+// second copy of the program hands over.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "intake/DayFile.h"
+#include "intake/RaceDate.h"
+
+namespace morvanta {
+namespace {
+
+// "*.DAT" in every mix of cases, since the dialog matches names as the file system spells them.
+QString dayFileFilter() {
+    QStringList patterns;
+    const QString letters = QStringLiteral("dat");
+    for (int mask = 0; mask < 8; ++mask) {
+        QString pattern = QStringLiteral("*.");
+        for (int i = 0; i < 3; ++i) pattern += (mask & (4 >> i)) ? letters[i].toUpper() : letters[i];
+        patterns << pattern;
+    }
+    return QStringLiteral("Day files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+// Where the dialog opens: the folder of the last day file taken, else the downloads folder.
+QString startFolder() {
+    const QString last = QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta"))
+                             .value(QStringLiteral("DayFile/folder"))
+                             .toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return downloads;
+    return QDir::homePath();
+}
+
+QString shown(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+}  // namespace
+
+void TMainForm::FileMenuOpenDayClick() {
+    std::optional<QString> chosen;
+    if (chooseDayFile_) {
+        chosen = chooseDayFile_();
+    } else {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open Day File"), startFolder(), dayFileFilter());
+        if (!file.isEmpty()) chosen = file;
+    }
+    if (!chosen || chosen->isEmpty()) return;
+    const std::filesystem::path path(QFile::encodeName(*chosen).constData());
+    if (OpenDayFile(path))
+        QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta"))
+            .setValue(QStringLiteral("DayFile/folder"), QFileInfo(*chosen).absolutePath());
+}
+
+bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
+    try {
+        const std::uint16_t dayNumber = day_.OpenDayFile(source);
+        RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
+        // The old day's report is gone from the folder: the viewer shows the new day's first.
+        MainMemo->clear();
+        ShowListAndFirstReport();
+        return true;
+    } catch (const std::exception& e) {
+        // The day's list is what the failure left; show that one.
+        ShowList();
+        ShowErrorBox(this, e);
+        return false;
+    }
+}
+
+void TMainForm::OfferDayFile(const QString& path) {
+    // The window comes to the front at once; a dialog the user is in is finished first.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        QTimer::singleShot(250, this, [this, path] { OfferDayFile(path); });
+        return;
+    }
+    const std::filesystem::path source(QFile::encodeName(path).constData());
+    try {
+        CheckDayFile(day_.folder(), source);
+    } catch (const std::exception& e) {
+        ShowErrorBox(this, e);
+        return;
+    }
+    const QString question = QStringLiteral("Open the day file\n%1?\n\nIt replaces the day on show (%2).")
+                                 .arg(shown(source), RaceDate->text());
+    const bool yes =
+        askQuestion_ ? askQuestion_(question)
+                     : QMessageBox::question(this, QStringLiteral("Open Day File"), question,
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    if (yes) OpenDayFile(source);
+}
+
+}  // namespace morvanta
