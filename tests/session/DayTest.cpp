@@ -11,6 +11,8 @@
 #include <memory>
 #include <sys/resource.h>
 #include <filesystem>
+#include <functional>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -396,6 +398,139 @@ TEST_F(StartedDay, AFailedLoadListsNoReportFileThatIsGone) {
     }
     EXPECT_FALSE(day.CheckedFiles().empty());
 }
+
+// ---- opening a day file ------------------------------------------------------------------------
+
+/// A day started from its data file, and a folder outside the working folder for the files the
+/// user chooses.
+class DayFromDataFile : public ::testing::Test {
+public:
+    TempWorkingFolder wf;
+    Day day{wf.folder()};
+    const std::string oldData = dataFile(dayText(), 19099);
+    std::filesystem::path outside = wf.root().parent_path() / "chosen";
+
+    void SetUp() override {
+        wf.write("Data/Morvanta.DAT", oldData);
+        wf.write("SimoDump.LST", kSchedule);
+        day.StartUp({});
+        ASSERT_TRUE(wf.exists("A01GPx"));
+        std::filesystem::create_directories(outside);
+    }
+    void TearDown() override { std::filesystem::remove_all(outside); }
+
+    std::filesystem::path put(const std::string& name, const std::string& bytes) {
+        writeFileBytes(outside / name, bytes);
+        return outside / name;
+    }
+    /// Every report the list names has its file.
+    void expectListedFilesPresent() {
+        EXPECT_FALSE(day.list().entries.empty());
+        for (std::size_t i = 0; i < day.list().entries.size(); ++i) {
+            const std::string file = day.EntryFile(static_cast<int>(i));
+            if (!file.empty()) {
+                EXPECT_TRUE(wf.exists(file)) << file;
+            }
+        }
+    }
+
+    static void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(DayFromDataFile, OpenDayFileListsTheNewDayAndKeepsThePreviousDataFile) {
+    const std::vector<std::string> next = {"A01Aqu", "E01Aqu1", "A01Tam"};
+    const std::string nextData = dataFile(dayText(next), 19100);
+    EXPECT_EQ(day.OpenDayFile(put("next.DAT", nextData)), 19100);
+
+    EXPECT_EQ(listed(day), (std::vector<std::string>{"E01Aqu1", "A01Aqu", "A01Tam"}));
+    EXPECT_EQ(wf.read("Data/Morvanta.DAT"), nextData);
+    EXPECT_EQ(wf.read("Data/Morvanta.DAT.previous"), oldData);
+    // The old day's report files went back into its text and away; the new day's are cut.
+    EXPECT_FALSE(wf.exists("A01GPx"));
+    EXPECT_FALSE(wf.exists("E0~Tam1"));
+    EXPECT_EQ(wf.read("A01Aqu"), reportText("A01Aqu"));
+    EXPECT_TRUE(day.shownFile().empty());
+    expectListedFilesPresent();
+    day.Close();
+    EXPECT_EQ(wf.read("Morvanta.TXT").substr(0, dayText(next).size()), dayText(next));
+}
+
+TEST_F(DayFromDataFile, TheOldDaysReportFilesAreJoinedBeforeTheNewDayIsDecoded) {
+    // A scratch in a report of the day on show; then a day file whose header claims more blocks
+    // than it holds, so its report text outgrows the room left (a full disk) while the copy fits.
+    wf.write("A01GPx", reportText("A01GPx") + "scratched\r\n");
+    std::string next = dataFile(dayText({"A01Aqu"}), 19100);
+    next[0] = 8;
+    const std::filesystem::path source = put("long.DAT", next);
+    {
+        FileSizeLimit full(6 * 4096);
+        EXPECT_THROW(day.OpenDayFile(source), IoError);
+    }
+    // The report text is the old day's with its scratch: it was joined before anything else.
+    const std::string text = wf.read("Morvanta.TXT");
+    EXPECT_NE(text.find("body of A01GPx\r\nscratched\r\n"), std::string::npos);
+    EXPECT_EQ(listed(day).size(), 8u);  // the old day again, from its text
+    expectListedFilesPresent();
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<std::filesystem::path(DayFromDataFile&)> choose;
+    rlim_t fileSizeLimit;  ///< 0: none
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenDayFileRefused : public DayFromDataFile, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(OpenDayFileRefused, KeepsTheDayOnShowWhole) {
+    wf.write("A01GPx", reportText("A01GPx") + "scratched\r\n");
+    const std::vector<std::string> before = listed(day);
+    const std::filesystem::path source = GetParam().choose(*this);
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (GetParam().fileSizeLimit) full = std::make_unique<FileSizeLimit>(GetParam().fileSizeLimit);
+        EXPECT_THROW(day.OpenDayFile(source), IoError);
+    }
+    EXPECT_EQ(listed(day), before);
+    EXPECT_EQ(wf.read("A01GPx"), reportText("A01GPx") + "scratched\r\n");
+    expectListedFilesPresent();
+    EXPECT_EQ(wf.read("Data/Morvanta.DAT"), oldData);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(wf / "Data")) ++entries;
+    EXPECT_EQ(entries, 1u);  // no partial copy, no previous
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenDayFileRefused,
+    ::testing::Values(
+        RefusedCase{"TooShort", [](DayFromDataFile& t) { return t.put("short.DAT", "too short"); }, 0},
+        RefusedCase{"Folder",
+                    [](DayFromDataFile& t) {
+                        std::filesystem::create_directory(t.outside / "folder.DAT");
+                        return t.outside / "folder.DAT";
+                    },
+                    0},
+        RefusedCase{"Link",
+                    [](DayFromDataFile& t) {
+                        const auto real = t.put("real.DAT", dataFile(dayText({"A01Aqu"}), 19100));
+                        std::filesystem::create_symlink(real, t.outside / "link.DAT");
+                        return t.outside / "link.DAT";
+                    },
+                    0},
+        RefusedCase{"DecodesToNothing",
+                    [](DayFromDataFile& t) { return t.put("blank.DAT", dataFile("no reports here\r\n", 19100)); }, 0},
+        RefusedCase{"TheDayFileItself", [](DayFromDataFile& t) { return t.wf / "Data/Morvanta.DAT"; }, 0},
+        RefusedCase{"FullDiskDuringTheCopy",
+                    [](DayFromDataFile& t) {
+                        return t.put("big.DAT", dataFile(dayText() + std::string(5 * 4096, ' '), 19100));
+                    },
+                    3 * 4096}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- printing ----------------------------------------------------------------------------------
 
