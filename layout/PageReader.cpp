@@ -76,7 +76,12 @@ inline bool anyBits(const std::uint64_t* map, std::size_t from, std::size_t to) 
 }  // namespace
 
 PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters)
-    : file_(printFile),
+    : PageReader(std::string_view(), variant, ownCharacters) {
+    file_ = std::make_unique<ByteFile>(printFile);
+}
+
+PageReader::PageReader(std::string_view bytes, PageVariant variant, bool ownCharacters)
+    : memory_(bytes),
       variant_(variant),
       translateHigh_(variant == PageVariant::Windows && !ownCharacters),
       chunk_(kChunk + kPad),
@@ -99,9 +104,22 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
     }
 }
 
+void PageReader::reset(std::string_view bytes) noexcept {
+    memory_ = bytes;
+    pos_ = len_ = 0;
+    endOfLine_ = endOfPage_ = false;
+    page_.clear();
+}
+
 bool PageReader::refill() {
     pos_ = 0;
-    len_ = file_.read(chunk_.data(), kChunk);
+    if (file_) {
+        len_ = file_->read(chunk_.data(), kChunk);
+    } else {
+        len_ = std::min(memory_.size(), kChunk);
+        if (len_ > 0) std::memcpy(chunk_.data(), memory_.data(), len_);
+        memory_.remove_prefix(len_);
+    }
     if (len_ == 0) return false;
     markBytes();
     return true;

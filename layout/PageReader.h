@@ -65,11 +65,16 @@ public:
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
     PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
+    /// Reads `bytes` (which must outlive their reading) instead of a file: one piece of a print
+    /// file that ends where a page ends reads as the same pages the file gives there.
+    PageReader(std::string_view bytes, PageVariant variant, bool ownCharacters = false);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
+    /// Starts over on `bytes` in memory, as a new reader of them would (its buffers kept).
+    void reset(std::string_view bytes) noexcept;
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
@@ -101,7 +106,8 @@ private:
     // the block read. False, having read nothing, for any other line.
     bool readPlainLine(char* out, std::size_t& length, bool& text) noexcept;
 
-    ByteFile file_;
+    std::unique_ptr<ByteFile> file_;  // null when reading from memory_
+    std::string_view memory_;
     PageVariant variant_;
     bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.

@@ -302,17 +302,20 @@ TEST(PclBackend, EveryLineOfALargePageIsPrinted) {
     }
 }
 
-// A job whose stream is several times the size the back end writes in one go: the file is
-// exactly its pages' streams one after another, so no byte is lost, doubled or reordered where
-// one write ends and the next begins.
+// A job of megabytes, which several workers turn into PCL piece by piece, with pages far longer
+// than a piece among short ones: the file is exactly its pages' streams one after another, so no
+// byte is lost, doubled or reordered where one piece or one write ends and the next begins.
 TEST(PclBackend, ALongJobIsItsPagesOneAfterAnother) {
     std::vector<std::string> pages;
     for (int p = 0; p < 300; ++p) {
         std::string page;
-        for (int n = 1; n <= 40 + p % 57; ++n)
+        // Every tenth page has 2500 lines of up to 99 bytes, some 200 KB: past the 480 lines a page
+        // keeps, and past any piece of the file.
+        const int lines = p % 10 == 3 ? 2500 : 40 + p % 57;
+        for (int n = 1; n <= lines; ++n)
             page += n % 9 == 0 ? "\r\n"
                                : "p" + std::to_string(p) + " line " +
-                                     std::string(static_cast<std::size_t>(n % 70), '-') + "\r\n";
+                                     std::string(static_cast<std::size_t>(n % 90), '-') + "\r\n";
         pages.push_back(page);
     }
     std::string job;
@@ -321,8 +324,16 @@ TEST(PclBackend, ALongJobIsItsPagesOneAfterAnother) {
         job += page + "\x0C";
         expected += pclOf(page, 'H');
     }
-    ASSERT_GT(expected.size(), std::size_t{3} << 18);
+    ASSERT_GT(job.size(), std::size_t{4} << 20);
     EXPECT_TRUE(pclOf(job, 'H') == expected);
+}
+
+// Megabytes of pages that print nothing make no PCL at all, piece after piece, before the one
+// page that prints.
+TEST(PclBackend, PiecesOfBlankPagesGoByWithoutPcl) {
+    std::string job;
+    for (int p = 0; p < 400000; ++p) job += "  \r\n\x0C";
+    EXPECT_EQ(pclOf(job + "last", 'H'), pclOf("last", 'H'));
 }
 
 }  // namespace
