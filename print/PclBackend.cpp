@@ -41,7 +41,8 @@ constexpr unsigned kPiecesPerWorker = 2;
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
 constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
-constexpr std::size_t kPage = 4096;
+// Whole pages of the file, and less than the PCL of the fewest pieces in hand.
+constexpr std::size_t kWriteBlock = 1 << 17;
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
 // text, a form feed a sheet and a reset after the page.
@@ -135,13 +136,13 @@ public:
         } join{*this, threads};
         for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this] { work(); });
 
-        // What is ready, in order, goes out in one gathering write that ends on a page of the
-        // file (a write that ends inside a page costs the file system that page twice); the
-        // rest of the last piece waits for the next write.
+        // The stream goes out in gathering writes of exactly one block from the pieces in
+        // order, the rest of the last piece left for the next write: every write starts and
+        // ends on a page of the file, and how the stream is cut into writes depends on its bytes
+        // alone, never on which worker was quicker.
         std::vector<iovec> ready;
         std::uint64_t next = 0;  // the first piece not yet written whole
         std::size_t offset = 0;  // how much of it is written
-        std::uint64_t written = 0;
         for (;;) {
             ready.clear();
             std::size_t size = 0;
@@ -159,27 +160,23 @@ public:
                 changed_.wait(lock, [&] { return failed_ || isReady(next) || next == total_; });
                 if (failed_ || next == total_) break;
                 gather();
-                // Less than a page to go out: wait for more, unless that was the last piece or
-                // every piece in hand is waiting here (pages that print nothing make no PCL).
-                auto withinPage = [&] { return (written + size) / kPage == written / kPage; };
-                while (!failed_ && end != total_ && end - next < pieces_.size() && withinPage()) {
+                // Less than a block: wait for more, unless that was the last piece or every
+                // piece in hand is waiting here (pages that print nothing make no PCL).
+                while (!failed_ && end != total_ && end - next < pieces_.size() && size < kWriteBlock) {
                     changed_.wait(lock, [&] { return failed_ || isReady(end) || end == total_; });
                     gather();
                 }
                 if (failed_) break;
-                if (end != total_ && !withinPage()) {
-                    std::size_t over = (written + size) % kPage;
-                    size -= over;
-                    while (over > 0) {
-                        const std::size_t cut = std::min(over, ready.back().iov_len);
-                        ready.back().iov_len -= cut;
-                        over -= cut;
-                        if (ready.back().iov_len == 0) ready.pop_back();
-                    }
+                std::size_t over = size > kWriteBlock ? size - kWriteBlock : 0;
+                size -= over;
+                while (over > 0) {
+                    const std::size_t cut = std::min(over, ready.back().iov_len);
+                    ready.back().iov_len -= cut;
+                    over -= cut;
+                    if (ready.back().iov_len == 0) ready.pop_back();
                 }
             }
             writeAll(ready);
-            written += size;
             {
                 std::lock_guard lock(mutex_);
                 // The pieces written whole are free again (one that made no PCL among them); the
