@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -177,6 +178,24 @@ struct WindowDay {
     }
 };
 
+/// A day's data file of `text` for day `dayNumber`: a header block, then the text in blocks of
+/// 4096 bytes, each byte stored swapped and inverted.
+std::string DataFile(std::string text, std::uint16_t dayNumber) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
+    text.resize(blocks * kBlock, ' ');
+    std::string data(kBlock, '\0');
+    data[0] = static_cast<char>(blocks & 0xFF);
+    data[1] = static_cast<char>(blocks >> 8);
+    data[2] = static_cast<char>(dayNumber & 0xFF);
+    data[3] = static_cast<char>(dayNumber >> 8);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        data += static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
+    }
+    return data;
+}
+
 }  // namespace
 
 class ArchiveWindowTest : public QObject {
@@ -198,6 +217,9 @@ private slots:
     void editWithoutReport_data();
     void editWithoutReport();
     void oddsErrorKeepsSavedEdit();
+    void openDayFileShowsTheNewDay();
+    void openDayFileRefused_data();
+    void openDayFileRefused();
 };
 
 void ArchiveWindowTest::saveAndLoadRoundTrip() {
@@ -476,6 +498,57 @@ void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     QVERIFY2(day.errors[0].contains(QStringLiteral("Line 4")), qPrintable(day.errors[0]));
     QCOMPARE(day.dir.read("A01Aqu"), CrLf(saved));
     QCOMPARE(Shown(day.form->MainMemo), Joined(saved));
+}
+
+void ArchiveWindowTest::openDayFileShowsTheNewDay() {
+    WindowDay day(DayText());
+    QCOMPARE(day.form->FileMenuOpenDay->text(), QStringLiteral("&Open Day File\u2026"));
+    const std::string next = CrLf(ReportLines("E01Pim")) + CrLf(ReportLines("A01Pim"));
+    day.dir.write("Data/next.dat", DataFile(next, 19100));
+    day.form->setDayFileChooser(
+        [&] { return std::optional<QString>(QString::fromStdString((day.dir / "Data/next.dat").string())); });
+
+    day.form->FileMenuOpenDay->trigger();
+
+    QCOMPARE(day.errors, QStringList{});
+    QCOMPARE(day.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
+    QCOMPARE(day.Marks(), (QStringList{"+E01Pim", "+A01Pim"}));
+    QCOMPARE(Shown(day.form->MainMemo), Joined(ReportLines("E01Pim")));
+    QVERIFY(!day.dir.exists("A01Tam"));  // the old day's reports went back into its text
+    QCOMPARE(day.dir.read("E01Pim"), CrLf(ReportLines("E01Pim")));
+    QCOMPARE(day.dir.read("Data/Morvanta.DAT"), DataFile(next, 19100));
+}
+
+void ArchiveWindowTest::openDayFileRefused_data() {
+    QTest::addColumn<QString>("chosen");  // below the working folder; "<cancel>" cancels
+    QTest::addColumn<int>("boxes");
+    QTest::addRow("cancelled") << "<cancel>" << 0;
+    QTest::addRow("too short") << "Data/short.DAT" << 1;
+    QTest::addRow("a folder") << "Archive" << 1;
+    QTest::addRow("no report in it") << "Data/blank.DAT" << 1;
+}
+
+void ArchiveWindowTest::openDayFileRefused() {
+    QFETCH(QString, chosen);
+    QFETCH(int, boxes);
+    WindowDay day(DayText());
+    day.dir.write("Data/short.DAT", "short");
+    day.dir.write("Data/blank.DAT", DataFile("no report here\r\n", 19100));
+    const QStringList marks = day.Marks();
+    const QString shown = Shown(day.form->MainMemo);
+    day.form->setDayFileChooser([&]() -> std::optional<QString> {
+        if (chosen == QLatin1String("<cancel>")) return std::nullopt;
+        return QString::fromStdString((day.dir / chosen.toStdString()).string());
+    });
+
+    day.form->FileMenuOpenDay->trigger();
+
+    QCOMPARE(day.errors.size(), boxes);
+    QCOMPARE(day.Marks(), marks);
+    QCOMPARE(Shown(day.form->MainMemo), shown);
+    QCOMPARE(day.form->RaceDate->text(), QStringLiteral("Race Date"));
+    QVERIFY(day.dir.exists("A01Tam"));
+    QVERIFY(!day.dir.exists("Data/Morvanta.DAT"));
 }
 
 int main(int argc, char** argv) {
