@@ -13,8 +13,11 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
+#include "app/FixedFont.h"
 #include "platform/Cp437.h"
+#include "platform/TextLines.h"
 
 namespace morvanta {
 namespace {
@@ -47,11 +50,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
     EditMemo->setObjectName(QStringLiteral("EditMemo"));
     EditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     EditMemo->setTabChangesFocus(true);  // Tab goes on to OK, as in the other dialogs
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSize(10);
-    EditMemo->setFont(font);
+    EditMemo->setFont(FixedFont(10));
 
     EditOK = new QPushButton(QStringLiteral("OK"), this);
     EditOK->setObjectName(QStringLiteral("EditOK"));
@@ -72,8 +71,7 @@ void TEditForm::LoadLines(const std::vector<std::string>& lines) {
         bytes += line;
         bytes += '\n';
     }
-    const std::u16string text = cp437ToUtf16(bytes);
-    EditMemo->setPlainText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    EditMemo->setPlainText(FromCp437(bytes));
     EditMemo->moveCursor(QTextCursor::Start);
     edited_.clear();
 }
@@ -91,16 +89,7 @@ bool TEditForm::TextToLines(const QString& text, std::vector<std::string>& lines
         if (badIndex) *badIndex = static_cast<qsizetype>(end);
         return false;
     }
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', start);
-        if (lf == std::string::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        lines.push_back(bytes.substr(start, lf - start));
-        start = lf + 1;
-    }
+    lines = splitTextLines(bytes);
     return true;
 }
 

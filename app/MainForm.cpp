@@ -27,7 +27,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
+#include "app/FixedFont.h"
 #include "intake/DataDecoder.h"
 #include "intake/RaceDate.h"
 #include "platform/Cp437.h"
@@ -58,19 +60,10 @@ protected:
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
-QString fromCp437(std::string_view bytes) { return QString::fromStdU16String(cp437ToUtf16(bytes)); }
-
 QString ruler() {
     QString text;
     for (int i = 0; i < 10; ++i) text += QStringLiteral("+-------");
     return text;
-}
-
-QFont fixedFont(int pointSize, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans Mono"), pointSize, bold ? QFont::Bold : QFont::Normal);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    return font;
 }
 
 // The embedded texts written at every start; "Z" goes to the schedule file, found without regard
@@ -123,12 +116,12 @@ void TMainForm::BuildWindow() {
 
     RaceDate = new QLabel(QStringLiteral("Race Date"), central);
     RaceDate->setObjectName(QStringLiteral("RaceDate"));
-    RaceDate->setFont(fixedFont(11, true));
+    RaceDate->setFont(FixedFont(11, true));
 
     // Columns of 15 rows flowing top to bottom, two columns in view, stepped by whole columns.
     ReportListBox = new TReportListBox(central);
     ReportListBox->setObjectName(QStringLiteral("ReportListBox"));
-    const QFont listFont = fixedFont(9, true);
+    const QFont listFont = FixedFont(9, true);
     ReportListBox->setFont(listFont);
     ReportListBox->setFlow(QListView::TopToBottom);
     ReportListBox->setWrapping(true);
@@ -160,14 +153,14 @@ void TMainForm::BuildWindow() {
     FontSelect->setWrapping(true);
     SpinFont = new QLabel(central);
     SpinFont->setObjectName(QStringLiteral("SpinFont"));
-    SpinFont->setFont(fixedFont(9, false));
+    SpinFont->setFont(FixedFont(9, false));
     SpinFont->setToolTip(QStringLiteral("CLICK for  More Options"));
     SpinFont->installEventFilter(this);
 
     PrintCounter = new QLabel(QStringLiteral("    "), central);
     PrintCounter->setObjectName(QStringLiteral("PrintCounter"));
     PrintCounter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PrintCounter->setFont(fixedFont(10, true));
+    PrintCounter->setFont(FixedFont(10, true));
     PrintCounter->setMinimumWidth(QFontMetrics(PrintCounter->font()).horizontalAdvance(QStringLiteral("00000")) + 8);
     PrintSimo = new QPushButton(QStringLiteral("Print Simo Schedule"), central);
     PrintSimo->setObjectName(QStringLiteral("PrintSimo"));
@@ -191,7 +184,7 @@ void TMainForm::BuildWindow() {
     MainMemo = new QPlainTextEdit(central);
     MainMemo->setObjectName(QStringLiteral("MainMemo"));
     MainMemo->setReadOnly(true);
-    MainMemo->setFont(fixedFont(10, false));
+    MainMemo->setFont(FixedFont(10, false));
     MainMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     MainMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MainMemo->setFocusPolicy(Qt::ClickFocus);
@@ -410,7 +403,7 @@ void TMainForm::LoadViewer(const std::filesystem::path& path) {
         if (i > 0) text.push_back('\n');
         text.append(lines[i]);
     }
-    MainMemo->setPlainText(fromCp437(text));
+    MainMemo->setPlainText(FromCp437(text));
 }
 
 // ---- the help menu ---------------------------------------------------------------------------

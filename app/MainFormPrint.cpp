@@ -14,22 +14,17 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
-#include "platform/Cp437.h"
 #include "platform/qt/CupsRawSpooler.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "platform/qt/QtPrinterCanvas.h"
 
 namespace morvanta {
 namespace {
-
-QString fromCp437(std::string_view bytes) {
-    const std::u16string text = cp437ToUtf16(bytes);
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool isChecked(const QListWidgetItem* item) { return item && item->checkState() == Qt::Checked; }
 
@@ -49,7 +44,7 @@ void TMainForm::RestoreOutputMode() {
         const QSignalBlocker block(FontSelect);
         FontSelect->setValue(SpinnerPosition(mode));
     }
-    SpinFont->setText(fromCp437(OutputModeNames[static_cast<std::size_t>(mode)]));
+    SpinFont->setText(FromCp437(OutputModeNames[static_cast<std::size_t>(mode)]));
 }
 
 Paper TMainForm::ChosenPaper() const {
@@ -58,7 +53,7 @@ Paper TMainForm::ChosenPaper() const {
 
 void TMainForm::FontSelectClick() {
     day_.SelectOutputMode(7 - FontSelect->value(), ChosenPaper());
-    SpinFont->setText(fromCp437(OutputModeNames[static_cast<std::size_t>(day_.output().mode)]));
+    SpinFont->setText(FromCp437(OutputModeNames[static_cast<std::size_t>(day_.output().mode)]));
     PrintButton->setEnabled(true);
 }
 
@@ -107,7 +102,7 @@ void TMainForm::OptionsMenuClick() {
     dialog.TrackOptions->clear();
     const std::vector<std::string_view> rows = Day::TrackRows();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        auto* item = new QListWidgetItem(fromCp437(rows[row]), dialog.TrackOptions);
+        auto* item = new QListWidgetItem(FromCp437(rows[row]), dialog.TrackOptions);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(shown.trackGroups[row] ? Qt::Checked : Qt::Unchecked);
     }

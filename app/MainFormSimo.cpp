@@ -9,31 +9,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "app/SimoForm.h"
-#include "platform/Cp437.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "platform/qt/QtPrinterCanvas.h"
 
 namespace morvanta {
-namespace {
-
-/// The label's text as the printer draws it; a character with no byte prints as "?".
-std::string ToCp437(const QString& text) {
-    std::u16string rest = text.toStdU16String();
-    std::string bytes;
-    std::string part;
-    std::size_t bad = 0;
-    while (!utf16ToCp437(rest, part, &bad)) {
-        bytes += part.substr(0, bad);
-        bytes += '?';
-        rest.erase(0, bad + 1);
-    }
-    return bytes + part;
-}
-
-}  // namespace
 
 void TMainForm::PrintSimoClick() {
     bool printed = false;
@@ -42,7 +25,7 @@ void TMainForm::PrintSimoClick() {
         const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : day_.scheduleSettings().twoUp;
         QtPrinterCanvas canvas(programPrinter());
         // The viewer shows the schedule as written, printed or not.
-        printed = day_.PrintSchedule(canvas, ToCp437(RaceDate->text()), twoUp,
+        printed = day_.PrintSchedule(canvas, ToCp437Lossy(RaceDate->text()), twoUp,
                                      [this] { LoadViewer(day_.folder().path("SimoDump.LST")); });
     } catch (const std::exception& e) {
         ShowErrorBox(this, e);

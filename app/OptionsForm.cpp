@@ -14,6 +14,8 @@
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
+#include "app/FixedFont.h"
+
 namespace morvanta {
 namespace {
 
@@ -42,8 +44,7 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     // The rows are padded to one width and line up only in a fixed-pitch font.
-    QFont fixed(QStringLiteral("DejaVu Sans Mono"));
-    fixed.setStyleHint(QFont::Monospace);
+    const QFont fixed = FixedFont();
 
     TrackOptions = new QListWidget(this);
     TrackOptions->setObjectName(QStringLiteral("TrackOptions"));

@@ -4,7 +4,7 @@
 
 #include <QItemSelectionModel>
 
-#include "platform/Cp437.h"
+#include "app/Cp437Text.h"
 
 namespace morvanta {
 
@@ -21,8 +21,7 @@ QVariant TReportListModel::data(const QModelIndex& index, int role) const {
     const ListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
     switch (role) {
     case Qt::DisplayRole: {
-        const std::u16string text = cp437ToUtf16(ListText(reports_, entry));
-        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+        return FromCp437(ListText(reports_, entry));
     }
     case Qt::CheckStateRole: return entry.checked ? Qt::Checked : Qt::Unchecked;
     default: return {};

@@ -53,9 +53,9 @@ int pack(const WorkingFolder& folder, const char* packPath) {
     Options options;
     if (folder.exists("Exec/Morvanta.OPT")) LoadOptions(folder, options);
     DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(folder, schedule);
-    BuildReportList(folder, reports, options, true);
+    const ReportNameList reports = SplitReportText(folder);
+    BuildReportList(reports, options);
+    LimitFollowedPerformances(folder, reports, options);
 
     std::vector<std::string> names{"Morvanta.TXT"};
     for (const ReportFile& report : reports) {

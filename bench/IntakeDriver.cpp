@@ -14,6 +14,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/ReportFiles.h"
 #include "platform/WorkingFolder.h"
+#include "schedule/ScheduleTable.h"
 
 int main(int argc, char** argv) {
     using namespace morvanta;
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
         ReportNameList reports;
         ReportListModel list;
         if (folder.exists("Morvanta.TXT")) {
-            reports = SplitReportText(folder, schedule);
-            list = BuildReportList(folder, reports, options, true);
+            schedule = LoadScheduleTable(folder);
+            reports = SplitReportText(folder);
+            list = BuildReportList(reports, options);
+            LimitFollowedPerformances(folder, reports, options);
         }
         SetInitialChecks(list);
         if (reports.empty()) {

@@ -41,9 +41,9 @@ int prepare(const WorkingFolder& folder) {
     SaveOptions(folder, options);
 
     DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(folder, schedule);
-    const ReportListModel list = BuildReportList(folder, reports, options, true);
+    const ReportNameList reports = SplitReportText(folder);
+    const ReportListModel list = BuildReportList(reports, options);
+    LimitFollowedPerformances(folder, reports, options);
 
     // Check ALL, then PRINT: every listed report in list order.
     std::vector<std::string> files;

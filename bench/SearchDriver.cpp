@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     try {
         const WorkingFolder folder{std::filesystem::path(argv[1])};
         const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
-        ScheduleTable schedule;
-        const ReportNameList reports = SplitReportText(folder, schedule);
+        const ReportNameList reports = SplitReportText(folder);
         std::vector<SearchTarget> targets;
         std::uintmax_t bytes = 0;
         for (const ReportFile& r : reports) {

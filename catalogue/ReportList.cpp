@@ -51,8 +51,13 @@ void appendByTrack(const ReportNameList& reports, const Indices& list, std::vect
 
 }  // namespace
 
-ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports, const Options& options,
-                                bool limitPending) {
+void LimitFollowedPerformances(const WorkingFolder& folder, const ReportNameList& reports, const Options& options) {
+    for (const ReportFile& report : reports)
+        if (report.type() == 'E' && IsReportFollowed(report.name, options))
+            LimitPerformances(folder, report, options.performanceLimit);
+}
+
+ReportListModel BuildReportList(const ReportNameList& reports, const Options& options) {
     if (reports.size() > kMaxEntryReports) throw std::length_error("the day has more reports than the list can hold");
     Indices a, b, e, x;
     for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -63,10 +68,7 @@ ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameLis
         case 'A': a.push_back(index); break;
         case 'B': b.push_back(index); break;
         case 'X': x.push_back(index); break;
-        case 'E':
-            e.push_back(index);
-            if (limitPending) LimitPerformances(folder, report, options.performanceLimit);
-            break;
+        case 'E': e.push_back(index); break;
         default: break;  // other kinds of report are never listed
         }
     }

@@ -35,11 +35,13 @@ inline constexpr int kListColumnRows = 15;
 /// blank entry (or one whose report `reports` does not hold).
 std::string_view ListText(const ReportNameList& reports, const ListEntry& entry);
 
-/// Builds the list from the reports of the day. While `limitPending` is set, every listed E
-/// report is passed through LimitPerformances with the options' limit. Throws IoError, and
+/// Builds the list from the reports of the day; no file is read or written. Throws
 /// std::length_error for a day of more reports than an entry can name.
-ReportListModel BuildReportList(const WorkingFolder& folder, const ReportNameList& reports, const Options& options,
-                                bool limitPending);
+ReportListModel BuildReportList(const ReportNameList& reports, const Options& options);
+
+/// Passes every E report the options follow through LimitPerformances with the options' limit,
+/// in the order of `reports`. Throws IoError; the reports before the failing one stay limited.
+void LimitFollowedPerformances(const WorkingFolder& folder, const ReportNameList& reports, const Options& options);
 
 /// The rebuild's marks: every report checked except the X reports; blank entries unchecked.
 void SetInitialChecks(ReportListModel& list);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Cutting the report text into report files and shadow copies, joining them back, and loading
-// the schedule table.
+// Cutting the report text into report files and shadow copies, and joining them back.
 #include "intake/ReportFiles.h"
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 namespace morvanta {
 namespace {
 
-constexpr std::size_t kScheduleLineLength = 63;
 // Room below the file system's 255 bytes for a "~N" variant and the ".partial" name of a replace.
 constexpr std::size_t kMaxFileNameBase = 230;
 
@@ -244,16 +242,7 @@ std::string_view ReportFile::trackCode() const {
     return n.size() > 3 ? n.substr(3, 3) : std::string_view();
 }
 
-ScheduleTable LoadScheduleTable(const WorkingFolder& folder) {
-    TextReader reader(folder.path("SimoDump.LST"));
-    ScheduleTable table;
-    std::string line;
-    while (reader.next(line)) table.push_back(line.substr(0, kScheduleLineLength));
-    return table;
-}
-
-ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& schedule) {
-    schedule = LoadScheduleTable(folder);
+ReportNameList SplitReportText(const WorkingFolder& folder) {
     TextReader text(folder.path("Morvanta.TXT"));
     ReportSplitter splitter(folder, text);
     std::string line;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Cutting the report text into one file per report (with a shadow copy) and joining the files
-// back at exit; the schedule table is loaded on the way.
+// back at exit.
 #pragma once
 
 #include <string>
@@ -27,15 +27,8 @@ struct ReportFile {
 /// The reports in the order of their marker lines.
 using ReportNameList = std::vector<ReportFile>;
 
-/// The lines of SimoDump.LST, each cut to 63 characters.
-using ScheduleTable = std::vector<std::string>;
-
-/// Reads SimoDump.LST into a schedule table; throws IoError.
-ScheduleTable LoadScheduleTable(const WorkingFolder& folder);
-
-/// Loads the schedule table into `schedule`, then cuts Morvanta.TXT into report files and
-/// shadow copies and returns the reports; throws IoError.
-ReportNameList SplitReportText(const WorkingFolder& folder, ScheduleTable& schedule);
+/// Cuts Morvanta.TXT into report files and shadow copies and returns the reports; throws IoError.
+ReportNameList SplitReportText(const WorkingFolder& folder);
 
 /// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), then
 /// deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text

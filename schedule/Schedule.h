@@ -9,6 +9,7 @@
 
 #include "platform/PrinterCanvas.h"
 #include "platform/WorkingFolder.h"
+#include "schedule/ScheduleTable.h"
 #include "print/PrintProgress.h"
 
 namespace morvanta {

@@ -81,17 +81,20 @@ void Day::StartUp(const StartHooks& hooks) {
 }
 
 ReportListModel Day::BuildList() const {
-    ReportListModel list = BuildReportList(folder_, reports_, options_, limitPending_);
-    SetInitialChecks(list);
+    ReportListModel list = BuildReportList(reports_, options_);
+    // While the limit is pending, the listed performance reports are cut to it.
+    if (limitPending_) LimitFollowedPerformances(folder_, reports_, options_);
     return list;
 }
 
 void Day::Rebuild() {
     if (folder_.exists(kReportText)) {
-        // The cut report files are the day's from here on: the close joins them back.
-        reports_ = SplitReportText(folder_, schedule_);
+        // The schedule first: without it nothing is cut. The cut report files are the day's
+        // from here on: the close joins them back.
+        schedule_ = LoadScheduleTable(folder_);
+        reports_ = SplitReportText(folder_);
         limitPending_ = true;
-        list_ = BuildReportList(folder_, reports_, options_, limitPending_);
+        list_ = BuildList();
     }
     // Every report checked but the main-track summaries.
     SetInitialChecks(list_);
@@ -268,7 +271,7 @@ void Day::ApplyOptions(const OptionsChoice& choice, int selectedEntry) {
     limitPending_ = choice.limitChanged;
 
     // The marks as the user left them in the list, however long it is.
-    ReportListModel rebuilt = BuildReportList(folder_, reports_, options_, limitPending_);
+    ReportListModel rebuilt = BuildList();
     SetInitialChecks(rebuilt);
     RestoreMarksByName(rebuilt, reports_, list_.entries, oldSelected);
     list_ = std::move(rebuilt);
@@ -314,7 +317,8 @@ void Day::RecoverAfterRejoin() {
     // close write an empty report text, so the list is rebuilt from whatever text now
     // stands, or emptied when that fails too.
     try {
-        reports_ = SplitReportText(folder_, schedule_);
+        schedule_ = LoadScheduleTable(folder_);
+        reports_ = SplitReportText(folder_);
         list_ = BuildList();
     } catch (const std::exception&) {
         reports_.clear();

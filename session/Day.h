@@ -230,7 +230,8 @@ public:
     SimoSettings& scheduleSettings() { return simo_; }
 
 private:
-    /// The list built anew from the reports with the options (marks: the rebuild's).
+    /// The list built anew from the reports with the options, the performance reports limited
+    /// first while the limit is pending. Throws IoError, std::length_error.
     ReportListModel BuildList() const;
     /// After a failure once the report files were joined back: the list from whatever report
     /// text stands, or none.

@@ -59,7 +59,10 @@ Options following(std::string types, std::string groups = "@ABCDEFGHIJKLMNOPQRST
 class ReportList : public ::testing::Test {
 protected:
     ReportListModel build(const ReportNameList& reports, const Options& options, bool limitPending = false) {
-        return BuildReportList(wf.folder(), reports, options, limitPending);
+        // As the day builds its list: the listed performance reports limited while pending.
+        ReportListModel list = BuildReportList(reports, options);
+        if (limitPending) LimitFollowedPerformances(wf.folder(), reports, options);
+        return list;
     }
     test::TempWorkingFolder wf;
 };

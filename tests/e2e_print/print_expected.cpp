@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
         const WorkingFolder folder(argv[1]);
         Options options;
         if (folder.exists("Exec/Morvanta.OPT")) LoadOptions(folder, options);
-        ScheduleTable schedule;
-        const ReportNameList reports = SplitReportText(folder, schedule);
-        ReportListModel list = BuildReportList(folder, reports, options, true);
+        const ReportNameList reports = SplitReportText(folder);
+        ReportListModel list = BuildReportList(reports, options);
+        LimitFollowedPerformances(folder, reports, options);
         SetInitialChecks(list);
         std::vector<std::string> files;
         for (const ListEntry& entry : list.entries)

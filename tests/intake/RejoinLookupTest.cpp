@@ -31,7 +31,6 @@ protected:
     }
 
     test::TempWorkingFolder wf;
-    ScheduleTable schedule;
 };
 
 struct RenameCase {
@@ -47,7 +46,7 @@ class RenamedSinceTheSplit : public RejoinLookup, public ::testing::WithParamInt
 TEST_P(RenamedSinceTheSplit, IsJoinedAndRemovedUnderItsNewSpelling) {
     const RenameCase& c = GetParam();
     wf.write("Morvanta.TXT", reportText("A12Tam", "A original") + reportText("E12GPx", "E full"));
-    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    const ReportNameList reports = SplitReportText(wf.folder());
     wf.write("A12Tam", reportText("A12Tam", "A edited"));
     std::filesystem::rename(wf / c.from, wf / c.to);
     if (c.removed) std::filesystem::remove(wf / c.removed);

@@ -28,7 +28,7 @@ class Split : public ::testing::Test {
 protected:
     Split() { wf.write("SimoDump.LST", crlf({"schedule line"})); }
 
-    ReportNameList split() { return SplitReportText(wf.folder(), schedule); }
+    ReportNameList split() { return SplitReportText(wf.folder()); }
     void rejoin(const ReportNameList& reports) { RejoinReportFiles(wf.folder(), reports); }
 
     // The names in the working folder, sorted.
@@ -46,7 +46,6 @@ protected:
     }
 
     test::TempWorkingFolder wf;
-    ScheduleTable schedule;
 };
 
 TEST_F(Split, CutAndJoinGiveBackTheTextFromTheFirstMarker) {
@@ -70,7 +69,6 @@ TEST_F(Split, CutAndJoinGiveBackTheTextFromTheFirstMarker) {
     EXPECT_EQ(wf.read("A1~Tam"), a);
     EXPECT_EQ(wf.read("E12GPx"), e);
     EXPECT_EQ(wf.read("E1~GPx"), e);
-    EXPECT_EQ(schedule, ScheduleTable{"schedule line"});
 
     rejoin(reports);
     EXPECT_EQ(wf.read("Morvanta.TXT"), a + e);
@@ -234,33 +232,6 @@ TEST_F(Split, StaleFilesInAnyCaseAreReplaced) {
         EXPECT_EQ(wf.read(r.shadow), reportText(r.name, "fresh"));
     }
     EXPECT_EQ(listing(), listingWith({"A12Tam", "A1~Tam", "E12GPx", "E1~GPx"}));
-}
-
-TEST_F(Split, ScheduleLinesAllKeptAndCut) {
-    std::string lines;
-    for (int i = 0; i < 600; ++i) lines += "line " + std::to_string(i) + std::string(70, '.') + "\r\n";
-    wf.write("SimoDump.LST", lines);
-    wf.write("Morvanta.TXT", "");
-    split();
-    ASSERT_EQ(schedule.size(), 600u);
-    EXPECT_EQ(schedule[599], ("line 599" + std::string(70, '.')).substr(0, 63));
-    for (const auto& line : schedule) EXPECT_EQ(line.size(), 63u);
-
-    wf.write("SimoDump.LST", "");
-    EXPECT_TRUE(LoadScheduleTable(wf.folder()).empty());
-}
-
-TEST_F(Split, MissingScheduleFileStopsBeforeCutting) {
-    std::filesystem::remove(wf / "SimoDump.LST");
-    wf.write("Morvanta.TXT", reportText("A12Tam", "x"));
-    schedule = {"kept"};
-    EXPECT_THROW(split(), IoError);
-    EXPECT_EQ(schedule, ScheduleTable{"kept"});
-    EXPECT_FALSE(wf.exists("A12Tam"));
-    // Found without regard to case.
-    wf.write("simodump.lst", "one\r\n");
-    EXPECT_EQ(split().size(), 1u);
-    EXPECT_EQ(schedule, ScheduleTable{"one"});
 }
 
 // ---- joining back -----------------------------------------------------------------------------

@@ -75,9 +75,9 @@ TEST(LargeDay, FilesAndStreamsAsBefore) {
     Options options;
     SaveOptions(folder, options);
     DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(folder, schedule);
-    ReportListModel list = BuildReportList(folder, reports, options, true);
+    const ReportNameList reports = SplitReportText(folder);
+    ReportListModel list = BuildReportList(reports, options);
+    LimitFollowedPerformances(folder, reports, options);
     ASSERT_GT(reports.size(), 900u);
     hashFolder(wf.root(), "open", got);
 
@@ -87,8 +87,9 @@ TEST(LargeDay, FilesAndStreamsAsBefore) {
 
     // A print of every report type, all listed reports checked, in every PCL layout.
     options.reportTypes = "ABEX";
-    const ReportNameList again = SplitReportText(folder, schedule);
-    list = BuildReportList(folder, again, options, true);
+    const ReportNameList again = SplitReportText(folder);
+    list = BuildReportList(again, options);
+    LimitFollowedPerformances(folder, again, options);
     std::vector<std::string> files;
     for (const ListEntry& entry : list.entries)
         if (!entry.blank()) files.push_back(again[static_cast<std::size_t>(entry.report)].file);

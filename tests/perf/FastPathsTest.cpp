@@ -223,12 +223,7 @@ TEST_F(WrittenInPlace, FailedSplitLeavesNoReportFile) {
     wf.write("Morvanta.TXT", a + e + report("B12Aqu", 8000) + report("X12Tam", 10));
     test::ChildLimits limits;
     limits.fileSizeLimit = 5000;  // the B report cannot be written whole
-    EXPECT_EQ(test::RunInChild(limits,
-                               [&] {
-                                   ScheduleTable schedule;
-                                   SplitReportText(wf.folder(), schedule);
-                               }),
-              test::ChildResult::ThrewIoError);
+    EXPECT_EQ(test::RunInChild(limits, [&] { SplitReportText(wf.folder()); }), test::ChildResult::ThrewIoError);
     // The caller gets no list of what was cut, so the split takes every file it made away again.
     EXPECT_EQ(listing(), (std::vector<std::string>{"Archive", "Data", "Exec", "Help", "Morvanta.TXT", "SimoDump.LST"}));
 }

@@ -229,9 +229,7 @@ TEST_P(PlantedVariant, EveryEntryThatFoldsToTheNameIsConsidered) {
         default: wf.write(name, "an old report file\r\n"); break;
         }
     }
-
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    const ReportNameList reports = SplitReportText(wf.folder());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(readFileBytes(outside), kOutside);
     EXPECT_EQ(wf.read(reports[0].file), text);
@@ -278,8 +276,7 @@ TEST(PlantedVariantRepeat, RepeatedNameKeepsTheFirstReportsFiles) {
     wf.write("a01gpx", "old\r\n");
     wf.write("A0~GPX", "old\r\n");
     std::filesystem::create_directory(wf / "A01GPX~2");
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    const ReportNameList reports = SplitReportText(wf.folder());
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(wf.read(reports[0].file), first);
     EXPECT_EQ(wf.read(reports[0].shadow), first);
@@ -305,8 +302,7 @@ TEST(PlantedRejoin, LinkInAReportsPlaceIsNotJoined) {
     wf.write("SimoDump.LST", "schedule\r\n");
     const std::string text = test::crlf({"\x0C@A01GPx rating", "body of the report"});
     wf.write("Morvanta.TXT", text);
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    const ReportNameList reports = SplitReportText(wf.folder());
     std::filesystem::remove(wf / "A01GPx");
     std::filesystem::create_symlink(outside, wf / "A01GPx");
     RejoinReportFiles(wf.folder(), reports);

@@ -19,6 +19,7 @@
 #include "intake/PerformanceLimit.h"
 #include "intake/RaceDate.h"
 #include "intake/ReportFiles.h"
+#include "schedule/ScheduleTable.h"
 #include "platform/TextLines.h"
 #include "platform/WorkingFolder.h"
 #include "tests/resources/EmbeddedText.h"
@@ -69,7 +70,8 @@ struct DecodedDay {
         // As at start-up: the sample schedule is written, the day decoded, then cut.
         wf.write("SimoDump.LST", test::embeddedText("Z"));
         DecodeDataFile(wf.folder(), "4321", [&](std::uint16_t d) { dayNumber = d; });
-        reports = SplitReportText(wf.folder(), schedule);
+        schedule = LoadScheduleTable(wf.folder());
+        reports = SplitReportText(wf.folder());
     }
     std::vector<std::string> lines(const ReportFile& r) const { return readTextLines(wf.folder().path(r.file)); }
     std::string dataFile() const { return wf.read("Data/Morvanta.DAT"); }

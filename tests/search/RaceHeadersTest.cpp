@@ -77,8 +77,7 @@ TEST(RaceHeaders, ReportsOfTheTypicalDay) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     wf.write("SimoDump.LST", "");
     DecodeDataFile(wf.folder(), "0000", [](std::uint16_t) {});
-    ScheduleTable schedule;
-    const ReportNameList reports = SplitReportText(wf.folder(), schedule);
+    const ReportNameList reports = SplitReportText(wf.folder());
     ASSERT_EQ(reports.size(), 49u);
 
     std::string text;

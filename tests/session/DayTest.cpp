@@ -675,6 +675,20 @@ TEST_F(StartedDay, APlannedJobKeepsWhatWasCheckedAndAPreviewUsesNoNumber) {
 
 // ---- the schedule and scratch edits -----------------------------------------------------------
 
+TEST(DayRebuild, AMissingScheduleStopsBeforeCutting) {
+    TempWorkingFolder wf;
+    wf.write("Morvanta.TXT", dayText());
+    Day day(wf.folder());
+    EXPECT_THROW(day.Rebuild(), IoError);
+    EXPECT_FALSE(wf.exists("A01Aqu"));
+    EXPECT_TRUE(day.reports().empty());
+    // Found without regard to case.
+    wf.write("simodump.lst", crlf({"        12:25 -  1 Tam  -  5.5f"}));
+    day.Rebuild();
+    EXPECT_EQ(day.schedule(), ScheduleTable{"        12:25 -  1 Tam  -  5.5f"});
+    EXPECT_EQ(day.reports().size(), kDayReports.size());
+}
+
 TEST_F(StartedDay, ScheduleOfTheCheckedTracks) {
     wf.write("SimoDump.LST", crlf({"        12:20 -  1 Aqu  -  6.0f", "        12:25 -  1 Tam  -  5.5f",
                                    "        12:30 -  1 GPx  -  7f"}));

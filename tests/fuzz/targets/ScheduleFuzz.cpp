@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "intake/ReportFiles.h"
+#include "schedule/ScheduleTable.h"
 #include "schedule/Schedule.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 #include "tests/fuzz/targets/FuzzTargets.h"

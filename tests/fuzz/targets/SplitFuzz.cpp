@@ -13,6 +13,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/ReportFiles.h"
 #include "platform/TextLines.h"
+#include "schedule/ScheduleTable.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 #include "tests/fuzz/targets/FuzzTargets.h"
 
@@ -195,8 +196,8 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
     }
 
     const TreeSnapshot before = snapshotTree(scratch.base());
-    ScheduleTable table{"stale entry"};
-    const ReportNameList reports = SplitReportText(folder, table);
+    const ScheduleTable table = LoadScheduleTable(folder);
+    const ReportNameList reports = SplitReportText(folder);
 
     std::vector<std::string> wantTable;
     for (const auto& line : schedule) wantTable.push_back(line.substr(0, kScheduleLine));
