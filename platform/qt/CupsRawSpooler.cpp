@@ -4,6 +4,8 @@
 
 #include <cups/cups.h>
 
+#include "platform/qt/CupsReason.h"
+
 namespace morvanta {
 
 struct CupsRawSpooler::Connection {
@@ -14,11 +16,6 @@ struct CupsRawSpooler::Connection {
 };
 
 namespace {
-
-std::string lastError() {
-    const char* text = cupsLastErrorString();
-    return text && *text ? text : "unknown error";
-}
 
 std::string quoted(const std::string& printer) { return "\"" + printer + "\""; }
 
@@ -37,18 +34,19 @@ void CupsRawSpooler::startDocument(const std::string& printer, const std::string
     auto connection = std::make_unique<Connection>();
     connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!connection->http) {
-        throw PrinterError("The printer " + quoted(printer) +
-                           " is not available: the print service cannot be reached.");
+        const char* text = cupsLastErrorString();
+        throw PrinterError("The printer " + quoted(printer) + " is not available: the print service cannot be reached" +
+                           (text && *text ? std::string(" (") + text + ")" : std::string()) + ".");
     }
 
     const int job = cupsCreateJob(connection->http, printer.c_str(), title.c_str(), 0, nullptr);
     if (job == 0) {
-        throw PrinterError("The printer " + quoted(printer) + " is not available: " + lastError());
+        throw PrinterError("The printer " + quoted(printer) + " is not available: " + CupsFailureReason(printer));
     }
     jobId_ = job;
     if (cupsStartDocument(connection->http, printer.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
-        const std::string reason = lastError();
+        const std::string reason = CupsFailureReason(printer);
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
         throw PrinterError("The printer " + quoted(printer) + " did not accept the document: " + reason);
     }
@@ -58,8 +56,10 @@ void CupsRawSpooler::startDocument(const std::string& printer, const std::string
 void CupsRawSpooler::write(const char* data, std::size_t size) {
     if (!connection_) throw PrinterError("No document is open for the printer " + quoted(printer_) + ".");
     if (size == 0) return;
-    if (cupsWriteRequestData(connection_->http, data, size) != HTTP_STATUS_CONTINUE) {
-        throw PrinterError("Sending the document to the printer " + quoted(printer_) + " failed: " + lastError());
+    if (const http_status_t status = cupsWriteRequestData(connection_->http, data, size);
+        status != HTTP_STATUS_CONTINUE) {
+        throw PrinterError("Sending the document to the printer " + quoted(printer_) +
+                           " failed: " + CupsWriteFailure(connection_->http, status));
     }
 }
 
@@ -69,7 +69,7 @@ void CupsRawSpooler::finishDocument() {
     connection_.reset();
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         // A refused document leaves its job waiting for data that never comes.
-        const std::string reason = lastError();
+        const std::string reason = CupsFailureReason(printer_);
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), jobId_, 0);
         throw PrinterError("The printer " + quoted(printer_) + " refused the document: " + reason);
     }

@@ -26,6 +26,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/RawSpooler.h"
+#include "platform/qt/CupsReason.h"
 
 namespace morvanta {
 namespace {
@@ -47,11 +48,6 @@ std::string printerLabel(const QPrinter& printer) {
     QString name = printer.printerName();
     if (name.isEmpty()) name = printer.outputFileName();
     return "\"" + name.toStdString() + "\"";
-}
-
-std::string lastCupsError() {
-    const char* text = cupsLastErrorString();
-    return text && *text ? text : "unknown error";
 }
 
 bool cupsFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
@@ -129,13 +125,23 @@ void QtPrinterCanvas::beginDocument() {
     abortDocument();
     // Qt would draw the whole document and drop it silently at the end if the queue is gone.
     if (isQueue(printer_) && !probeQueue(queueName(printer_))) {
-        throw PrinterError("The printer " + printerLabel(printer_) + " is not available: " + lastCupsError());
+        throw PrinterError("The printer " + printerLabel(printer_) +
+                           " is not available: " + CupsFailureReason(queueName(printer_)));
+    }
+    // Without a queue or a file there is nothing to print to: with the print server down Qt
+    // knows no printer at all.
+    if (printer_.printerName().isEmpty() && printer_.outputFileName().isEmpty()) {
+        const std::string unreachable = PrintServerUnreachable();
+        throw PrinterError(
+            "The document could not be started: " +
+            (unreachable.empty() ? std::string("no printer is selected") : "no printer is known, " + unreachable) +
+            ".");
     }
     printer_.setDocName(QString::fromLatin1(kDocumentName));
     glyphs_.reset();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&printer_)) {
-        throw PrinterError("The printer could not start the document. Printer: " + printerLabel(printer_));
+        throw PrinterError("The printer " + printerLabel(printer_) + " could not start the document.");
     }
     painter_ = std::move(painter);
     if (font_) painter_->setFont(*font_);
@@ -145,7 +151,7 @@ void QtPrinterCanvas::beginDocument() {
 void QtPrinterCanvas::newPage() {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (!printer_.newPage()) {
-        throw PrinterError("The printer could not start a new sheet. Printer: " + printerLabel(printer_));
+        throw PrinterError("The printer " + printerLabel(printer_) + " could not start a new sheet.");
     }
 }
 
@@ -158,11 +164,11 @@ void QtPrinterCanvas::endDocument() {
     const bool ended = painter_->end();
     painter_.reset();
     if (!ended || printer_.printerState() == QPrinter::Error) {
-        throw PrinterError("The printer could not finish the document. Printer: " + printerLabel(printer_));
+        throw PrinterError("The printer " + printerLabel(printer_) + " could not finish the document.");
     }
     if (queue && cupsFailed()) {
         throw PrinterError("The printer " + printerLabel(printer_) +
-                           " did not accept the document: " + lastCupsError());
+                           " did not accept the document: " + CupsFailureReason(queueName(printer_)));
     }
 }
 

@@ -280,6 +280,29 @@ TEST_P(CanvasLostQueue, IsAPrinterError) {
     }
 }
 
+// With the print server down Qt knows no printer: the box says so and why, rather than naming
+// an empty printer.
+TEST(CanvasCups, ServerDownWithNoPrinterSaysWhy) {
+    const std::string nowhere = (test::sharedCups().folder() / "no-server.sock").string();
+    cupsSetServer(nowhere.c_str());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString());
+    std::string message;
+    {
+        QtPrinterCanvas canvas(printer);
+        try {
+            canvas.beginDocument();
+        } catch (const PrinterError& e) {
+            message = e.what();
+        }
+    }
+    cupsSetServer(nullptr);
+    EXPECT_EQ(message.find("\"\""), std::string::npos) << message;
+    EXPECT_NE(message.find("no printer is known, the print server " + nowhere + " cannot be reached"),
+              std::string::npos)
+        << message;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, CanvasLostQueue,
                          ::testing::Values(LostQueueCase{"BeforeTheDocument", true, "is not available"},
                                            LostQueueCase{"WhileDrawing", false, "did not accept the document"}),

@@ -94,6 +94,56 @@ TEST(SpoolRaw, UnknownPrinterIsAnErrorNotASilentSuccess) {
     }
 }
 
+// A printer removed from the server is named with the true reason, not with the stale system
+// error libcups keeps ("No such file or directory").
+TEST(SpoolRaw, RemovedPrinterSaysTheServerHasNoSuchPrinter) {
+    const std::string queue = test::uniqueQueue("Removed");
+    sharedCups().addRawQueue(queue);
+    ASSERT_EQ(test::runProgram({"lpadmin", "-x", queue}), 0);
+    test::TempWorkingFolder folder;
+    folder.write("Morvanta.PCL",
+                 "\x1b"
+                 "E");
+    CupsRawSpooler spooler;
+    try {
+        SpoolRaw(folder / "Morvanta.PCL", queue, spooler);
+        FAIL() << "spooling to a removed printer succeeded";
+    } catch (const PrinterError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The printer \"" + queue + "\" is not available: the print server has no printer of that name");
+    }
+}
+
+// A print server that goes away while the document is sent: the reason is what broke, never
+// "Success".
+TEST(CupsRawSpooler, ServerGoneMidDocumentGivesTheRealReason) {
+    std::string message;
+    {
+        test::PrivateCups own;
+        cupsSetServer(own.socket().c_str());
+        const std::string queue = "Vanishing";
+        own.addRawQueue(queue);
+        CupsRawSpooler spooler;
+        spooler.startDocument(queue, "Morvanta");
+        const std::string block = randomBytes(16384);
+        spooler.write(block.data(), block.size());
+        const std::string pid = test::captureProgram({"cat", (own.folder() / "cupsd.pid").string()});
+        ASSERT_EQ(test::runProgram({"kill", "-KILL", pid.substr(0, pid.find('\n'))}), 0);
+        try {
+            for (int i = 0; i < 1000; ++i) spooler.write(block.data(), block.size());
+            spooler.finishDocument();
+        } catch (const PrinterError& e) {
+            message = e.what();
+        }
+        spooler.cancelDocument();
+    }
+    cupsSetServer(nullptr);
+    EXPECT_NE(message.find("\"Vanishing\""), std::string::npos) << message;
+    EXPECT_EQ(message.find("Success"), std::string::npos) << message;
+    EXPECT_EQ(message.find("successful"), std::string::npos) << message;
+    EXPECT_FALSE(message.empty()) << "the broken-off document was taken as printed";
+}
+
 TEST(SpoolRaw, MissingFileThrowsBeforeAnyJob) {
     const std::string queue = test::uniqueQueue("NoFile");
     sharedCups().addRawQueue(queue);
