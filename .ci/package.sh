@@ -2,8 +2,9 @@
 # CI: the Debian package as a user meets it. Builds it (./package.sh), checks it with lintian,
 # installs it (dpkg -i, then apt-get -f install for what it needs), validates the installed
 # menu entry and metadata, starts /usr/bin/morvanta as a fresh user under a virtual display,
-# finds the working folder laid out and the window up, closes it, starts it once more over the
-# existing folder, and removes the package again, which must leave the user's folder alone.
+# finds the working folder laid out and the window up, hands it a day file from a second start,
+# closes it, starts it once more over the existing folder, and removes the package again, which
+# must leave the user's folder alone.
 # Needs root (it installs packages and adds a user). Leaves the machine as it found it.
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -110,6 +111,7 @@ done
 [ "$(readlink "$work/Exec/Morvanta.EXE")" = /usr/lib/morvanta/morvanta ] ||
     fail "Exec/Morvanta.EXE points to $(readlink "$work/Exec/Morvanta.EXE")"
 [ -s "$work/Data/Morvanta.DAT" ] || fail "--sample-day wrote no day file"
+grep -qx 'Exec=morvanta %f' "$desktop_entry" || fail "the menu entry does not pass a file on"
 [ -s "$work/Morvanta.TXT" ] || fail "the program did not decode the day"
 [ -s "$work/Help/A-Report.HLP" ] || fail "the program did not write the help texts"
 title=$(xdotool getwindowname "$w")
@@ -126,6 +128,18 @@ if [ -n "${MORVANTA_PACKAGE_SHOT:-}" ]; then
     sleep 0.5
     import -window root "$MORVANTA_PACKAGE_SHOT"
 fi
+
+step "a day file handed to the running program"
+"${as_user[@]}" /usr/lib/morvanta/make_sample_day --typical --day 19100 "$home/Sunday.DAT"
+status=0
+(cd "$home" && exec "${as_user[@]}" /usr/bin/morvanta Sunday.DAT) >"$tmp/handover.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the hand-over ended with status $status"
+box=$(xvfb_window "$pid" '^Open Day File$' 15) || fail "the running program did not ask about the day file"
+xvfb_activate "$box" || fail "cannot give the focus to the question"
+xdotool key --clearmodifiers alt+y
+for ((i = 0; i < 100; i++)); do cmp -s "$home/Sunday.DAT" "$work/Data/Morvanta.DAT" && break; sleep 0.05; done
+cmp "$home/Sunday.DAT" "$work/Data/Morvanta.DAT" || fail "the handed-over day file was not taken"
+[ -s "$work/Data/Morvanta.DAT.previous" ] || fail "the day before was not kept"
 
 step "close"
 wmctrl -i -c "$w"
