@@ -23,4 +23,10 @@ std::string ToCp437Lossy(const QString& text) {
     return bytes + part;
 }
 
+std::optional<std::string> ToCp437(const QString& text) {
+    std::string bytes;
+    if (!utf16ToCp437(text.toStdU16String(), bytes)) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace morvanta

@@ -54,7 +54,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
 
     EditOK = new QPushButton(QStringLiteral("OK"), this);
     EditOK->setObjectName(QStringLiteral("EditOK"));
-    EditOK->setAutoDefault(false);
+    EditOK->setAutoDefault(true);  // Return presses OK when it has the focus
     connect(EditOK, &QPushButton::clicked, this, &TEditForm::EditOKClick);
 
     auto* buttons = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -30,6 +31,8 @@
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/FixedFont.h"
+#include "app/FindBar.h"
+#include "app/ReportViewer.h"
 #include "intake/DataDecoder.h"
 #include "intake/RaceDate.h"
 #include "platform/Cp437.h"
@@ -49,13 +52,23 @@ constexpr int kListHeight = 300;
 constexpr int kListNameChars = 15;
 
 // The output-mode spinner is a bare up-down: its position (7 - mode) means nothing to the user,
-// who reads the mode's name beside it, so it shows arrows only.
+// who reads the mode's name beside it, so it shows arrows only. Its text is that name all the
+// same, drawn in no colour, so that a screen reader reads the mode's name as its value.
 class UpDownSpinBox : public QSpinBox {
 public:
-    using QSpinBox::QSpinBox;
+    explicit UpDownSpinBox(QWidget* parent) : QSpinBox(parent) {
+        QPalette unseen = lineEdit()->palette();
+        for (const auto role : {QPalette::Text, QPalette::HighlightedText, QPalette::Highlight})
+            unseen.setColor(role, Qt::transparent);
+        lineEdit()->setPalette(unseen);
+        lineEdit()->setReadOnly(true);
+    }
 
 protected:
-    QString textFromValue(int) const override { return QString(); }
+    QString textFromValue(int value) const override {
+        if (value < 0 || value > 7) return QString();
+        return FromCp437(OutputModeNames[static_cast<std::size_t>(7 - value)]).trimmed();
+    }
     QSize sizeHint() const override { return {QSpinBox::sizeHint().height(), QSpinBox::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
@@ -181,7 +194,7 @@ void TMainForm::BuildWindow() {
     LoadButton->setObjectName(QStringLiteral("LoadButton"));
     LoadButton->hide();
 
-    MainMemo = new QPlainTextEdit(central);
+    MainMemo = viewer = new TReportViewer(central);
     MainMemo->setObjectName(QStringLiteral("MainMemo"));
     MainMemo->setReadOnly(true);
     MainMemo->setFont(FixedFont(10, false));
@@ -220,7 +233,11 @@ void TMainForm::BuildWindow() {
 
     auto* layout = new QHBoxLayout(central);
     layout->addLayout(left);
-    layout->addWidget(MainMemo, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(MainMemo, 1);
+    findBar = new TFindBar(viewer, central);
+    right->addWidget(findBar);
+    layout->addLayout(right, 1);
 
     // Menu bar, from the left; the empty items only space it out.
     QMenuBar* bar = menuBar();
@@ -278,7 +295,9 @@ void TMainForm::BuildWindow() {
     connect(EReport, &QAction::triggered, this, &TMainForm::WTFClickE);
     connect(test1, &QAction::triggered, this, &TMainForm::Quickie);
 
+    BuildReadingParts();
     resize(sizeHint().expandedTo(QSize(1040, 720)));
+    RestoreGeometry();
 }
 
 // ---- start-up and shutdown -------------------------------------------------------------------
@@ -328,10 +347,13 @@ bool TMainForm::CleanUp() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (CleanUp())
+    StopSearches();
+    if (CleanUp()) {
+        SaveReadingState();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 // ---- the list --------------------------------------------------------------------------------
@@ -394,16 +416,13 @@ bool TMainForm::ShowReportFile(std::string_view name) {
 }
 
 void TMainForm::LoadViewer(const std::filesystem::path& path) {
-    const std::vector<std::string> lines = readTextLines(path);
     std::string text;
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 1;
-    text.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text.push_back('\n');
-        text.append(lines[i]);
-    }
-    MainMemo->setPlainText(FromCp437(text));
+    readLineText(path, text);
+    shownRaces = FindRaceHeaders(text);
+    viewer->showReport(std::move(text));
+    MarkWatched();
+    findBar->reportChanged();
+    UpdatePlace();
 }
 
 // ---- the help menu ---------------------------------------------------------------------------
@@ -435,6 +454,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ReportListBox && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
             ReportListBoxKeyPress(8);
+            return true;
+        }
+    } else if (watched == SpinFont && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            SpinFontDblClick();
             return true;
         }
     } else if (watched == SpinFont) {

@@ -20,6 +20,8 @@
 #include "app/ReportListModel.h"
 #include "platform/WorkingFolder.h"
 #include "session/Day.h"
+#include "search/RaceHeaders.h"
+#include "search/ReportSearch.h"
 
 class QAction;
 class QLabel;
@@ -35,6 +37,12 @@ class TOptionsForm;
 class TEditForm;
 class TPrinterXForm;
 class TSimoOpts;
+class TReportViewer;
+class TFindBar;
+class TFindAllDialog;
+class TWatchNames;
+class TWatchDialog;
+class TGoToRace;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -114,6 +122,35 @@ public:
     QAction* EReport = nullptr;
     QAction* test1 = nullptr;  ///< "PRINT Current View  Only"
 
+    // ---- reading the day: find, races, watch list, zoom, status bar (MainFormFind.cpp) ---------
+    TReportViewer* viewer = nullptr;  ///< MainMemo itself
+    TFindBar* findBar = nullptr;
+    TFindAllDialog* findAll = nullptr;  ///< made on first use
+    TWatchNames* watchNames = nullptr;
+    TWatchDialog* watchDialog = nullptr;  ///< made on first use
+    TGoToRace* goToRace = nullptr;        ///< made on first use
+    QLabel* PlaceLabel = nullptr;         ///< "E05Aqu — Race 5 — line 214 of 1,708"
+    std::vector<RaceHeader> shownRaces;   ///< of the report on show
+    QAction* FindMenuFind = nullptr;
+    QAction* FindMenuNext = nullptr;
+    QAction* FindMenuPrevious = nullptr;
+    QAction* FindMenuAll = nullptr;
+    QAction* FindMenuRace = nullptr;
+    QAction* FindMenuWatch = nullptr;
+    QAction* FindMenuWatchSelection = nullptr;
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    QAction* ZoomReset = nullptr;
+
+    /// Every report of the day, listed or not, with its file: what a search looks through.
+    std::vector<SearchTarget> SearchTargets() const;
+    /// Shows a report at a line with `text` found there, as a chosen hit does.
+    void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase);
+    /// An outcome in the status bar, in plain words.
+    void ShowOutcome(const QString& message);
+    /// Stops every search across the reports and waits for it, before the day's files change.
+    void StopSearches();
+
 public slots:
     // MainForm.cpp
     void ReportBoxClick();
@@ -141,6 +178,13 @@ public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
     /// and asks before it replaces the day on show.
     void OfferDayFile(const QString& path);
+    // MainFormFind.cpp
+    void FindClick();
+    void FindAllClick();
+    void GoToRaceClick();
+    void WatchClick();
+    void WatchSelectionClick();
+    void UpdatePlace();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -154,6 +198,13 @@ private:
     void ShowListAndFirstReport();
     /// The paper choices of the PCL printer dialog (none without it).
     Paper ChosenPaper() const;
+    /// The find bar, the status bar, the find menu and its shortcuts, the keyboard paths, the
+    /// accessible names, and the remembered zoom (MainFormFind.cpp).
+    void BuildReadingParts();
+    void RestoreGeometry();
+    void SaveReadingState();
+    /// The watched names highlighted in the report on show.
+    void MarkWatched();
     void DirtyUp();
     /// Shutdown: rejoin, then save the options; false (after one error box) when it failed.
     bool CleanUp();

@@ -23,7 +23,10 @@ QVariant TReportListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         return FromCp437(ListText(reports_, entry));
     }
-    case Qt::CheckStateRole: return entry.checked ? Qt::Checked : Qt::Unchecked;
+    case Qt::CheckStateRole:
+        // A blank row keeps the columns aligned and stands for no report: it draws no check box.
+        if (entry.blank()) return {};
+        return entry.checked ? Qt::Checked : Qt::Unchecked;
     default: return {};
     }
 }
@@ -35,7 +38,11 @@ bool TReportListModel::setData(const QModelIndex& index, const QVariant& value, 
 
 Qt::ItemFlags TReportListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+    const int row = index.row();
+    const bool blank =
+        row < static_cast<int>(list_.entries.size()) && list_.entries[static_cast<std::size_t>(row)].blank();
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
+           (blank ? Qt::NoItemFlags : Qt::ItemIsUserCheckable);
 }
 
 void TReportListModel::reload() {
@@ -52,6 +59,7 @@ bool TReportListModel::isChecked(int row) const {
 bool TReportListModel::setChecked(int row, bool checked) {
     if (row < 0 || row >= rows_ || row >= static_cast<int>(list_.entries.size())) return false;
     ListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
+    if (entry.blank() && checked) return false;  // a blank row takes no mark
     if (entry.checked != checked) {
         entry.checked = checked;
         const QModelIndex changed = index(row);

@@ -348,3 +348,14 @@ std::uint16_t Day::OpenDayFile(const std::filesystem::path& source) {
 }
 
 }  // namespace morvanta
+
+namespace morvanta {
+
+std::vector<SearchTarget> Day::SearchTargets() const {
+    std::vector<SearchTarget> targets;
+    targets.reserve(reports_.size());
+    for (const ReportFile& report : reports_) targets.push_back({report.name, folder_.path(report.file)});
+    return targets;
+}
+
+}  // namespace morvanta

@@ -25,6 +25,7 @@
 #include "print/PrintJob.h"
 #include "print/PrintProgress.h"
 #include "schedule/Schedule.h"
+#include "search/ReportSearch.h"
 
 namespace morvanta {
 
@@ -119,6 +120,9 @@ public:
     /// Makes the file `name` (relative to the working folder) the one on show; false, changing
     /// nothing, for an empty name or a file that does not exist.
     bool Show(std::string_view name);
+    /// Every report of the day, listed or not, with its file: what a search of all the reports
+    /// looks through. A file renamed to another case since the split is found under its new name.
+    std::vector<SearchTarget> SearchTargets() const;
     /// The file on show, empty before the first.
     const std::filesystem::path& shownFile() const { return shown_; }
 

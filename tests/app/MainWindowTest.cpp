@@ -56,10 +56,11 @@ std::string reportText(const std::string& name) {
                  "\xC0" + bar + "\xD9"});
 }
 
-// The same report as the viewer must show it: the form feed as its glyph, the box as lines.
+// The same report as the viewer must show it: the form feed as nothing (a character of no
+// width), the box as lines.
 QString shownText(const QString& name) {
     const QString bar(name.size() + 4, QChar(0x2500));
-    return QStringLiteral("\u2640@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
+    return QStringLiteral("\u200B@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
            QStringLiteral("\u2510\n\u2502 ") + name + QStringLiteral("   \u2502\n\u2514") + bar +
            QStringLiteral("\u2518");
 }
@@ -182,7 +183,9 @@ private slots:
         QCOMPARE(item.data().toString(), text);
         QCOMPARE(markOf(*window, row) == Qt::Checked, checked);
         QCOMPARE(window->day().list().entries[row].checked, checked);
-        QVERIFY(item.flags() & Qt::ItemIsUserCheckable);
+        // a blank row draws no check box and takes no mark
+        QCOMPARE(bool(item.flags() & Qt::ItemIsUserCheckable), !text.isEmpty());
+        QCOMPARE(item.data(Qt::CheckStateRole).isValid(), !text.isEmpty());
         QCOMPARE(QString::fromStdString(window->day().EntryFile(row)), text);
         QVERIFY(errors_.isEmpty());
     }
@@ -297,11 +300,12 @@ private slots:
     void menuBar() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        QStringList expected{"&Archive", "&ScratchX", "&Options"};
+        // the find menu stands beside the original's menus; "?" and the current view have mnemonics
+        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find"};
         for (int i = 0; i < 12; ++i) expected << QString();
-        expected << "?";
+        expected << "&?";
         for (int i = 0; i < 12; ++i) expected << QString();
-        expected << "PRINT Current View  Only";
+        expected << "PRINT &Current View  Only";
         for (int i = 0; i < 4; ++i) expected << QString();
         QStringList texts;
         for (const QAction* action : window->menuBar()->actions()) texts << action->text();
@@ -412,7 +416,9 @@ private slots:
         setMark(*window, 7, true);
         window->ShowList();
         QCOMPARE(markOf(*window, 3), Qt::Unchecked);
-        QCOMPARE(markOf(*window, 7), Qt::Checked);
+        // entry 7 is blank: it shows no mark, whatever the list holds
+        QVERIFY(window->day().list().entries[7].blank());
+        QVERIFY(!box->indexOfRow(7).data(Qt::CheckStateRole).isValid());
         QCOMPARE(box->currentRow(), 2);
         QVERIFY(errors_.isEmpty());
     }
@@ -421,9 +427,9 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
         TReportListBox* box = window->ReportListBox;
-        setMark(*window, 6, true);   // a blank entry checked by hand
+        setMark(*window, 6, true);   // a blank entry takes no mark
         setMark(*window, 0, false);  // a report unchecked by hand
-        QVERIFY(window->day().list().entries[6].checked);
+        QVERIFY(!window->day().list().entries[6].checked);
         QVERIFY(!window->day().list().entries[0].checked);
 
         QTest::mouseClick(window->checkALL, Qt::LeftButton);

@@ -105,6 +105,13 @@ QString Joined(const Lines& lines) {
     return text.join(QLatin1Char('\n'));
 }
 
+/// The lines as the viewer shows them: a page-break byte (form feed, 0x02) draws nothing.
+QString Viewed(const Lines& lines) {
+    QString text = Joined(lines);
+    for (const char16_t glyph : {cp437ToUnicode(0x0C), cp437ToUnicode(0x02)}) text.replace(QChar(glyph), QChar(0x200B));
+    return text;
+}
+
 /// A started day: working folder, main window after its start-up, the error boxes it showed and
 /// the input boxes it asked, answered from a script.
 struct WindowDay {
@@ -248,7 +255,7 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     QVERIFY(!day.dir.exists("A01Tam"));  // the day's reports were replaced
     QVERIFY(!day.dir.exists("B01GPx"));
     QCOMPARE(day.dir.read("A01Aqu"), CrLf(ReportLines("A01Aqu")));
-    QCOMPARE(Shown(day.form->MainMemo), Joined(ReportLines("E01Tam")));
+    QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Tam")));
     QCOMPARE(day.form->day().shownFile(), day.dir.folder().path("E01Tam"));
 }
 
@@ -409,7 +416,7 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     QVERIFY(!day.dir.exists("Morvanta.TMP"));
     QCOMPARE(day.dir.read("A0~Aqu"), CrLf(OddsReport()));  // the shadow copy is not edited
 
-    QCOMPARE(Shown(day.form->MainMemo), Joined(want));
+    QCOMPARE(Shown(day.form->MainMemo), Viewed(want));
     QCOMPARE(day.form->day().shownFile(), current);
     QCOMPARE(day.form->focusWidget(), static_cast<QWidget*>(day.form->ReportListBox));
 }
@@ -497,7 +504,7 @@ void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     QCOMPARE(day.errors.size(), 1);
     QVERIFY2(day.errors[0].contains(QStringLiteral("Line 4")), qPrintable(day.errors[0]));
     QCOMPARE(day.dir.read("A01Aqu"), CrLf(saved));
-    QCOMPARE(Shown(day.form->MainMemo), Joined(saved));
+    QCOMPARE(Shown(day.form->MainMemo), Viewed(saved));
 }
 
 void ArchiveWindowTest::openDayFileShowsTheNewDay() {
@@ -513,7 +520,7 @@ void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
     QCOMPARE(day.Marks(), (QStringList{"+E01Pim", "+A01Pim"}));
-    QCOMPARE(Shown(day.form->MainMemo), Joined(ReportLines("E01Pim")));
+    QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Pim")));
     QVERIFY(!day.dir.exists("A01Tam"));  // the old day's reports went back into its text
     QCOMPARE(day.dir.read("E01Pim"), CrLf(ReportLines("E01Pim")));
     QCOMPARE(day.dir.read("Data/Morvanta.DAT"), DataFile(next, 19100));

@@ -228,13 +228,14 @@ private slots:
     }
 
     // Marks go back by name into a list whose positions moved (the B column is gone): a report
-    // keeps its mark, blank entries all take the last remembered blank's mark.
+    // keeps its mark; a blank entry takes none, so the blank entries stay unmarked.
     void marksRestoredByName() {
         setMark(*w.form, entryIndex(*w.form, "A01Tam"), false);
         setMark(*w.form, entryIndex(*w.form, "X01Aqu"), true);
         const int lastEntry = w.form->ReportListBox->count() - 1;
         QVERIFY(w.form->day().list().entries[std::size_t(lastEntry)].blank());
         setMark(*w.form, lastEntry, true);
+        QVERIFY(!w.form->day().list().entries[std::size_t(lastEntry)].checked);
         runDialog([](TOptionsForm& dialog) {
             dialog.ReportOptions->item(3)->setCheckState(Qt::Unchecked);  // B
             dialog.OptionsOk->click();
@@ -243,7 +244,7 @@ private slots:
         QCOMPARE(entryIndex(*w.form, "B01Aqu"), -1);
         for (std::size_t i = 0; i < w.form->day().list().entries.size(); ++i) {
             const ListEntry& entry = w.form->day().list().entries[i];
-            const bool expected = ListText(w.form->day().reports(), entry) != "A01Tam";
+            const bool expected = !entry.blank() && ListText(w.form->day().reports(), entry) != "A01Tam";
             QCOMPARE(marks(*w.form)[i], expected);
             QCOMPARE(entry.checked, expected);
         }

@@ -315,6 +315,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"Nothing", {false, false, false, false}, "", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every report of the day is searched, the listed and the unlisted, each in its own file.
+TEST_F(StartedDay, SearchTargetsAreEveryReportOfTheDay) {
+    const std::vector<SearchTarget> targets = day.SearchTargets();
+    ASSERT_EQ(targets.size(), day.reports().size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        EXPECT_EQ(targets[i].report, day.reports()[i].name);
+        EXPECT_EQ(targets[i].path, wf.folder().path(day.reports()[i].file));
+    }
+    const SearchOutcome all = SearchReports(targets, {Needle("@")});
+    EXPECT_EQ(all.appearances.size(), targets.size());  // every report's marker line
+    EXPECT_TRUE(all.unreadable.empty());
+}
+
 TEST_F(StartedDay, OptionsKeepMarksAndSelectionByName) {
     const int tam = entryOf(day, "A01Tam");
     day.list().entries[static_cast<std::size_t>(tam)].checked = false;
@@ -708,6 +721,23 @@ TEST_F(StartedDay, ScheduleOfTheCheckedTracks) {
     day.list().entries[static_cast<std::size_t>(entryOf(day, "E01Tam1"))].checked = true;
     EXPECT_TRUE(day.PrintSchedule(canvas, "Race Date", false));
     EXPECT_EQ(wf.read("SimoDump.LST"), crlf({"        12:25 -  1 Tam  -  5.5f"}));
+    EXPECT_EQ(canvas.documents(), 1);
+}
+
+// A blank entry has no track code; checked, it takes the schedule lines that name no track.
+TEST_F(StartedDay, ScheduleOfACheckedBlankEntry) {
+    const std::string shortLine = "        9:15 -  1";
+    wf.write("SimoDump.LST", crlf({"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"}));
+    wf.write("Archive/DAY", dayText());
+    ASSERT_TRUE(day.LoadArchive("DAY"));
+    for (ListEntry& entry : day.list().entries) entry.checked = false;
+    const auto blank = std::find_if(day.list().entries.begin(), day.list().entries.end(),
+                                    [](const ListEntry& entry) { return entry.blank(); });
+    ASSERT_NE(blank, day.list().entries.end());
+    blank->checked = true;
+    RecordingCanvas canvas;
+    EXPECT_TRUE(day.PrintSchedule(canvas, "Race Date", false));
+    EXPECT_EQ(wf.read("SimoDump.LST"), crlf({shortLine}));
     EXPECT_EQ(canvas.documents(), 1);
 }
 

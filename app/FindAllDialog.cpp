@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include "app/FindAllDialog.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/Cp437Text.h"
+#include "app/FixedFont.h"
+#include "app/SearchRunner.h"
+#include "app/Settings.h"
+
+namespace morvanta {
+namespace {
+
+constexpr int kHitRole = Qt::UserRole;
+// A pause in the typing before the search starts, and how long a search runs before its
+// progress is shown.
+constexpr int kTypingPauseMs = 150;
+constexpr int kProgressAfterMs = 150;
+constexpr int kExcerptChars = 70;
+
+QString count(std::size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
+
+}  // namespace
+
+TFindAllDialog::TFindAllDialog(TargetSource targets, QWidget* parent)
+    : QDialog(parent),
+      targetSource_(std::move(targets)),
+      runner_(new TSearchRunner(this)),
+      typingPause_(new QTimer(this)),
+      progressTick_(new QTimer(this)) {
+    setObjectName(QStringLiteral("FindAllDialog"));
+    setWindowTitle(QStringLiteral("Find in All Reports"));
+
+    auto* label = new QLabel(QStringLiteral("F&ind in every report of the day:"), this);
+    textEdit = new QLineEdit(this);
+    textEdit->setObjectName(QStringLiteral("FindAllText"));
+    textEdit->setAccessibleName(QStringLiteral("Text to find in all reports"));
+    textEdit->setClearButtonEnabled(true);
+    label->setBuddy(textEdit);
+    matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    matchCase->setObjectName(QStringLiteral("FindAllMatchCase"));
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("FindAllProgress"));
+    progress->setAccessibleName(QStringLiteral("Search progress"));
+    progress->hide();
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("FindAllSummary"));
+    summary->setWordWrap(true);
+    results = new QListWidget(this);
+    results->setObjectName(QStringLiteral("FindAllResults"));
+    results->setAccessibleName(QStringLiteral("Search results"));
+    results->setUniformItemSizes(true);
+    results->setFont(FixedFont(9, false));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(textEdit, 1);
+    top->addWidget(matchCase);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(summary, 1);
+    bottom->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addLayout(top);
+    layout->addWidget(progress);
+    layout->addWidget(results, 1);
+    layout->addLayout(bottom);
+    resize(720, 460);
+
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(kTypingPauseMs);
+    progressTick_->setInterval(50);
+    connect(textEdit, &QLineEdit::textEdited, this, [this] {
+        runner_->stop();  // typing on stops the search of the text before
+        typingPause_->start();
+    });
+    connect(textEdit, &QLineEdit::returnPressed, this, [this] {
+        if (results->count() > 0 && !runner_->running() && searchedText_ == textEdit->text()) {
+            results->setFocus();
+            if (!results->currentItem()) results->setCurrentRow(0);
+            return;
+        }
+        searchNow();
+    });
+    connect(matchCase, &QCheckBox::toggled, this, &TFindAllDialog::searchNow);
+    connect(typingPause_, &QTimer::timeout, this, &TFindAllDialog::searchNow);
+    connect(progressTick_, &QTimer::timeout, this, [this] {
+        progress->setMaximum(static_cast<int>(runner_->total()));
+        progress->setValue(static_cast<int>(runner_->done()));
+        progress->show();
+    });
+    connect(runner_, &TSearchRunner::finished, this, &TFindAllDialog::showOutcome);
+    connect(results, &QListWidget::itemActivated, this, &TFindAllDialog::choose);
+    connect(results, &QListWidget::itemClicked, this, &TFindAllDialog::choose);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TFindAllDialog::open(const QString& text) {
+    if (!text.isEmpty())
+        textEdit->setText(text);
+    else if (textEdit->text().isEmpty() && !AppSettings().findTexts().isEmpty())
+        textEdit->setText(AppSettings().findTexts().first());
+    show();
+    raise();
+    activateWindow();
+    textEdit->setFocus(Qt::ShortcutFocusReason);
+    textEdit->selectAll();
+    if (textEdit->text() != searchedText_ || matchCase->isChecked() != searchedCase_ || results->count() == 0)
+        searchNow();
+}
+
+bool TFindAllDialog::searching() const { return runner_->running(); }
+
+void TFindAllDialog::stopSearch() {
+    runner_->stop();
+    typingPause_->stop();
+    progressTick_->stop();
+    progress->hide();
+}
+
+void TFindAllDialog::searchNow() {
+    typingPause_->stop();
+    progressTick_->stop();
+    progress->hide();
+    results->clear();
+    outcome_.reset();
+    searchedText_ = textEdit->text();
+    searchedCase_ = matchCase->isChecked();
+    if (searchedText_.isEmpty()) {
+        runner_->stop();
+        summary->setText(QStringLiteral("Type a name or any text to find it in every report of the day."));
+        return;
+    }
+    const auto bytes = ToCp437(searchedText_);
+    if (!bytes) {
+        runner_->stop();
+        summary->setText(QStringLiteral("Not found: the text holds a character no report can hold."));
+        return;
+    }
+    targets_ = targetSource_ ? targetSource_() : std::vector<SearchTarget>{};
+    if (targets_.empty()) {
+        runner_->stop();
+        summary->setText(QStringLiteral("There are no reports to search: the day has none."));
+        return;
+    }
+    AppSettings().rememberFindText(searchedText_);
+    summary->setText(QStringLiteral("Searching %1 reports...").arg(count(targets_.size())));
+    runner_->start(targets_, {Needle(*bytes, searchedCase_)});
+    QTimer::singleShot(kProgressAfterMs, progressTick_, [this] {
+        if (runner_->running()) progressTick_->start();
+    });
+}
+
+QString TFindAllDialog::HitText(const std::string& report, const ReportHit& hit) {
+    QString excerpt = FromCp437(hit.excerpt);
+    excerpt.replace(QChar(0x2640), QChar(' ')).replace(QChar(0x263B), QChar(' '));  // page-break bytes
+    excerpt = excerpt.simplified();
+    if (hit.cutBefore) excerpt.prepend(QStringLiteral("\u2026"));
+    if (excerpt.size() > kExcerptChars || hit.cutAfter)
+        excerpt = excerpt.left(kExcerptChars) + QStringLiteral(" \u2026");
+    QString text = FromCp437(report);
+    if (hit.race > 0) text += QStringLiteral(" \u00B7 Race %1").arg(hit.race);
+    text += QStringLiteral(" \u00B7 line %1: ").arg(count(hit.line + 1));
+    return text + excerpt;
+}
+
+void TFindAllDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome) {
+    progressTick_->stop();
+    progress->hide();
+    outcome_ = outcome;
+    results->setUpdatesEnabled(false);
+    for (std::size_t i = 0; i < outcome->hits.size(); ++i) {
+        const ReportHit& hit = outcome->hits[i];
+        auto* item = new QListWidgetItem(HitText(targets_[hit.target].report, hit), results);
+        item->setData(kHitRole, static_cast<qulonglong>(i));
+    }
+    results->setUpdatesEnabled(true);
+    std::size_t reports = 0;
+    for (std::size_t i = 0; i < outcome->hits.size(); ++i)
+        if (i == 0 || outcome->hits[i].target != outcome->hits[i - 1].target) ++reports;
+    QString text;
+    if (outcome->hitCount == 0) {
+        text =
+            QStringLiteral("\u201C%1\u201D is in none of the %2 reports.").arg(searchedText_, count(targets_.size()));
+    } else {
+        text = QStringLiteral("%1 hit%2 in %3 report%4.")
+                   .arg(count(outcome->hitCount), outcome->hitCount == 1 ? "" : "s", count(reports),
+                        reports == 1 ? "" : "s");
+        if (outcome->hits.size() < outcome->hitCount)
+            text += QStringLiteral(" The first %1 are listed.").arg(count(outcome->hits.size()));
+        text += QStringLiteral(" Enter or a click shows a report.");
+        results->setCurrentRow(0);
+    }
+    if (!outcome->unreadable.empty()) {
+        QStringList names;
+        for (const std::size_t t : outcome->unreadable) names << FromCp437(targets_[t].report);
+        text += QStringLiteral(" %1 report%2 could not be read, deleted or renamed since the day was listed: %3.")
+                    .arg(count(names.size()), names.size() == 1 ? "" : "s", names.join(QStringLiteral(", ")));
+    }
+    summary->setText(text);
+}
+
+void TFindAllDialog::choose(QListWidgetItem* item) {
+    if (!item || !outcome_) return;
+    const auto i = item->data(kHitRole).toULongLong();
+    if (i >= outcome_->hits.size()) return;
+    const ReportHit& hit = outcome_->hits[i];
+    emit hitChosen(targets_[hit.target], hit.line, hit.column, searchedText_, searchedCase_);
+}
+
+}  // namespace morvanta

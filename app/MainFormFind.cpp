@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// Reading the day: the find bar, the search of every report, Go to Race, the watch list, the
+// viewer's zoom, the status bar, the keyboard paths and the accessible names.
+#include <QAccessible>
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBlock>
+
+#include "app/Cp437Text.h"
+#include "app/ErrorBox.h"
+#include "app/FindAllDialog.h"
+#include "app/FindBar.h"
+#include "app/GoToRace.h"
+#include "app/MainForm.h"
+#include "app/ReportViewer.h"
+#include "app/Settings.h"
+#include "app/WatchDialog.h"
+
+namespace morvanta {
+namespace {
+
+constexpr int kOutcomeMs = 10000;
+
+QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(text, window);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    if (menu)
+        menu->addAction(action);
+    else
+        window->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+void TMainForm::BuildReadingParts() {
+    // The status bar: outcomes for a while, the place in the report for good.
+    PlaceLabel = new QLabel(this);
+    PlaceLabel->setObjectName(QStringLiteral("PlaceLabel"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addPermanentWidget(PlaceLabel);
+
+    // The find menu stands after the options, before the spacing of the menu bar.
+    QMenuBar* bar = menuBar();
+    auto* find = new QMenu(QStringLiteral("&Find"), this);
+    find->setObjectName(QStringLiteral("FindMenu"));
+    const QList<QAction*> items = bar->actions();
+    const int options = static_cast<int>(items.indexOf(OptionsMenu));
+    bar->insertMenu(options >= 0 && options + 1 < items.size() ? items[options + 1] : nullptr, find);
+    FindMenuFind = addShortcut(this, find, QStringLiteral("&Find in This Report..."), {QKeySequence::Find});
+    FindMenuNext = addShortcut(this, find, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
+    FindMenuPrevious =
+        addShortcut(this, find, QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+    FindMenuAll = addShortcut(this, find, QStringLiteral("Find in &All Reports..."),
+                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+    find->addSeparator();
+    FindMenuRace = addShortcut(this, find, QStringLiteral("&Go to Race..."), {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    find->addSeparator();
+    FindMenuWatch = addShortcut(this, find, QStringLiteral("&Watched Today..."), {});
+    FindMenuWatchSelection =
+        addShortcut(this, find, QStringLiteral("Watch the &Selected Name"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    find->addSeparator();
+    ZoomIn = addShortcut(this, find, QStringLiteral("Zoom &In"),
+                         {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut = addShortcut(this, find, QStringLiteral("Zoom &Out"), {QKeySequence::ZoomOut});
+    ZoomReset = addShortcut(this, find, QStringLiteral("&Usual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    for (QAction* a : find->actions())
+        a->setObjectName(QStringLiteral("FindMenu") + QString::number(find->actions().indexOf(a)));
+
+    connect(FindMenuFind, &QAction::triggered, this, &TMainForm::FindClick);
+    connect(FindMenuNext, &QAction::triggered, findBar, &TFindBar::findNext);
+    connect(FindMenuPrevious, &QAction::triggered, findBar, &TFindBar::findPrevious);
+    connect(FindMenuAll, &QAction::triggered, this, &TMainForm::FindAllClick);
+    connect(FindMenuRace, &QAction::triggered, this, &TMainForm::GoToRaceClick);
+    connect(FindMenuWatch, &QAction::triggered, this, &TMainForm::WatchClick);
+    connect(FindMenuWatchSelection, &QAction::triggered, this, &TMainForm::WatchSelectionClick);
+    connect(ZoomIn, &QAction::triggered, this, [this] { viewer->setZoom(viewer->zoom() + 1); });
+    connect(ZoomOut, &QAction::triggered, this, [this] { viewer->setZoom(viewer->zoom() - 1); });
+    connect(ZoomReset, &QAction::triggered, this, [this] { viewer->setZoom(0); });
+    connect(viewer, &TReportViewer::zoomChanged, this, [](int steps) { AppSettings().setViewerZoom(steps); });
+    connect(viewer, &TReportViewer::placeChanged, this, &TMainForm::UpdatePlace);
+
+    // F6 takes the keyboard to the viewer, Shift+F6 back to the list.
+    connect(addShortcut(this, nullptr, QString(), {QKeySequence(Qt::Key_F6)}), &QAction::triggered, this,
+            [this] { viewer->setFocus(Qt::OtherFocusReason); });
+    connect(addShortcut(this, nullptr, QString(), {QKeySequence(Qt::SHIFT | Qt::Key_F6)}), &QAction::triggered, this,
+            [this] { ReportListBox->setFocus(Qt::OtherFocusReason); });
+
+    // The watch list and what it marks.
+    watchNames = new TWatchNames(this);
+    connect(watchNames, &TWatchNames::changed, this, &TMainForm::MarkWatched);
+    connect(findBar, &TFindBar::watchRequested, this, [this](const QString& name) {
+        QString why;
+        if (watchNames->add(name, &why))
+            ShowOutcome(QStringLiteral("Watching \u201C%1\u201D: it is marked wherever a report shows it")
+                            .arg(name.simplified()));
+        else
+            ShowOutcome(QStringLiteral("\u201C%1\u201D is not watched: %2").arg(name.simplified(), why));
+    });
+
+    // The mode label opens the dialog of the current mode from the keyboard too; the white
+    // square is for the mouse alone.
+    SpinFont->setFocusPolicy(Qt::StrongFocus);
+    SpinFont->setStyleSheet(QStringLiteral("QLabel#SpinFont:focus { border: 1px dotted palette(text); }"));
+    SpinFont->setAccessibleDescription(QStringLiteral("Press Enter for the printer options of this mode"));
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setToolTip(QStringLiteral("Hold the mouse button down here to see the last job number"));
+    N1->setTitle(QStringLiteral("&?"));
+    test1->setText(QStringLiteral("PRINT &Current View  Only"));
+
+    ReportListBox->setAccessibleName(QStringLiteral("Report list"));
+    viewer->setAccessibleName(QStringLiteral("Report viewer"));
+    FontSelect->setAccessibleName(QStringLiteral("Output mode"));
+    PlaceLabel->setAccessibleName(QStringLiteral("Place in the report"));
+
+    viewer->setZoom(AppSettings().viewerZoom());
+}
+
+void TMainForm::RestoreGeometry() {
+    const QByteArray geometry = AppSettings().windowGeometry();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+}
+
+void TMainForm::SaveReadingState() {
+    AppSettings settings;
+    settings.setWindowGeometry(saveGeometry());
+    settings.setViewerZoom(viewer->zoom());
+    if (!findBar->textEdit->text().isEmpty()) settings.rememberFindText(findBar->textEdit->text());
+}
+
+std::vector<SearchTarget> TMainForm::SearchTargets() const { return day_.SearchTargets(); }
+
+void TMainForm::StopSearches() {
+    if (findAll) findAll->stopSearch();
+    if (watchDialog) watchDialog->stopSearch();
+}
+
+void TMainForm::ShowOutcome(const QString& message) { statusBar()->showMessage(message, kOutcomeMs); }
+
+void TMainForm::FindClick() {
+    const QString selected = viewer->textCursor().selectedText();
+    findBar->open(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
+}
+
+void TMainForm::FindAllClick() {
+    if (!findAll) {
+        findAll = new TFindAllDialog([this] { return SearchTargets(); }, this);
+        connect(findAll, &TFindAllDialog::hitChosen, this, &TMainForm::ShowHit);
+    }
+    const QString selected = viewer->textCursor().selectedText();
+    findAll->open(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
+}
+
+void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text,
+                        bool matchCase) {
+    const std::string file = target.path.filename().string();
+    try {
+        if (!ShowReportFile(file)) {
+            ShowOutcome(QStringLiteral("%1 is gone: it was deleted or renamed since the day was listed")
+                            .arg(FromCp437(target.report)));
+            return;
+        }
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QStringLiteral("Showing the report failed: %1").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    }
+    // The report's entry is selected when the list shows it.
+    for (int row = 0; row < static_cast<int>(day_.list().entries.size()); ++row) {
+        if (day_.EntryFile(row) != file) continue;
+        const QSignalBlocker blocker(ReportListBox);
+        ReportListBox->setCurrentRow(row);
+        ReportListBox->scrollTo(ReportListBox->indexOfRow(row));
+        day_.list().selected = row;
+        break;
+    }
+    findBar->showMatchAt(text, matchCase, line, column);
+    viewer->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::GoToRaceClick() {
+    if (!viewer->showsReport() || shownRaces.empty()) {
+        ShowOutcome(viewer->showsReport() ? QStringLiteral("This report has no race header lines to go to")
+                                          : QStringLiteral("No report is on show"));
+        return;
+    }
+    if (!goToRace) {
+        goToRace = new TGoToRace(this);
+        connect(goToRace, &TGoToRace::raceChosen, this, [this](std::size_t line) {
+            viewer->goToLine(line);
+            viewer->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    goToRace->offer(QString::fromStdString(day_.shownFile().filename().string()), shownRaces, viewer->shownLine());
+}
+
+void TMainForm::WatchClick() {
+    if (!watchDialog) {
+        watchDialog = new TWatchDialog(
+            watchNames, [this] { return SearchTargets(); }, this);
+        connect(watchDialog, &TWatchDialog::hitChosen, this,
+                [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
+                    ShowHit(target, line, column, name, false);
+                });
+    }
+    watchDialog->refresh();
+    watchDialog->show();
+    watchDialog->raise();
+    watchDialog->activateWindow();
+}
+
+void TMainForm::WatchSelectionClick() {
+    const QString selected = viewer->textCursor().selectedText().simplified();
+    if (selected.isEmpty()) {
+        ShowOutcome(QStringLiteral("Nothing is selected: select a name in the report to watch it"));
+        return;
+    }
+    QString why;
+    if (watchNames->add(selected, &why))
+        ShowOutcome(QStringLiteral("Watching \u201C%1\u201D: it is marked wherever a report shows it").arg(selected));
+    else
+        ShowOutcome(QStringLiteral("\u201C%1\u201D is not watched: %2").arg(selected, why));
+}
+
+void TMainForm::MarkWatched() {
+    if (!viewer->showsReport() || watchNames->list().empty()) {
+        viewer->setWatchMarks({});
+        return;
+    }
+    TextScan scan(viewer->reportText());
+    viewer->setWatchMarks(FindWatched(scan, watchNames->list()));
+}
+
+void TMainForm::UpdatePlace() {
+    if (!viewer->showsReport()) {
+        PlaceLabel->clear();
+        return;
+    }
+    const std::size_t line = viewer->shownLine();
+    const QTextBlock block = viewer->document()->findBlockByNumber(static_cast<int>(line));
+    const int race = RaceAt(shownRaces, block.isValid() ? static_cast<std::size_t>(block.position()) : 0);
+    const QLocale locale(QLocale::English);
+    QString text = QString::fromStdString(day_.shownFile().filename().string());
+    if (race > 0) text += QStringLiteral(" \u2014 Race %1").arg(race);
+    text += QStringLiteral(" \u2014 line %1 of %2")
+                .arg(locale.toString(static_cast<qulonglong>(line + 1)),
+                     locale.toString(static_cast<qulonglong>(viewer->lineCount())));
+    PlaceLabel->setText(text);
+}
+
+}  // namespace morvanta

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "app/ReportViewer.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "platform/Cp437.h"
+
+namespace morvanta {
+namespace {
+
+constexpr char kFormFeed = 0x0C;
+constexpr char kPageMark = 0x02;
+// Drawn for a page-break byte: a character of no width, so the columns stay those of the file.
+constexpr char16_t kNothing = 0x200B;
+
+bool isPageBreak(char c) { return c == kFormFeed || c == kPageMark; }
+
+QTextCharFormat markFormat(const QColor& background) {
+    QTextCharFormat format;
+    format.setBackground(background);
+    return format;
+}
+
+}  // namespace
+
+TReportViewer::TReportViewer(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    // Read-only, yet the keyboard moves a cursor: Ctrl+Home, Ctrl+End and the arrows work.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TReportViewer::placeChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TReportViewer::placeChanged);
+}
+
+void TReportViewer::showReport(std::string lineText) {
+    text_ = std::move(lineText);
+    showsReport_ = true;
+    std::string_view shown(text_);
+    if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);  // no empty block after the last line
+    std::u16string chars = cp437ToUtf16(shown);
+    pageBreakLines_.clear();
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char c = shown[i];
+        if (c == '\n') {
+            ++line;
+        } else if (isPageBreak(c)) {
+            chars[i] = kNothing;
+            if (pageBreakLines_.empty() || pageBreakLines_.back() != line) pageBreakLines_.push_back(line);
+        }
+    }
+    findMarks_.clear();
+    watchMarks_.clear();
+    setExtraSelections({});
+    setPlainText(QString::fromStdU16String(chars));
+}
+
+void TReportViewer::showNote(const QString& text) {
+    text_.clear();
+    showsReport_ = false;
+    pageBreakLines_.clear();
+    findMarks_.clear();
+    watchMarks_.clear();
+    setExtraSelections({});
+    setPlainText(text);
+}
+
+std::size_t TReportViewer::lineCount() const { return showsReport_ ? CountLines(text_) : 0; }
+
+QTextCursor TReportViewer::cursorAt(std::size_t line, std::size_t column, std::size_t length) const {
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
+    QTextCursor cursor(document());
+    if (!block.isValid()) return cursor;
+    const int start = block.position() + std::min(static_cast<int>(column), block.length() - 1);
+    const int end = std::min(start + static_cast<int>(length), block.position() + block.length() - 1);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void TReportViewer::setFindMatches(const std::vector<TextMatch>& matches, std::size_t length, std::size_t current) {
+    findMarks_.clear();
+    const QTextCharFormat all = markFormat(QColor(255, 236, 139));
+    const QTextCharFormat strong = markFormat(QColor(255, 150, 50));
+    // The current match is always among the highlighted ones, however many there are.
+    const std::size_t first = current < matches.size() && current >= kMaxHighlights ? current - kMaxHighlights / 2 : 0;
+    const std::size_t last = std::min(matches.size(), first + kMaxHighlights);
+    for (std::size_t i = first; i < last; ++i) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = cursorAt(matches[i].line, matches[i].column, length);
+        mark.format = i == current ? strong : all;
+        findMarks_.append(mark);
+    }
+    applySelections();
+}
+
+void TReportViewer::clearFindMatches() {
+    findMarks_.clear();
+    applySelections();
+}
+
+void TReportViewer::setWatchMarks(const std::vector<WatchMatch>& marks) {
+    watchMarks_.clear();
+    QTextCharFormat format = markFormat(QColor(190, 225, 255));
+    format.setFontUnderline(true);
+    for (std::size_t i = 0; i < marks.size() && i < kMaxHighlights; ++i) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = cursorAt(marks[i].at.line, marks[i].at.column, marks[i].length);
+        mark.format = format;
+        watchMarks_.append(mark);
+    }
+    applySelections();
+}
+
+void TReportViewer::applySelections() { setExtraSelections(watchMarks_ + findMarks_); }
+
+void TReportViewer::goToMatch(std::size_t line, std::size_t column, std::size_t length) {
+    setTextCursor(cursorAt(line, column, length));
+    centerCursor();
+    emit placeChanged();
+}
+
+void TReportViewer::goToLine(std::size_t line) {
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
+    if (!block.isValid()) return;
+    setTextCursor(QTextCursor(block));
+    verticalScrollBar()->setValue(block.firstLineNumber());
+    emit placeChanged();
+}
+
+std::size_t TReportViewer::shownLine() const {
+    const QRect cursor = cursorRect();
+    if (viewport()->rect().contains(cursor.center())) return static_cast<std::size_t>(textCursor().blockNumber());
+    return static_cast<std::size_t>(std::max(0, firstVisibleBlock().blockNumber()));
+}
+
+void TReportViewer::setZoom(int steps) {
+    steps = std::clamp(steps, -kBasePointSize / 2, 20);
+    QFont f = font();
+    f.setPointSize(kBasePointSize + steps);
+    setFont(f);
+    if (steps == zoom_) return;
+    zoom_ = steps;
+    emit zoomChanged(zoom_);
+}
+
+void TReportViewer::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (pageBreakLines_.empty()) return;
+    // A thin rule above each line that holds a page-break byte, where the printer starts a page.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
+    const int top = firstVisibleBlock().blockNumber();
+    const auto from = std::lower_bound(pageBreakLines_.begin(), pageBreakLines_.end(), static_cast<std::size_t>(top));
+    for (auto it = from; it != pageBreakLines_.end(); ++it) {
+        const QTextBlock block = document()->findBlockByNumber(static_cast<int>(*it));
+        const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+        if (box.top() > viewport()->height()) break;
+        painter.drawLine(QPointF(0, box.top() + 0.5), QPointF(viewport()->width(), box.top() + 0.5));
+    }
+}
+
+}  // namespace morvanta

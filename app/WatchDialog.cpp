@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+#include "app/WatchDialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/Cp437Text.h"
+#include "app/SearchRunner.h"
+#include "app/Settings.h"
+
+namespace morvanta {
+namespace {
+
+constexpr int kTargetRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
+// Hits kept for the jumps from the dialog: enough for the first of every name in every report.
+constexpr std::size_t kWatchHitLimit = 50000;
+
+QString racesText(const std::vector<int>& races) {
+    QStringList parts;
+    bool before = false;
+    for (const int race : races) {
+        if (race == 0)
+            before = true;
+        else
+            parts << QString::number(race);
+    }
+    QString text;
+    if (!parts.isEmpty())
+        text =
+            (parts.size() == 1 ? QStringLiteral("Race ") : QStringLiteral("Races ")) + parts.join(QStringLiteral(", "));
+    if (before)
+        text +=
+            text.isEmpty() ? QStringLiteral("before the first race") : QStringLiteral(", and before the first race");
+    return text;
+}
+
+}  // namespace
+
+// ---- the names ---------------------------------------------------------------------------------
+
+TWatchNames::TWatchNames(QObject* parent) : QObject(parent) {
+    std::vector<std::string> stored;
+    for (const QString& name : AppSettings().watchList())
+        if (const auto bytes = ToCp437(name)) stored.push_back(*bytes);
+    list_ = WatchList(stored);
+}
+
+QStringList TWatchNames::names() const {
+    QStringList names;
+    for (const std::string& name : list_.names()) names << FromCp437(name);
+    return names;
+}
+
+bool TWatchNames::add(const QString& name, QString* why) {
+    const auto bytes = ToCp437(name);
+    QString reason;
+    if (!bytes)
+        reason = QStringLiteral("it holds a character the reports cannot hold");
+    else if (name.trimmed().isEmpty())
+        reason = QStringLiteral("it is blank");
+    else if (list_.contains(*bytes))
+        reason = QStringLiteral("it is on the list already");
+    else if (list_.names().size() >= WatchList::kMaxNames)
+        reason = QStringLiteral("the list is full");
+    else if (!list_.add(*bytes))
+        reason = QStringLiteral("it is longer than %1 characters").arg(WatchList::kMaxName);
+    if (!reason.isEmpty()) {
+        if (why) *why = reason;
+        return false;
+    }
+    save();
+    return true;
+}
+
+bool TWatchNames::remove(const QString& name) {
+    const auto bytes = ToCp437(name);
+    if (!bytes || !list_.remove(*bytes)) return false;
+    save();
+    return true;
+}
+
+void TWatchNames::save() {
+    AppSettings().setWatchList(names());
+    emit changed();
+}
+
+// ---- the dialog --------------------------------------------------------------------------------
+
+TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* parent)
+    : QDialog(parent), names_(names), targetSource_(std::move(targets)), runner_(new TSearchRunner(this)) {
+    setObjectName(QStringLiteral("WatchDialog"));
+    setWindowTitle(QStringLiteral("Watched Today"));
+
+    auto* addLabel = new QLabel(QStringLiteral("&Name to watch:"), this);
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("WatchName"));
+    nameEdit->setAccessibleName(QStringLiteral("Name to watch"));
+    addLabel->setBuddy(nameEdit);
+    auto* add = new QPushButton(QStringLiteral("&Add"), this);
+    add->setAutoDefault(false);
+    auto* remove = new QPushButton(QStringLiteral("&Remove"), this);
+    remove->setAutoDefault(false);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setAutoDefault(false);
+
+    tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("WatchTree"));
+    tree->setAccessibleName(QStringLiteral("Watched names today"));
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("WatchNote"));
+    note->setWordWrap(true);
+
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(addLabel);
+    addRow->addWidget(nameEdit, 1);
+    addRow->addWidget(add);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(addRow);
+    layout->addWidget(tree, 1);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    resize(520, 420);
+
+    connect(add, &QPushButton::clicked, this, &TWatchDialog::addName);
+    connect(nameEdit, &QLineEdit::returnPressed, this, &TWatchDialog::addName);
+    connect(remove, &QPushButton::clicked, this, &TWatchDialog::removeSelected);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { chooseItem(item); });
+    connect(runner_, &TSearchRunner::finished, this, &TWatchDialog::showOutcome);
+    connect(names_, &TWatchNames::changed, this, &TWatchDialog::refresh);
+}
+
+void TWatchDialog::refresh() {
+    tree->clear();
+    outcome_.reset();
+    const QStringList names = names_->names();
+    for (int n = 0; n < names.size(); ++n) {
+        auto* item = new QTreeWidgetItem(tree, {names[n]});
+        item->setData(0, kNameRole, n);
+    }
+    if (names.isEmpty()) {
+        runner_->stop();
+        note->setText(QStringLiteral("No names are watched: type a horse, jockey or trainer above and press Add."));
+        return;
+    }
+    targets_ = targetSource_ ? targetSource_() : std::vector<SearchTarget>{};
+    if (targets_.empty()) {
+        runner_->stop();
+        note->setText(QStringLiteral("No day is listed: the names are looked for once the day's reports are there."));
+        return;
+    }
+    note->setText(QStringLiteral("Looking through %1 reports...").arg(targets_.size()));
+    runner_->start(targets_, names_->list().needles(), kWatchHitLimit);
+}
+
+void TWatchDialog::stopSearch() { runner_->stop(); }
+
+void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome) {
+    outcome_ = outcome;
+    const auto summary = SummariseWatched(*outcome, names_->list());
+    int found = 0;
+    for (const WatchedName& watched : summary) {
+        QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(watched.name));
+        if (!item) continue;
+        if (watched.reports.empty()) {
+            item->setText(0, item->text(0) + QStringLiteral(" \u2014 not in today's reports"));
+            continue;
+        }
+        ++found;
+        item->setText(0, item->text(0) + QStringLiteral(" \u2014 %1 report%2")
+                                             .arg(watched.reports.size())
+                                             .arg(watched.reports.size() == 1 ? "" : "s"));
+        for (const WatchedReport& report : watched.reports) {
+            const QString text =
+                FromCp437(targets_[report.target].report) + QStringLiteral(" \u00B7 ") + racesText(report.races);
+            auto* child = new QTreeWidgetItem(item, {text});
+            child->setData(0, kTargetRole, static_cast<qulonglong>(report.target));
+            child->setData(0, kNameRole, static_cast<qulonglong>(watched.name));
+        }
+        item->setExpanded(true);
+    }
+    note->setText(QStringLiteral("%1 of %2 names appear in today's reports. Enter or a double click shows a report.")
+                      .arg(found)
+                      .arg(summary.size()));
+}
+
+void TWatchDialog::chooseItem(QTreeWidgetItem* item) {
+    if (!item || !item->parent() || !outcome_) return;
+    const auto target = item->data(0, kTargetRole).toULongLong();
+    const auto name = item->data(0, kNameRole).toULongLong();
+    for (const ReportHit& hit : outcome_->hits) {
+        if (hit.target == target && hit.needle == name) {
+            emit hitChosen(targets_[target], hit.line, hit.column, FromCp437(names_->list().names()[name]));
+            return;
+        }
+    }
+}
+
+void TWatchDialog::addName() {
+    QString why;
+    if (!names_->add(nameEdit->text(), &why)) {
+        note->setText(QStringLiteral("\u201C%1\u201D is not added: %2.").arg(nameEdit->text().trimmed(), why));
+        return;
+    }
+    nameEdit->clear();
+}
+
+void TWatchDialog::removeSelected() {
+    QTreeWidgetItem* item = tree->currentItem();
+    if (!item) return;
+    if (item->parent()) item = item->parent();
+    const int n = item->data(0, kNameRole).toInt();
+    const QStringList names = names_->names();
+    if (n >= 0 && n < names.size()) names_->remove(names[n]);
+}
+
+}  // namespace morvanta

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// The watch list as the window keeps it: the names in the settings, a signal when they change,
+// and the "Watched Today" dialog that lists them with the reports and races they appear in.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+#include <QObject>
+#include <QStringList>
+
+#include "search/ReportSearch.h"
+#include "search/WatchList.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace morvanta {
+
+class TSearchRunner;
+
+class TWatchNames : public QObject {
+    Q_OBJECT
+
+public:
+    /// The names remembered in the settings.
+    explicit TWatchNames(QObject* parent = nullptr);
+
+    const WatchList& list() const noexcept { return list_; }
+    QStringList names() const;
+    /// Adds a typed name; false with the reason in `why` when it is not taken.
+    bool add(const QString& name, QString* why = nullptr);
+    bool remove(const QString& name);
+
+signals:
+    void changed();
+
+private:
+    void save();
+    WatchList list_;
+};
+
+/// Where the watched names appear in the day's reports; a double click on a report shows it at
+/// the name's first line there.
+class TWatchDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    using TargetSource = std::function<std::vector<SearchTarget>()>;
+    TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* parent = nullptr);
+
+    /// Searches the day again and shows the list.
+    void refresh();
+    /// Stops a running search and waits for it (before the day's files change).
+    void stopSearch();
+
+    QLineEdit* nameEdit = nullptr;
+    QTreeWidget* tree = nullptr;
+    QLabel* note = nullptr;
+
+signals:
+    /// A report was chosen: the target, the line and column of the name's first place there, the name.
+    void hitChosen(const SearchTarget& target, std::size_t line, std::size_t column, const QString& name);
+
+private:
+    void addName();
+    void removeSelected();
+    void showOutcome(const std::shared_ptr<const SearchOutcome>& outcome);
+    void chooseItem(QTreeWidgetItem* item);
+
+    TWatchNames* names_;
+    TargetSource targetSource_;
+    TSearchRunner* runner_;
+    std::vector<SearchTarget> targets_;
+    std::shared_ptr<const SearchOutcome> outcome_;
+};
+
+}  // namespace morvanta
