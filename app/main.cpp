@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Program entry: one copy at a time, the splash, the five windows in their order, the event
 // loop; termination signals and a session logout close the main window as its close button does.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include <filesystem>
@@ -15,7 +10,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include "app/EditForm.h"
@@ -29,28 +23,11 @@
 #include "platform/WorkingFolder.h"
 #include "platform/qt/DayFileHandOver.h"
 #include "platform/qt/InstanceGuard.h"
+#include "platform/qt/TerminationSignals.h"
 #include "resources/EmbeddedTexts.h"
 #include "resources/ProgramIcon.h"
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; the event loop does the rest.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-bool installSignalPipe() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
-    return true;
-}
 
 // Closes the main window through its close handler. An open modal dialog is dismissed first
 // (closing it applies nothing), and the close is retried once its event loop has returned.
@@ -130,20 +107,15 @@ int main(int argc, char** argv) {
     // so no file is left half-written. An error box of the start-up is dismissed at once.
     morvanta::TMainForm* window = nullptr;
     bool closePending = false;
-    if (installSignalPipe()) {
-        auto* signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(signalNotifier, &QSocketNotifier::activated, &app, [&window, &closePending] {
-            char buffer[64];
-            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            if (window) {
-                requestClose(window);
-                return;
-            }
-            closePending = true;
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-    }
+    auto* terminationSignals = new morvanta::TerminationSignals(&app);
+    QObject::connect(terminationSignals, &morvanta::TerminationSignals::received, &app, [&window, &closePending] {
+        if (window) {
+            requestClose(window);
+            return;
+        }
+        closePending = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
 
     morvanta::TSplash splash;
     splash.showNow();

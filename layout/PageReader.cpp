@@ -83,7 +83,7 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
 PageReader::PageReader(std::string_view bytes, PageVariant variant, bool ownCharacters)
     : memory_(bytes),
       variant_(variant),
-      translateHigh_(variant == PageVariant::Windows && !ownCharacters),
+      translateHigh_(variant == PageVariant::SystemPrinter && !ownCharacters),
       chunk_(kChunk + kPad),
       low_(kChunk / 64 + 1),
       shown_(kChunk / 64 + 1),
@@ -94,7 +94,7 @@ PageReader::PageReader(std::string_view bytes, PageVariant variant, bool ownChar
         if (translateHigh_ && c >= 0x80) c = HighCharTable[c - 0x80];
         translate_[static_cast<std::size_t>(b)] = c;
         Kind kind = kOrdinary;
-        if (c == 0x0C || (variant == PageVariant::Windows && c == 0x02))
+        if (c == 0x0C || (variant == PageVariant::SystemPrinter && c == 0x02))
             kind = kPageBreak;
         else if (c == 0x0D)
             kind = kLineEnd;

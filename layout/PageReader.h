@@ -17,7 +17,7 @@
 namespace morvanta {
 
 /// Which back end a reader serves.
-enum class PageVariant { Windows, Pcl };
+enum class PageVariant { SystemPrinter, Pcl };
 
 /// Entry i replaces byte 0x80 + i in the system printer's variant: box drawing becomes
 /// | - + and shades, guillemets < >, every other high byte a space.

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/PrinterError.h"
+
 namespace morvanta {
 
 class PrinterCanvas {

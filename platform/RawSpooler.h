@@ -3,16 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
-namespace morvanta {
+#include "platform/PrinterError.h"
 
-/// A printer or spooler failure, worded for the user.
-class PrinterError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace morvanta {
 
 class RawSpooler {
 public:

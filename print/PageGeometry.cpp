@@ -15,20 +15,20 @@ long long RoundQuotient(long long num, long long den) noexcept {
     return negative ? -q : q;
 }
 
-WinGeometry WinGeometry::Portrait(int pageWidth, int pageHeight) noexcept {
+SystemPrinterGeometry SystemPrinterGeometry::Portrait(int pageWidth, int pageHeight) noexcept {
     return {5400, 7200, static_cast<int>(pageWidth * 15LL / 16), static_cast<int>(pageHeight * 20LL / 21)};
 }
 
-WinGeometry WinGeometry::Landscape(int pageWidth, int pageHeight) noexcept {
+SystemPrinterGeometry SystemPrinterGeometry::Landscape(int pageWidth, int pageHeight) noexcept {
     return {7200, 5400, static_cast<int>(pageWidth * 20LL / 21), static_cast<int>(pageHeight * 15LL / 16)};
 }
 
-int WinGeometry::ScaleX(int v) const noexcept {
+int SystemPrinterGeometry::ScaleX(int v) const noexcept {
     const double factor = static_cast<double>(PrintableWidth) / VirtualWidth;
     return static_cast<int>(factor * v);
 }
 
-int WinGeometry::ScaleY(int v) const noexcept {
+int SystemPrinterGeometry::ScaleY(int v) const noexcept {
     const double factor = static_cast<double>(PrintableHeight) / VirtualHeight;
     return static_cast<int>(factor * v);
 }

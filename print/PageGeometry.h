@@ -11,16 +11,16 @@ long long RoundQuotient(long long num, long long den) noexcept;
 /// The virtual page of the system printer layouts mapped onto the driver's page, from its
 /// top-left corner: a fixed-size page of virtual units, so margins are the same at any
 /// resolution.
-struct WinGeometry {
+struct SystemPrinterGeometry {
     int VirtualWidth = 0;
     int VirtualHeight = 0;
     int PrintableWidth = 0;   ///< device units
     int PrintableHeight = 0;  ///< device units
 
     /// 5400 x 7200 virtual units on width x 15/16 by height x 20/21 of the page.
-    static WinGeometry Portrait(int pageWidth, int pageHeight) noexcept;
+    static SystemPrinterGeometry Portrait(int pageWidth, int pageHeight) noexcept;
     /// 7200 x 5400 virtual units on width x 20/21 by height x 15/16 of the page.
-    static WinGeometry Landscape(int pageWidth, int pageHeight) noexcept;
+    static SystemPrinterGeometry Landscape(int pageWidth, int pageHeight) noexcept;
 
     /// Device x of virtual x: the quotient in floating point, then the product, truncated.
     int ScaleX(int v) const noexcept;

@@ -25,7 +25,7 @@
 #include <cups/cups.h>
 
 #include "platform/Cp437.h"
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 #include "platform/qt/CupsReason.h"
 
 namespace morvanta {

@@ -36,14 +36,14 @@ Pages readPages(std::string_view bytes, PageVariant variant) {
 
 // The reader's rules applied one byte at a time to bytes in memory.
 Pages modelPages(std::string_view bytes, PageVariant variant) {
-    const bool windows = variant == PageVariant::Windows;
+    const bool systemPrinter = variant == PageVariant::SystemPrinter;
     std::size_t pos = 0;
     bool eol = false;
     bool eop = false;
     auto readChar = [&]() {
         auto c = static_cast<unsigned char>(bytes[pos++]);
-        if (windows && c >= 0x80) c = HighCharTable[c - 0x80];
-        eop = c == 0x0C || (windows && c == 0x02);
+        if (systemPrinter && c >= 0x80) c = HighCharTable[c - 0x80];
+        eop = c == 0x0C || (systemPrinter && c == 0x02);
         eol = c == 0x0D || eop;
         return c;
     };
@@ -79,7 +79,7 @@ class PageReaderBytes : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(PageReaderBytes, BothVariants) {
     const auto& c = GetParam();
-    EXPECT_EQ(readPages(c.bytes, PageVariant::Windows), c.windows);
+    EXPECT_EQ(readPages(c.bytes, PageVariant::SystemPrinter), c.windows);
     EXPECT_EQ(readPages(c.bytes, PageVariant::Pcl), c.pcl);
 }
 
@@ -146,7 +146,7 @@ TEST(PageReader, PageKeeps480LinesAndTheNextPageStartsClean) {
 TEST(PageReader, FlagsDescribeTheLastByteAndSurviveTheEnd) {
     test::TempWorkingFolder wf;
     wf.write("Morvanta.PRN", "a\r\x0C");
-    PageReader reader(wf / "Morvanta.PRN", PageVariant::Windows);
+    PageReader reader(wf / "Morvanta.PRN", PageVariant::SystemPrinter);
     EXPECT_EQ(reader.ReadPageChar(), 'a');
     EXPECT_FALSE(reader.EndOfLine());
     EXPECT_EQ(reader.ReadPageChar(), '\r');
@@ -166,7 +166,7 @@ TEST(PageReader, HighBytesBecomeTheirLookAlikes) {
     std::string high;
     for (int b = 0x80; b < 0xC0; ++b) low.push_back(static_cast<char>(b));
     for (int b = 0xC0; b < 0x100; ++b) high.push_back(static_cast<char>(b));
-    const Pages pages = readPages(low + "\r" + high + "\r", PageVariant::Windows);
+    const Pages pages = readPages(low + "\r" + high + "\r", PageVariant::SystemPrinter);
     const std::string spaces(32, ' ');
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], (std::vector<std::string>{spaces + std::string(14, ' ') + "<>" + "_*#||||++||+++++",
@@ -203,7 +203,7 @@ TEST(PageReader, BufferedReadingMatchesByteModel) {
                 bytes.push_back(alphabet[random() % sizeof alphabet]);
             }
         }
-        for (const auto variant : {PageVariant::Windows, PageVariant::Pcl})
+        for (const auto variant : {PageVariant::SystemPrinter, PageVariant::Pcl})
             EXPECT_EQ(readPages(bytes, variant), modelPages(bytes, variant)) << "round " << round;
     }
 }

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 #include "platform/TextLines.h"
 #include "platform/qt/QtPrinterCanvas.h"
 

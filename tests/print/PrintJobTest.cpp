@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/IoError.h"
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 #include "print/Backends.h"
 #include "print/OutputModes.h"
 #include "print/PrintJob.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/IoError.h"
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 #include "platform/TextLines.h"
 #include "schedule/Schedule.h"
 #include "tests/support/RecordingCanvas.h"

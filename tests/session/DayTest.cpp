@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/IoError.h"
+#include "platform/PrinterError.h"
 #include "platform/TextLines.h"
 #include "print/OutputModes.h"
 #include "session/Day.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 
 namespace morvanta::test {
 

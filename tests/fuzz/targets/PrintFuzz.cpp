@@ -28,7 +28,7 @@ constexpr int kMaxStep = 120;
 // ---- the page reader -------------------------------------------------------------------------
 
 void checkReader(const WorkingFolder& folder, const std::vector<std::vector<std::string>>& want, PageVariant variant) {
-    const std::string name = variant == PageVariant::Windows ? "system printer" : "PCL";
+    const std::string name = variant == PageVariant::SystemPrinter ? "system printer" : "PCL";
     PageReader reader(folder.path("Morvanta.PRN"), variant);
     std::size_t page = 0;
     while (!reader.atEnd()) {
@@ -182,14 +182,14 @@ int unusedControlByte(std::string_view bytes) {
 
 // ---- the system printer ----------------------------------------------------------------------
 
-struct WinLayout {
+struct SystemPrinterLayout {
     bool landscape;
     int pointSize;
     int linesPerGroup;
     int leftVirtual;
 };
 
-WinLayout winLayout(char letter) {
+SystemPrinterLayout systemPrinterLayout(char letter) {
     switch (letter) {
     case 'G': return {true, 7, 90, 180};
     case 'H': return {false, 7, 120, 1230};
@@ -197,9 +197,9 @@ WinLayout winLayout(char letter) {
     }
 }
 
-void checkWindows(const test::RecordingCanvas& canvas, const std::vector<std::vector<std::string>>& pages, char letter,
-                  int portraitWidth, int portraitHeight) {
-    const WinLayout layout = winLayout(letter);
+void checkSystemPrinter(const test::RecordingCanvas& canvas, const std::vector<std::vector<std::string>>& pages,
+                        char letter, int portraitWidth, int portraitHeight) {
+    const SystemPrinterLayout layout = systemPrinterLayout(letter);
     FUZZ_CHECK(canvas.documents() == 1 && !canvas.inDocument(), "the system printer document is not one, ended");
     const auto& log = canvas.log();
     FUZZ_CHECK(std::find(log.begin(), log.end(), "abort") == log.end(), "the system printer document was aborted");
@@ -314,9 +314,9 @@ int FuzzPrint(const std::uint8_t* data, std::size_t size) {
     scratch.write("Morvanta.PRN", printFile);
 
     const auto pclPages = referencePages(printFile, false);
-    const auto winPages = referencePages(printFile, true);
+    const auto systemPages = referencePages(printFile, true);
     checkReader(scratch.folder(), pclPages, PageVariant::Pcl);
-    checkReader(scratch.folder(), winPages, PageVariant::Windows);
+    checkReader(scratch.folder(), systemPages, PageVariant::SystemPrinter);
 
     // The PCL stream. Page text with ESC bytes is printed twice, once as it is and once with a
     // free control byte in place of every ESC: the two streams must differ only there, and the
@@ -341,7 +341,7 @@ int FuzzPrint(const std::uint8_t* data, std::size_t size) {
     scratch.write("Morvanta.PRN", printFile);
     test::RecordingCanvas canvas(portraitWidth, portraitHeight);
     PrintWindows(scratch.folder(), "Morvanta.PRN", letter, canvas);
-    checkWindows(canvas, winPages, letter, portraitWidth, portraitHeight);
+    checkSystemPrinter(canvas, systemPages, letter, portraitWidth, portraitHeight);
     return 0;
 }
 

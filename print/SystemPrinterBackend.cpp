@@ -49,11 +49,11 @@ private:
     int sheets_ = 0;
 };
 
-class WinPrintRun {
+class SystemPrintRun {
 public:
-    WinPrintRun(const WorkingFolder& folder, std::string_view name, PrinterCanvas& canvas,
-                const PrintRunOptions& options, int totalSheets)
-        : reader_(folder.path(name), PageVariant::Windows, options.ownCharacters),
+    SystemPrintRun(const WorkingFolder& folder, std::string_view name, PrinterCanvas& canvas,
+                   const PrintRunOptions& options, int totalSheets)
+        : reader_(folder.path(name), PageVariant::SystemPrinter, options.ownCharacters),
           canvas_(canvas),
           progress_(options.progress),
           totalSheets_(totalSheets) {}
@@ -63,13 +63,13 @@ public:
         const int pointSize = layoutCode == kSmallPortrait ? 7 : 9;
         layoutCode_ = layoutCode;
         canvas_.setOrientation(PrinterCanvas::Orientation::Portrait);
-        geometry_ = WinGeometry::Portrait(canvas_.pageWidth(), canvas_.pageHeight());
+        geometry_ = SystemPrinterGeometry::Portrait(canvas_.pageWidth(), canvas_.pageHeight());
         run(pointSize, linesPerGroup, false);
     }
 
     void WinLandscapeDocument() {
         canvas_.setOrientation(PrinterCanvas::Orientation::Landscape);
-        geometry_ = WinGeometry::Landscape(canvas_.pageWidth(), canvas_.pageHeight());
+        geometry_ = SystemPrinterGeometry::Landscape(canvas_.pageWidth(), canvas_.pageHeight());
         run(7, 90, true);
     }
 
@@ -160,7 +160,7 @@ private:
     PageReader reader_;  // owns the page buffer: released however the run ends
     ColumnSplit split_;
     PrinterCanvas& canvas_;
-    WinGeometry geometry_;
+    SystemPrinterGeometry geometry_;
     PrintProgress* progress_;
     int totalSheets_;
     int sheet_ = 0;  // the sheet being drawn, 1-based
@@ -178,13 +178,13 @@ namespace {
 void runLayout(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
                const PrintRunOptions& options, int totalSheets) {
     switch (layoutLetter) {
-    case 'G': WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinLandscapeDocument(); break;
+    case 'G': SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinLandscapeDocument(); break;
     case 'H':
-        WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kSmallPortrait);
+        SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kSmallPortrait);
         break;
     case 'I':
     case 'J':
-        WinPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kLargePortrait);
+        SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kLargePortrait);
         break;
     default: break;
     }

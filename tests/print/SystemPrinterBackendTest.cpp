@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/IoError.h"
-#include "platform/RawSpooler.h"
+#include "platform/PrinterError.h"
 #include "print/Backends.h"
 #include "print/PageGeometry.h"
 #include "tests/support/RecordingCanvas.h"
@@ -56,19 +56,19 @@ std::vector<GroupStart> groupStarts(const RecordingCanvas& canvas, int top) {
     return starts;
 }
 
-TEST(WinGeometry, SixHundredDpiLetterPage) {
-    const auto g = WinGeometry::Portrait(4800, 6360);
+TEST(SystemPrinterGeometry, SixHundredDpiLetterPage) {
+    const auto g = SystemPrinterGeometry::Portrait(4800, 6360);
     EXPECT_EQ(g.PrintableWidth, 4500);
     EXPECT_EQ(g.PrintableHeight, 6057);
     EXPECT_EQ(g.ScaleX(1230), 1025);
     EXPECT_EQ(g.ScaleY(90), 75);
     EXPECT_EQ(g.ScaleX(765), 637);  // 637.5, truncated
-    const auto l = WinGeometry::Landscape(6360, 4800);
+    const auto l = SystemPrinterGeometry::Landscape(6360, 4800);
     EXPECT_EQ(l.PrintableWidth, 6057);
     EXPECT_EQ(l.PrintableHeight, 4500);
 }
 
-TEST(WinGeometry, LegalPageTest) {
+TEST(SystemPrinterGeometry, LegalPageTest) {
     EXPECT_FALSE(IsLegalPage(2400, 3500));  // exactly 35/24
     EXPECT_TRUE(IsLegalPage(2400, 3501));
     EXPECT_TRUE(IsLegalPage(3501, 2400));
@@ -78,7 +78,7 @@ TEST(WinGeometry, LegalPageTest) {
     EXPECT_FALSE(IsLegalPage(0, 0));
 }
 
-TEST(WindowsBackend, SmallPortraitOnASixHundredDpiPage) {
+TEST(SystemPrinterBackend, SmallPortraitOnASixHundredDpiPage) {
     RecordingCanvas canvas(4800, 6360);
     printWindows(canvas, blockPage(100) + "\r\n\x0C" + blockPage(30), 'H');
     ASSERT_EQ(canvas.sheets().size(), 2u);
@@ -99,7 +99,7 @@ TEST(WindowsBackend, SmallPortraitOnASixHundredDpiPage) {
     EXPECT_EQ(canvas.log().back(), "end");
 }
 
-TEST(WindowsBackend, LinePitchRoundsHalfToEven) {
+TEST(SystemPrinterBackend, LinePitchRoundsHalfToEven) {
     // Printable height 225 (page height 237): a 2-line group gives 112.5 -> 112, a 6-line
     // group 37.5 -> 38.
     RecordingCanvas canvas(4800, 237);
@@ -119,9 +119,9 @@ struct LayoutCase {
     std::vector<GroupStart> groups;
 };
 
-class WindowsLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class SystemPrinterLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(WindowsLayouts, GroupsAndSheets) {
+TEST_P(SystemPrinterLayouts, GroupsAndSheets) {
     const auto& c = GetParam();
     RecordingCanvas canvas(4800, 6360);
     printWindows(canvas, alternatingPage(c.lines), c.letter);
@@ -131,7 +131,7 @@ TEST_P(WindowsLayouts, GroupsAndSheets) {
 
 // Portrait x: 1025 (7 pt) and ScaleX(765) = 637 (9 pt); landscape on 6057 x 4500: 151 and 3407.
 INSTANTIATE_TEST_SUITE_P(
-    Thresholds, WindowsLayouts,
+    Thresholds, SystemPrinterLayouts,
     ::testing::Values(LayoutCase{"H120", 'H', 120, {{1, 1025}}}, LayoutCase{"H121", 'H', 121, {{1, 1025}, {2, 1025}}},
                       LayoutCase{"H241", 'H', 241, {{1, 1025}, {2, 1025}, {3, 1025}}},
                       LayoutCase{"H480", 'H', 480, {{1, 1025}, {2, 1025}, {3, 1025}, {4, 1025}}},
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"G271", 'G', 271, {{1, 151}, {1, 3407}, {2, 151}, {2, 3407}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowsBackend, ModeOnePrintsLikeModeZero) {
+TEST(SystemPrinterBackend, ModeOnePrintsLikeModeZero) {
     RecordingCanvas i;
     RecordingCanvas j;
     const std::string text = alternatingPage(300) + "\r\n\x0C" + blockPage(20);
@@ -152,7 +152,7 @@ TEST(WindowsBackend, ModeOnePrintsLikeModeZero) {
     EXPECT_NE(std::find(j.log().begin(), j.log().end(), "font:Courier New/9/bold"), j.log().end());
 }
 
-TEST(WindowsBackend, LandscapeMovesRightOnLegalPaperAndPortraitDoesNot) {
+TEST(SystemPrinterBackend, LandscapeMovesRightOnLegalPaperAndPortraitDoesNot) {
     // 600 dpi: letter 5100 x 6600, legal 5100 x 8400 (portrait sizes).
     RecordingCanvas letter(5100, 6600);
     RecordingCanvas legal(5100, 8400);
@@ -170,7 +170,7 @@ TEST(WindowsBackend, LandscapeMovesRightOnLegalPaperAndPortraitDoesNot) {
     EXPECT_EQ(portraitLetter.sheets()[0].draws[0].x, portraitLegal.sheets()[0].draws[0].x);
 }
 
-TEST(WindowsBackend, SeparatorIsOneEmptyLine) {
+TEST(SystemPrinterBackend, SeparatorIsOneEmptyLine) {
     RecordingCanvas canvas(4800, 6360);
     printWindows(canvas, "A\r\n\r\n\r\n  \r\nB\r\nC", 'H');  // a group 4 lines high: step 120
     const auto& draws = canvas.sheets()[0].draws;
@@ -180,7 +180,7 @@ TEST(WindowsBackend, SeparatorIsOneEmptyLine) {
     EXPECT_EQ(draws[2].y, 75 + 3 * 120);
 }
 
-TEST(WindowsBackend, HighBytesDrawAsLookAlikes) {
+TEST(SystemPrinterBackend, HighBytesDrawAsLookAlikes) {
     RecordingCanvas canvas;
     printWindows(canvas, "\xC9\xCD\xBB \x82t\xE9\r\n", 'H');
     ASSERT_EQ(canvas.sheets()[0].draws.size(), 1u);
@@ -189,7 +189,7 @@ TEST(WindowsBackend, HighBytesDrawAsLookAlikes) {
 
 // Pages without text start no sheet, neither first (a report's marker page), in the middle, nor
 // last; a page of one line is not printed at all, a page of two lines is.
-TEST(WindowsBackend, OnlyPagesWithTextTakeASheet) {
+TEST(SystemPrinterBackend, OnlyPagesWithTextTakeASheet) {
     RecordingCanvas canvas;
     printWindows(canvas,
                  "\x0C"
@@ -204,27 +204,27 @@ TEST(WindowsBackend, OnlyPagesWithTextTakeASheet) {
                                                       "text:637,75:four", "text:637,195:five", "end"}));
 }
 
-TEST(WindowsBackend, EmptyPrintFileDrawsNothing) {
+TEST(SystemPrinterBackend, EmptyPrintFileDrawsNothing) {
     RecordingCanvas canvas;
     printWindows(canvas, "", 'G');
     EXPECT_EQ(canvas.log(),
               (std::vector<std::string>{"orientation:landscape", "begin", "font:Courier New/7/bold", "end"}));
 }
 
-TEST(WindowsBackend, OtherLetterTouchesNothing) {
+TEST(SystemPrinterBackend, OtherLetterTouchesNothing) {
     RecordingCanvas canvas;
     printWindows(canvas, "text", 'K');
     EXPECT_TRUE(canvas.log().empty());
 }
 
-TEST(WindowsBackend, MissingPrintFileBeginsNoDocument) {
+TEST(SystemPrinterBackend, MissingPrintFileBeginsNoDocument) {
     test::TempWorkingFolder wf;
     RecordingCanvas canvas;
     EXPECT_THROW(PrintWindows(wf.folder(), "Morvanta.PRN", 'H', canvas), IoError);
     EXPECT_EQ(canvas.documents(), 0);
 }
 
-TEST(WindowsBackend, ReadFailureAbortsTheBegunDocument) {
+TEST(SystemPrinterBackend, ReadFailureAbortsTheBegunDocument) {
     // A regular file that opens, but whose every read fails: a process's own memory file, read
     // from address 0.
     const WorkingFolder proc("/proc/self");
@@ -235,7 +235,7 @@ TEST(WindowsBackend, ReadFailureAbortsTheBegunDocument) {
     EXPECT_EQ(canvas.log().back(), "abort");
 }
 
-TEST(WindowsBackend, RefusedDocumentIsThePrintersError) {
+TEST(SystemPrinterBackend, RefusedDocumentIsThePrintersError) {
     RecordingCanvas canvas;
     canvas.failOnBegin(true);
     EXPECT_THROW(printWindows(canvas, "text", 'J'), PrinterError);
