@@ -15,6 +15,7 @@
 
 #include "intake/DayFile.h"
 #include "platform/IoError.h"
+#include "tests/intake/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -148,10 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DayFile, UnreadableFileIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    // Checked as an ordinary user, who may enter the folders but not read the file.
     const auto path = put("locked.DAT", dayFile(kOneReport));
+    const auto readable = put("open.DAT", dayFile(kOneReport));
+    const WorkingFolder folder = wf.folder();
+    test::ChildLimits asUser;
+    asUser.unprivileged = true;
+    asUser.chownTree = wf.root().parent_path().parent_path();
     ::chmod(path.c_str(), 0);
-    EXPECT_THROW(CheckDayFile(wf.folder(), path), IoError);
+    EXPECT_EQ(test::RunInChild(asUser, [&] { CheckDayFile(folder, path); }), test::ChildResult::ThrewIoError);
+    EXPECT_EQ(test::RunInChild(asUser, [&] { CheckDayFile(folder, readable); }), test::ChildResult::Returned);
 }
 
 // ---- what is taken ---------------------------------------------------------------------------
