@@ -6,7 +6,13 @@
 //
 // Input: a control byte, the day number (two bytes), then either the four-byte subscriber code
 // (control bit 4) or nothing, then the report text, which is scrambled into data blocks (bit 6
-// puts almost 64 KiB of lines in front of it; the next byte says how much less).
+// puts almost 64 KiB of lines in front of it; the next byte says how much less). Bit 7 plants
+// links (to a file and to a pipe outside the folder), pipes and folders at the names the split
+// will write, in the case given or another.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <set>
 #include <unordered_set>
 
@@ -92,6 +98,36 @@ std::vector<ExpectedReport> expectedReports(const std::vector<std::string>& line
         if (!reports.empty()) reports.back().lines.push_back(line);
     }
     return reports;
+}
+
+std::string shadowOf(const std::string& name) {
+    std::string shadow = name;
+    if (shadow.size() >= 3)
+        shadow[2] = '~';
+    else
+        shadow += '~';
+    return shadow;
+}
+
+// The name with the case of every ASCII letter changed.
+std::string swappedCase(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+bool isEntry(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool isPlainFile(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 std::string rel(const std::filesystem::path& base, const std::filesystem::path& p) {
@@ -195,6 +231,34 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
         }
     }
 
+    // Planted by someone who can write to the folder: every link and pipe among the names that
+    // fold to a report's must be gone after the split (never written through or opened), every
+    // folder left as it was and never given a report.
+    const std::filesystem::path outside = scratch.base() / "outside.txt";
+    const std::filesystem::path outsidePipe = scratch.base() / "outside.fifo";
+    std::set<std::string> plantedFolders;  // relative to the base
+    if (control & 0x80) {
+        std::ofstream(outside, std::ios::binary) << "outside\r\n";
+        FUZZ_CHECK(::mkfifo(outsidePipe.c_str(), 0644) == 0, "cannot make the outside pipe");
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::string& name = expected[i].name;
+            if (name.size() >= 200) continue;
+            const std::string target = i % 2 ? shadowOf(name) : name;
+            const std::filesystem::path at = scratch.root() / (i % 3 == 0 ? target : swappedCase(target));
+            if (isEntry(at) || !safeName(at.filename().string())) continue;
+            switch ((i + name.size()) % 4) {
+            case 0: std::filesystem::create_symlink(outside, at); break;
+            case 1: std::filesystem::create_symlink(outsidePipe, at); break;
+            case 2: FUZZ_CHECK(::mkfifo(at.c_str(), 0644) == 0, "cannot plant a pipe"); break;
+            default:
+                std::filesystem::create_directory(at);
+                plantedFolders.insert(rel(scratch.base(), at));
+                continue;
+            }
+            leftovers.insert(rel(scratch.base(), at));
+        }
+    }
+
     const TreeSnapshot before = snapshotTree(scratch.base());
     const ScheduleTable table = LoadScheduleTable(folder);
     const ReportNameList reports = SplitReportText(folder);
@@ -218,6 +282,7 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(!systemNames().count(foldName(*file)), where + " took the system name \"" + *file + "\"");
             FUZZ_CHECK(folded.insert(foldName(*file)).second, where + ": \"" + *file + "\" is taken twice");
             reportPaths.insert(rel(scratch.base(), scratch.root() / *file));
+            FUZZ_CHECK(isPlainFile(scratch.root() / *file), where + ": \"" + *file + "\" is no plain file of its own");
             const std::string bytes = fileBytes(scratch.root() / *file);
             FUZZ_CHECK(bytes == joinCrLf(expected[i].lines), where + ": \"" + *file + "\" does not hold its lines");
         }
@@ -237,6 +302,12 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(!afterSplit.count(path) || reportPaths.count(path), "the split kept the stale \"" + path + "\"");
         else
             FUZZ_CHECK(afterSplit.count(path), "the split removed \"" + path + "\"");
+    }
+
+    for (const auto& folderPath : plantedFolders) {
+        FUZZ_CHECK(!reportPaths.count(folderPath), "a report was given the planted folder \"" + folderPath + "\"");
+        FUZZ_CHECK(afterSplit.count(folderPath) && afterSplit.at(folderPath).directory,
+                   "the planted folder \"" + folderPath + "\" went");
     }
 
     // The rejoin gives back the text from the first report on, line for line, and removes every
