@@ -53,9 +53,8 @@ int pack(const WorkingFolder& folder, const char* packPath) {
     Options options;
     if (folder.exists("Exec/Morvanta.OPT")) LoadOptions(folder, options);
     DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    const ReportNameList reports = SplitReportText(folder);
+    const ReportNameList reports = SplitReportTextForList(folder, options);
     BuildReportList(reports, options);
-    LimitFollowedPerformances(folder, reports, options);
 
     std::vector<std::string> names{"Morvanta.TXT"};
     for (const ReportFile& report : reports) {

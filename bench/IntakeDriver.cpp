@@ -37,9 +37,8 @@ int main(int argc, char** argv) {
         ReportListModel list;
         if (folder.exists("Morvanta.TXT")) {
             schedule = LoadScheduleTable(folder);
-            reports = SplitReportText(folder);
+            reports = SplitReportTextForList(folder, options);
             list = BuildReportList(reports, options);
-            LimitFollowedPerformances(folder, reports, options);
         }
         SetInitialChecks(list);
         if (reports.empty()) {

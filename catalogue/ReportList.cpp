@@ -105,6 +105,13 @@ ReportListModel BuildReportList(const ReportNameList& reports, const Options& op
     return list;
 }
 
+ReportNameList SplitReportTextForList(const WorkingFolder& folder, const Options& options) {
+    return SplitReportText(folder, [&options](std::string_view name) -> std::optional<int> {
+        if (name.empty() || name[0] != 'E' || !IsReportFollowed(name, options)) return std::nullopt;
+        return options.performanceLimit;
+    });
+}
+
 std::string_view ListText(const ReportNameList& reports, const ListEntry& entry) {
     if (entry.blank() || static_cast<std::size_t>(entry.report) >= reports.size()) return {};
     return reports[static_cast<std::size_t>(entry.report)].listText();

@@ -43,6 +43,11 @@ ReportListModel BuildReportList(const ReportNameList& reports, const Options& op
 /// in the order of `reports`. Throws IoError; the reports before the failing one stay limited.
 void LimitFollowedPerformances(const WorkingFolder& folder, const ReportNameList& reports, const Options& options);
 
+/// Cuts the report text as SplitReportText does, each E report the list of `options` shows
+/// limited to their performance limit as it is cut: the files LimitFollowedPerformances would
+/// leave after SplitReportText, each written once. Throws IoError.
+ReportNameList SplitReportTextForList(const WorkingFolder& folder, const Options& options);
+
 /// The rebuild's marks: every report checked except the X reports; blank entries unchecked.
 void SetInitialChecks(ReportListModel& list);
 

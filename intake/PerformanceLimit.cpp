@@ -29,33 +29,35 @@ bool isPerformanceLine(std::string_view line) {
 
 }  // namespace
 
+PerformanceFilter::PerformanceFilter(int limit) : limit_(std::clamp(limit, kMinLimit, kMaxLimit)) {}
+
+bool PerformanceFilter::keep(std::string_view line) {
+    // Only a line with one of the corners can open or close a graph; most lines have neither.
+    const std::size_t corner = FindEitherByte(line.data(), line.size(), kGraphStart[0], kGraphEnd[0]);
+    if (corner != line.size()) {
+        if (line.find(kGraphStart, corner) != std::string_view::npos) {
+            inGraph_ = true;
+            count_ = 0;
+        }
+        if (line.find(kGraphEnd, corner) != std::string_view::npos) {
+            inGraph_ = false;
+            count_ = 0;
+        }
+    }
+    const bool performance = isPerformanceLine(line);
+    if (inGraph_ && performance) ++count_;
+    // After the N-th performance line of a graph, nothing more of it is kept up to its end line.
+    return inGraph_ && count_ == limit_ ? performance : count_ <= limit_;
+}
+
 void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, int limit) {
-    const int n = std::clamp(limit, kMinLimit, kMaxLimit);
     // The source is opened first, so a missing shadow copy leaves the report file alone.
     TextReader source(folder.path(report.shadow));
+    PerformanceFilter filter(limit);
     std::string limited;
-
-    bool inGraph = false;
-    int count = 0;
     std::string line;
     while (source.next(line)) {
-        // Only a line with one of the corners can open or close a graph; most lines have neither.
-        const std::size_t corner = FindEitherByte(line.data(), line.size(), kGraphStart[0], kGraphEnd[0]);
-        if (corner != line.size()) {
-            if (line.find(kGraphStart, corner) != std::string::npos) {
-                inGraph = true;
-                count = 0;
-            }
-            if (line.find(kGraphEnd, corner) != std::string::npos) {
-                inGraph = false;
-                count = 0;
-            }
-        }
-        const bool performance = isPerformanceLine(line);
-        if (inGraph && performance) ++count;
-        // After the N-th performance line of a graph, nothing more of it is kept up to its end line.
-        const bool keep = inGraph && count == n ? performance : count <= n;
-        if (keep) {
+        if (filter.keep(line)) {
             limited += line;
             limited += "\r\n";
         }

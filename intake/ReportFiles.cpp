@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "intake/PerformanceLimit.h"
 #include "platform/ByteScan.h"
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
@@ -102,8 +103,8 @@ void DropLaterRepeats(std::vector<const std::string*>& names) {
 // Cuts the report text line by line; one report file and its shadow copy are open at a time.
 class ReportSplitter {
 public:
-    ReportSplitter(const WorkingFolder& folder, const TextReader& text)
-        : folder_(folder), text_(text.path()), existing_(folder.listNames()) {
+    ReportSplitter(const WorkingFolder& folder, const TextReader& text, const SplitLimit& limitFor)
+        : folder_(folder), text_(text.path()), limitFor_(limitFor), existing_(folder.listNames()) {
         // The report files and shadow copies hold the text twice over.
         RequireRoom(folder.root(), 2 * text.size(), 0, "split", text_.string(), "the report files of the day");
     }
@@ -132,7 +133,7 @@ public:
             if (isUsableFileName(name)) StartReportFile(name);
         }
         if (file_) {
-            file_->writeLine(line);
+            if (!filter_ || filter_->keep(line)) file_->writeLine(line);
             shadow_->writeLine(line);
         }
     }
@@ -167,6 +168,11 @@ private:
         // Both names are free now (claim() removed what was there), so the files are made at
         // their own names: a temporary file and a rename each would cost the file system two
         // more directory changes per file, thousands on a large day.
+        // A report the list limits is limited as it is cut, rather than written in full and
+        // then again from its shadow copy.
+        filter_.reset();
+        if (limitFor_)
+            if (const std::optional<int> limit = limitFor_(report.name)) filter_.emplace(*limit);
         reports_.push_back(std::move(report));
         const ReportFile& added = reports_.back();
         file_ = std::make_unique<TextWriter>(listedPath(folder_, added.file), TextWriter::Mode::Create);
@@ -226,6 +232,8 @@ private:
 
     const WorkingFolder& folder_;
     const std::filesystem::path text_;
+    const SplitLimit& limitFor_;
+    std::optional<PerformanceFilter> filter_;  // the limit of the report being cut, if any
     std::unordered_map<std::string, std::vector<std::string>> existing_;
     std::unordered_set<std::string> claimed_;
     std::unordered_map<std::string, int> nextVariant_;
@@ -242,9 +250,9 @@ std::string_view ReportFile::trackCode() const {
     return n.size() > 3 ? n.substr(3, 3) : std::string_view();
 }
 
-ReportNameList SplitReportText(const WorkingFolder& folder) {
+ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor) {
     TextReader text(folder.path("Morvanta.TXT"));
-    ReportSplitter splitter(folder, text);
+    ReportSplitter splitter(folder, text, limitFor);
     std::string line;
     while (text.next(line)) splitter.addLine(line);
     return splitter.finish();

@@ -3,6 +3,8 @@
 // back at exit.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,14 @@ struct ReportFile {
 /// The reports in the order of their marker lines.
 using ReportNameList = std::vector<ReportFile>;
 
-/// Cuts Morvanta.TXT into report files and shadow copies and returns the reports; throws IoError.
-ReportNameList SplitReportText(const WorkingFolder& folder);
+/// The performance limit a report's file is cut with, for a report named so; none for its
+/// full text.
+using SplitLimit = std::function<std::optional<int>(std::string_view reportName)>;
+
+/// Cuts Morvanta.TXT into report files and shadow copies and returns the reports; throws
+/// IoError. A report that `limitFor` gives a limit has its file written as LimitPerformances
+/// would make it from the shadow copy, which holds the full text as always.
+ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor = {});
 
 /// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), then
 /// deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text

@@ -90,11 +90,13 @@ ReportListModel Day::BuildList() const {
 void Day::Rebuild() {
     if (folder_.exists(kReportText)) {
         // The schedule first: without it nothing is cut. The cut report files are the day's
-        // from here on: the close joins them back.
+        // from here on: the close joins them back. The options are known before the cut, so
+        // the E reports the list shows are written limited as they are cut, and this list has
+        // no file to limit again.
         schedule_ = LoadScheduleTable(folder_);
-        reports_ = SplitReportText(folder_);
+        reports_ = SplitReportTextForList(folder_, options_);
         limitPending_ = true;
-        list_ = BuildList();
+        list_ = BuildReportList(reports_, options_);
     }
     // Every report checked but the main-track summaries.
     SetInitialChecks(list_);

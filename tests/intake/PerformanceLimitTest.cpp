@@ -151,5 +151,29 @@ TEST_F(Limit, MissingShadowFailsBeforeTheReportFileIsTouched) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + the file
 }
 
+// The split writes a report it is given a limit for already limited, exactly as
+// LimitPerformances makes it from the shadow copy; the shadow copy and the other reports stay
+// whole.
+TEST(LimitWhileCutting, GivesTheFileTheLimitWouldMake) {
+    test::TempWorkingFolder wf;
+    const Lines limitedReport = joined({{"\x0C@E12GPx Performances", "horse one"}, graph(16), {"horse two"}, graph(5)});
+    const Lines wholeReport = joined({{"\x0C@E13GPx Performances"}, graph(9)});
+    replaceTextFile(wf / "Morvanta.TXT", joined({{"preamble"}, limitedReport, wholeReport}));
+
+    const ReportNameList reports = SplitReportText(
+        wf.folder(), [](std::string_view name) { return name == "E12GPx" ? std::optional<int>(3) : std::nullopt; });
+    ASSERT_EQ(reports.size(), 2u);
+    const ReportFile& limited = reports[0];
+    EXPECT_EQ(readTextLines(wf / limited.shadow), limitedReport);
+    const Lines cut = readTextLines(wf / limited.file);
+    EXPECT_EQ(
+        cut,
+        joined({{"\x0C@E12GPx Performances", "horse one"}, limitedGraph(16, 3), {"horse two"}, limitedGraph(5, 3)}));
+    LimitPerformances(wf.folder(), limited, 3);
+    EXPECT_EQ(readTextLines(wf / limited.file), cut);
+    EXPECT_EQ(readTextLines(wf / reports[1].file), wholeReport);
+    EXPECT_EQ(readTextLines(wf / reports[1].shadow), wholeReport);
+}
+
 }  // namespace
 }  // namespace morvanta

@@ -75,9 +75,8 @@ TEST(LargeDay, FilesAndStreamsAsBefore) {
     Options options;
     SaveOptions(folder, options);
     DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    const ReportNameList reports = SplitReportText(folder);
+    const ReportNameList reports = SplitReportTextForList(folder, options);
     ReportListModel list = BuildReportList(reports, options);
-    LimitFollowedPerformances(folder, reports, options);
     ASSERT_GT(reports.size(), 900u);
     hashFolder(wf.root(), "open", got);
 
