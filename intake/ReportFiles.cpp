@@ -12,6 +12,7 @@
 
 #include "intake/PerformanceLimit.h"
 #include "platform/ByteScan.h"
+#include "platform/FileWritePool.h"
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
 #include "platform/SafeFiles.h"
@@ -22,6 +23,11 @@ namespace {
 
 // Room below the file system's 255 bytes for a "~N" variant and the ".partial" name of a replace.
 constexpr std::size_t kMaxFileNameBase = 230;
+
+// The threads that write the report files, and how many files may wait for them: the split
+// holds no more of the day than that.
+constexpr unsigned kWriterThreads = 3;
+constexpr std::size_t kWritesInHand = 16;
 
 // How many reports the split cuts between two looks at the room left.
 constexpr std::size_t kReportsPerRoomCheck = 64;
@@ -100,7 +106,8 @@ void DropLaterRepeats(std::vector<const std::string*>& names) {
     names.resize(kept);
 }
 
-// Cuts the report text line by line; one report file and its shadow copy are open at a time.
+// Cuts the report text line by line into the bytes of one report file and its shadow copy at a
+// time, which a few threads write while the next report is cut.
 class ReportSplitter {
 public:
     ReportSplitter(const WorkingFolder& folder, const TextReader& text, const SplitLimit& limitFor)
@@ -115,8 +122,7 @@ public:
     // rejoin would ever take them away again.
     ~ReportSplitter() {
         if (finished_) return;
-        file_.reset();  // an unfinished pair removes itself
-        shadow_.reset();
+        writers_.reset();  // no file is made after this
         for (const ReportFile& report : reports_) {
             for (const std::string* name : {&report.file, &report.shadow}) {
                 try {
@@ -132,29 +138,38 @@ public:
             const std::string_view name = reportNameOf(line);
             if (isUsableFileName(name)) StartReportFile(name);
         }
-        if (file_) {
-            if (!filter_ || filter_->keep(line)) file_->writeLine(line);
-            shadow_->writeLine(line);
+        if (open_) {
+            if (!filter_ || filter_->keep(line)) appendLine(fileBytes_, line);
+            appendLine(shadowBytes_, line);
         }
     }
 
     ReportNameList finish() {
         closeReport();
+        writers_->finish();
         finished_ = true;
         return std::move(reports_);
     }
 
 private:
+    static void appendLine(std::string& bytes, std::string_view line) {
+        bytes.append(line);
+        bytes.append("\r\n", 2);
+    }
+
     void closeReport() {
-        if (!file_) return;
-        file_->commit();
-        shadow_->commit();
-        file_.reset();
-        shadow_.reset();
+        if (!open_) return;
+        open_ = false;
+        const ReportFile& report = reports_.back();
+        writers_->write(listedPath(folder_, report.file), std::move(fileBytes_));
+        writers_->write(listedPath(folder_, report.shadow), std::move(shadowBytes_));
+        fileBytes_.clear();
+        shadowBytes_.clear();
     }
 
     void StartReportFile(std::string_view name) {
         closeReport();
+        writers_->throwIfFailed();
         // A text can name far more reports than the file system has files for (a header that
         // claims thousands of blocks, each repeating the same markers): the room is looked at
         // every so many reports, so the split stops with one error before the disk is full.
@@ -174,9 +189,7 @@ private:
         if (limitFor_)
             if (const std::optional<int> limit = limitFor_(report.name)) filter_.emplace(*limit);
         reports_.push_back(std::move(report));
-        const ReportFile& added = reports_.back();
-        file_ = std::make_unique<TextWriter>(listedPath(folder_, added.file), TextWriter::Mode::Create);
-        shadow_ = std::make_unique<TextWriter>(listedPath(folder_, added.shadow), TextWriter::Mode::Create);
+        open_ = true;
     }
 
     // True when a name is not to be had: another report of this split holds it, it is none a
@@ -237,8 +250,10 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> existing_;
     std::unordered_set<std::string> claimed_;
     std::unordered_map<std::string, int> nextVariant_;
-    std::unique_ptr<TextWriter> file_;
-    std::unique_ptr<TextWriter> shadow_;
+    bool open_ = false;  // a report is being cut
+    std::string fileBytes_;
+    std::string shadowBytes_;
+    std::unique_ptr<FileWritePool> writers_ = std::make_unique<FileWritePool>(kWriterThreads, kWritesInHand);
     ReportNameList reports_;
     bool finished_ = false;
 };

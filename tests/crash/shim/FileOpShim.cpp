@@ -132,10 +132,16 @@ bool fdPath(int fd, char* out, std::size_t size) {
 bool counted(Op op, const char* path) {
     if (!below(path)) return false;
     const int saved = errno;
+    // The number and its line in one step: operations of several threads are logged in the
+    // order of their numbers.
+    pthread_mutex_lock(&logLock);
     const long n = ++counter;
-    char line[PATH_MAX + 64];
-    std::snprintf(line, sizeof line, "%ld %s %s\n", n, opName(op), path);
-    logLine(line);
+    if (config().logFd >= 0) {
+        char line[PATH_MAX + 64];
+        std::snprintf(line, sizeof line, "%ld %s %s\n", n, opName(op), path);
+        syscall(SYS_write, settings.logFd, line, std::strlen(line));
+    }
+    pthread_mutex_unlock(&logLock);
     const Settings& s = config();
     if (s.killAt == n) kill(getpid(), SIGKILL);
     errno = saved;

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "platform/FileWritePool.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/IoError.h"
+#include "platform/SafeFiles.h"
+
+namespace morvanta {
+namespace {
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    NewFile file(path, NewFile::Mode::Create);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.fd(), p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError::fromErrno("write", path.string());
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    file.commit();
+}
+
+}  // namespace
+
+FileWritePool::FileWritePool(unsigned threads, std::size_t pending) : pending_(pending < 1 ? 1 : pending) {
+    if (threads < 1) threads = 1;
+    try {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        throw;
+    }
+}
+
+FileWritePool::~FileWritePool() {
+    {
+        // Without finish() the operation failed: what still waits is not made at all.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void FileWritePool::write(std::filesystem::path path, std::string bytes) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return error_ || queue_.size() < pending_; });
+    if (error_) return;
+    queue_.push_back({std::move(path), std::move(bytes)});
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void FileWritePool::throwIfFailed() {
+    std::lock_guard lock(mutex_);
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void FileWritePool::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void FileWritePool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, nothing left
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        const bool skip = error_ != nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                writeFile(job.path, job.bytes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        --busy_;
+        if (failure && !error_) error_ = failure;
+        // After a failure nothing more is made: what waits is dropped.
+        if (error_) queue_.clear();
+        changed_.notify_all();
+    }
+}
+
+}  // namespace morvanta

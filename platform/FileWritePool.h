@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// A few threads that write new files for one operation: the operation hands over each file's
+// name and bytes in turn and goes on, and waits at its end until every file is written.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace morvanta {
+
+/// Writes whole files as NewFile::Mode::Create makes them (whatever stands at the name goes
+/// first), each with one write. A file fails as it would written in the caller's thread, and
+/// the first failure is thrown by finish(); the files after it are not made.
+class FileWritePool {
+public:
+    /// `threads` workers (at least one); at most `pending` files wait to be written at a time.
+    FileWritePool(unsigned threads, std::size_t pending);
+    /// Waits for the files being written; those still waiting are not made, and a failure not
+    /// yet thrown is dropped.
+    ~FileWritePool();
+    FileWritePool(const FileWritePool&) = delete;
+    FileWritePool& operator=(const FileWritePool&) = delete;
+
+    /// Hands over a file to write; waits while the queue is full. Does nothing once a file failed.
+    void write(std::filesystem::path path, std::string bytes);
+    /// Throws the first failure so far, if any, without waiting.
+    void throwIfFailed();
+    /// Waits until every file handed over is written and closed; throws the first failure.
+    void finish();
+
+private:
+    struct Job {
+        std::filesystem::path path;
+        std::string bytes;
+    };
+    void work();
+
+    std::size_t pending_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::size_t busy_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace morvanta
