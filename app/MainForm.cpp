@@ -305,8 +305,9 @@ void TMainForm::BuildWindow() {
 void TMainForm::DirtyUp() {
     // 1. Caption: the program file, then the build.
     programPath = programFilePath().toStdString();
-    setWindowTitle(programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") +
-                   QLatin1String(kBuildText));
+    baseTitle_ =
+        programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") + QLatin1String(kBuildText);
+    setWindowTitle(baseTitle_);
 
     // 2. The working folder was fixed by the constructor. The first failure of a later step is
     // reported once and the rest of the sequence is skipped; what was reached is shown.
@@ -324,11 +325,18 @@ void TMainForm::DirtyUp() {
     try {
         day_.StartUp(hooks);
     } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
+        ShowErrorBox(this, QStringLiteral("Starting the day failed"), error);
     }
     if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
     if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));
     if (day_.reached() > StartStep::ReportList) ShowListAndFirstReport();
+    // With no day to show, the viewer tells where the day's file goes.
+    if (day_.reports().empty() && !day_.folder().exists("Data/Morvanta.DAT"))
+        viewer->showNote(MainMemo->toPlainText() +
+                         QStringLiteral("\n\nThere is no day to show: the day's data file is not there.\n"
+                                        "Put it in %1 and start the program again, or open it with "
+                                        "Archive, Open Day File.")
+                             .arg(QString::fromStdString(day_.folder().path("Data/Morvanta.DAT").string())));
 }
 
 void TMainForm::ShowListAndFirstReport() {
@@ -341,7 +349,9 @@ bool TMainForm::CleanUp() {
         day_.Close();
         return true;
     } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
+        ShowErrorBox(this, QStringLiteral("The day could not be saved at close: %1 The window stays open so that "
+                                          "nothing is lost.")
+                               .arg(QString::fromLocal8Bit(error.what())));
         return false;
     }
 }
@@ -377,7 +387,7 @@ void TMainForm::ReportBoxClick() {
     try {
         ShowReportFile(day_.EntryFile(row));
     } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
+        ShowErrorBox(this, QStringLiteral("Showing the report failed"), error);
     }
 }
 
@@ -403,7 +413,7 @@ void TMainForm::ReportListBoxKeyPress(int key) {
     try {
         ShowReportFile(day_.EntryFile(BackTarget));
     } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
+        ShowErrorBox(this, QStringLiteral("Showing the report failed"), error);
     }
 }
 
@@ -431,7 +441,7 @@ void TMainForm::ShowHelp(std::string_view file) {
     try {
         ShowReportFile(file);
     } catch (const std::exception& error) {
-        ShowErrorBox(this, error);
+        ShowErrorBox(this, QStringLiteral("Showing the guide failed"), error);
     }
 }
 

@@ -78,7 +78,7 @@ public:
     using TextAsker = std::function<std::optional<QString>(const QString& title, const QString& prompt)>;
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
     /// Asks through the text asker, or the standard input box.
-    std::optional<QString> AskText(const QString& title, const QString& prompt);
+    std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& text = QString());
     /// Chooses a day file; nullopt when cancelled. Unset: the file dialog.
     using DayFileChooser = std::function<std::optional<QString>()>;
     void setDayFileChooser(DayFileChooser chooser) { chooseDayFile_ = std::move(chooser); }
@@ -150,6 +150,8 @@ public:
     void ShowOutcome(const QString& message);
     /// Stops every search across the reports and waits for it, before the day's files change.
     void StopSearches();
+    /// Names the archive on show in the race date label and the title; an empty name: the day.
+    void ShowArchiveOnShow(const QString& name);
 
 public slots:
     // MainForm.cpp
@@ -206,6 +208,8 @@ private:
     /// The watched names highlighted in the report on show.
     void MarkWatched();
     void DirtyUp();
+    QString baseTitle_;     ///< the caption the start-up gives the window
+    QString raceDateText_;  ///< the race date label's text for the day itself
     /// Shutdown: rejoin, then save the options; false (after one error box) when it failed.
     bool CleanUp();
     void ReportListBoxKeyPress(int key);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Saving and loading archives, and the scratch editor.
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QInputDialog>
+#include <QLabel>
 
+#include "app/Cp437Text.h"
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
@@ -17,15 +20,25 @@ namespace morvanta {
 namespace {
 
 /// Asks until the answer is a valid archive name; nullopt when the answer is empty or the box
-/// was cancelled. A name is judged by its code page 437 characters (one byte each, as the
-/// archive folder of a subscriber's installation knows them); a character outside that set
-/// makes it invalid. The name is returned as the file system spells it (UTF-8).
+/// was cancelled. A rejected name comes back in the box with the reason above it. A name is
+/// judged by its code page 437 characters (one byte each, as the archive folder of a
+/// subscriber's installation knows them); a character outside that set makes it invalid. The
+/// name is returned as the file system spells it (UTF-8).
 std::optional<std::string> AskArchiveName(TMainForm& form, const QString& title, const QString& prompt) {
+    QString reason;
+    QString typed;
     for (;;) {
-        const std::optional<QString> answer = form.AskText(title, prompt);
+        const QString ask =
+            reason.isEmpty()
+                ? prompt
+                : QStringLiteral("\u201C%1\u201D cannot be an archive name: %2.\n\n%3").arg(typed, reason, prompt);
+        const std::optional<QString> answer = form.AskText(title, ask, typed);
         if (!answer || answer->isEmpty()) return std::nullopt;
-        std::string bytes;
-        if (utf16ToCp437(answer->toStdU16String(), bytes) && IsValidArchiveName(bytes)) return answer->toStdString();
+        typed = *answer;
+        const std::optional<std::string> bytes = ToCp437(typed);
+        reason = bytes ? QString::fromStdString(ArchiveNameFault(*bytes))
+                       : QStringLiteral("it holds a character that code page 437 cannot hold");
+        if (reason.isEmpty()) return typed.toStdString();
     }
 }
 
@@ -39,22 +52,36 @@ void ShowFailure(QWidget* parent, const std::exception_ptr& failure) {
 
 }  // namespace
 
-std::optional<QString> TMainForm::AskText(const QString& title, const QString& prompt) {
+std::optional<QString> TMainForm::AskText(const QString& title, const QString& prompt, const QString& text_) {
     if (askText_) return askText_(title, prompt);
     bool ok = false;
-    const QString text = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, text_, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
 
 void TMainForm::SaveButtonClick() {
     const std::optional<std::string> name =
-        AskArchiveName(*this, QStringLiteral("Save File"), QStringLiteral("Save Morvanta.TXT as: "));
+        AskArchiveName(*this, QStringLiteral("Save File"), QStringLiteral("Save the checked reports as: "));
     if (!name) return;
+    const QString shown = QStringLiteral("Archive/") + QString::fromStdString(*name);
+    std::size_t reports = 0;
+    for (const std::string& file : day_.CheckedFiles())
+        if (day_.folder().exists(file)) ++reports;
+    const QString count = QStringLiteral("%1 report%2").arg(reports).arg(reports == 1 ? "" : "s");
+    std::error_code error;
+    if (std::filesystem::exists(day_.folder().path("Archive/" + *name), error) &&
+        !ConfirmBox(this, QStringLiteral("Save File"),
+                    QStringLiteral("%1 exists already.\n\nReplace it with the %2 checked now?").arg(shown, count))) {
+        ShowOutcome(QStringLiteral("Nothing saved: %1 is kept as it was").arg(shown));
+        return;
+    }
     try {
         day_.SaveArchive(*name);
+        ShowOutcome(reports == 0 ? QStringLiteral("Saved an empty archive to %1: nothing was checked").arg(shown)
+                                 : QStringLiteral("Saved %1 to %2").arg(count, shown));
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Saving the archive failed"), e);
     }
 }
 
@@ -62,34 +89,59 @@ void TMainForm::LoadButtonClick() {
     const std::optional<std::string> name =
         AskArchiveName(*this, QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "));
     if (!name) return;
+    StopSearches();  // the day's report files are joined back and cut anew
     try {
-        if (day_.LoadArchive(*name)) ShowListAndFirstReport();
+        if (day_.LoadArchive(*name)) {
+            ShowArchiveOnShow(QString::fromStdString(*name));
+            ShowListAndFirstReport();
+            ShowOutcome(QStringLiteral("Loaded the archive Archive/%1: %2 reports, in place of the day")
+                            .arg(QString::fromStdString(*name))
+                            .arg(day_.reports().size()));
+        } else {
+            ShowOutcome(QStringLiteral("There is no archive %1 in the Archive folder: nothing was loaded")
+                            .arg(QString::fromStdString(*name)));
+        }
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.
         ShowList();
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Loading the archive failed"), e);
     }
+}
+
+void TMainForm::ShowArchiveOnShow(const QString& name) {
+    if (raceDateText_.isNull()) raceDateText_ = RaceDate->text();
+    if (name.isEmpty()) {
+        RaceDate->setText(raceDateText_);
+        RaceDate->setToolTip(QString());
+        setWindowTitle(baseTitle_);
+        raceDateText_ = QString();
+        return;
+    }
+    RaceDate->setText(QStringLiteral("Archive ") + name);
+    RaceDate->setToolTip(QStringLiteral("The archive %1 is on show, not the day's data file").arg(name));
+    setWindowTitle(baseTitle_ + QStringLiteral("  \u2014  archive ") + name);
 }
 
 void TMainForm::MenuEditClick() {
     const int row = ReportListBox->currentRow();
     const std::string file = day_.EntryFile(row);
     if (file.empty()) {
-        ShowErrorBox(this, row < 0 ? QStringLiteral("No report is selected: select the report to edit in the list.")
-                                   : QStringLiteral("The selected entry is blank: there is no report to edit."));
+        ShowNoticeBox(this, row < 0 ? QStringLiteral("No report is selected: select the report to edit in the list.")
+                                    : QStringLiteral("The selected entry is blank: there is no report to edit."));
         return;
     }
     std::vector<std::string> lines;
     try {
         lines = day_.ReportLines(file);
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Opening the report for editing failed"), e);
         return;
     }
 
     if (!editForm) editForm = new TEditForm(this);
     editForm->LoadLines(lines);
     if (editForm->exec() != QDialog::Accepted) return;  // closed without OK: nothing is written
+    StopSearches();                                     // the report file is written anew
 
     // The saved edit stays even when the odds cannot be normalised again; the viewer shows the
     // file as it now stands either way, and the first failure is reported once.
@@ -97,7 +149,7 @@ void TMainForm::MenuEditClick() {
     try {
         failure = day_.SaveScratchEdit(file, editForm->EditedLines());
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Saving the edited report failed"), e);
         return;
     }
     try {

@@ -21,6 +21,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
+#include "app/ReportViewer.h"
 #include "intake/DayFile.h"
 #include "intake/RaceDate.h"
 
@@ -71,17 +72,19 @@ void TMainForm::FileMenuOpenDayClick() {
 }
 
 bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
+    StopSearches();  // the day's report files are joined back and cut anew
     try {
         const std::uint16_t dayNumber = day_.OpenDayFile(source);
         RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
+        ShowArchiveOnShow(QString());
         // The old day's report is gone from the folder: the viewer shows the new day's first.
-        MainMemo->clear();
+        viewer->showNote(QString());
         ShowListAndFirstReport();
         return true;
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.
         ShowList();
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Opening the day file failed"), e);
         return false;
     }
 }
@@ -99,7 +102,7 @@ void TMainForm::OfferDayFile(const QString& path) {
     try {
         CheckDayFile(day_.folder(), source);
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Opening the day file failed"), e);
         return;
     }
     const QString question = QStringLiteral("Open the day file\n%1?\n\nIt replaces the day on show (%2).")

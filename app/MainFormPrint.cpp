@@ -67,15 +67,23 @@ void TMainForm::SpinFontDblClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-    if (!day_.AnyChecked()) return;
+    if (!day_.AnyChecked()) {
+        ShowOutcome(QStringLiteral("Nothing is checked: check the reports to print"));
+        return;
+    }
     PrintButton->setEnabled(false);
     try {
+        const std::size_t reports = day_.CheckedFiles().size();
         ProgramTarget printer;
         day_.PrintChecked(printer.target, std::chrono::system_clock::now(), ChosenPaper(),
                           [this] { PrintCounter->setText(QStringLiteral("----")); });
         PrintCounter->setText(QStringLiteral("-OK-"));
+        ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
+                        .arg(reports)
+                        .arg(reports == 1 ? "" : "s")
+                        .arg(QString::fromStdString(day_.jobCounter().text())));
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Printing failed"), e);
     }
     // Enabled after a failure too, so that the user can simply try again.
     PrintButton->setEnabled(true);
@@ -86,8 +94,9 @@ void TMainForm::Quickie() {
     try {
         ProgramTarget printer;
         day_.PrintCurrentView(printer.target);
+        ShowOutcome(QStringLiteral("Printed the current view"));
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Printing the current view failed"), e);
     }
     PrintButton->setEnabled(true);
 }
@@ -113,6 +122,7 @@ void TMainForm::OptionsMenuClick() {
     const int result = dialog.exec();
     dialog.setLimitTarget({});
     if (result != QDialog::Accepted) return;
+    StopSearches();  // the rebuild rewrites report files
 
     OptionsChoice choice;
     for (int i = 0; i < 4; ++i)
@@ -127,7 +137,7 @@ void TMainForm::OptionsMenuClick() {
         if (day_.list().selected >= 0) ShowReportFile(day_.EntryFile(day_.list().selected));
         ReportListBox->setFocus();
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Listing the reports with the new options failed"), e);
     }
 }
 

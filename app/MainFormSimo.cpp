@@ -28,10 +28,13 @@ void TMainForm::PrintSimoClick() {
         printed = day_.PrintSchedule(canvas, ToCp437Lossy(RaceDate->text()), twoUp,
                                      [this] { LoadViewer(day_.folder().path("SimoDump.LST")); });
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("Printing the schedule failed"), e);
         return;
     }
-    if (!printed) return;  // the viewer shows the empty schedule; nothing was printed
+    if (!printed) {
+        ShowOutcome(QStringLiteral("No schedule line belongs to the checked tracks: nothing was printed"));
+        return;
+    }  // the viewer shows the empty schedule; nothing was printed
 
     // Back to what the viewer showed. When that file is gone (or nothing was shown yet) the
     // schedule stays in view: it has printed, and there is nothing to complain about.

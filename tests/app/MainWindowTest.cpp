@@ -329,8 +329,13 @@ private slots:
         QVERIFY(errors_.isEmpty());
         QCOMPARE(window->ReportListBox->count(), 0);
         QCOMPARE(window->ReportListBox->currentRow(), -1);
-        QCOMPARE(window->MainMemo->toPlainText(), ruler());
+        // the ruler stays the first line; below it the viewer tells where the day's file goes
+        const QStringList shown = window->MainMemo->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(shown.first(), ruler());
         QCOMPARE(ruler().size(), 80);
+        QVERIFY2(window->MainMemo->toPlainText().contains(
+                     QString::fromStdString(window->day().folder().path("Data/Morvanta.DAT").string())),
+                 qPrintable(window->MainMemo->toPlainText()));
         QVERIFY(window->day().shownFile().empty());
     }
 
@@ -619,7 +624,7 @@ private slots:
         QCOMPARE(QFile::exists(launcherPath()), launcher);
         // The steps after the failure were skipped.
         QCOMPARE(window->ReportListBox->count(), 0);
-        QCOMPARE(window->MainMemo->toPlainText(), ruler());
+        QCOMPARE(window->MainMemo->toPlainText().split(QLatin1Char('\n')).first(), ruler());
         QVERIFY(!day->exists("E01Aqu1"));
 
         // Closing keeps the report text whole: nothing was cut, so nothing is joined.

@@ -238,7 +238,7 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     day.Save(QStringLiteral("DAY1.TXT"));
 
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.asked, QStringList{"Save File|Save Morvanta.TXT as: "});
+    QCOMPARE(day.asked, QStringList{"Save File|Save the checked reports as: "});
     // The checked reports in list order; the text before the first report belongs to none, and
     // the unlisted B report is not saved.
     const std::string archived =
@@ -360,9 +360,21 @@ void ArchiveWindowTest::namesAskedAgain() {
 
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.asked.size(), asks);
-    const QString box = load ? QStringLiteral("Load File|Load Morvanta.TXT from: ")
-                             : QStringLiteral("Save File|Save Morvanta.TXT as: ");
-    for (const QString& asked : day.asked) QCOMPARE(asked, box);
+    const QString title = load ? QStringLiteral("Load File|") : QStringLiteral("Save File|");
+    const QString prompt =
+        load ? QStringLiteral("Load Morvanta.TXT from: ") : QStringLiteral("Save the checked reports as: ");
+    // The first box asks plainly; each box after a refusal names the refused name and why.
+    for (qsizetype i = 0; i < day.asked.size(); ++i) {
+        const QString& asked = day.asked[i];
+        if (i == 0) {
+            QCOMPARE(asked, title + prompt);
+            continue;
+        }
+        QVERIFY2(asked.startsWith(title + QStringLiteral("\u201C") + answers[i - 1] +
+                                  QStringLiteral("\u201D cannot be an archive name: ")),
+                 qPrintable(asked));
+        QVERIFY2(asked.endsWith(QStringLiteral(".\n\n") + prompt), qPrintable(asked));
+    }
     if (load) {
         QCOMPARE(day.dir.read("Morvanta.TXT"), archive.isEmpty() ? text : saved);
     } else {
