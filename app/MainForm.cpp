@@ -31,6 +31,7 @@
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/FixedFont.h"
+#include "app/UpDown.h"
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
 #include "intake/DataDecoder.h"
@@ -50,28 +51,6 @@ constexpr const char* kBuildText = "1513103610";
 constexpr int kListRowHeight = 18;
 constexpr int kListHeight = 300;
 constexpr int kListNameChars = 15;
-
-// The output-mode spinner is a bare up-down: its position (7 - mode) means nothing to the user,
-// who reads the mode's name beside it, so it shows arrows only. Its text is that name all the
-// same, drawn in no colour, so that a screen reader reads the mode's name as its value.
-class UpDownSpinBox : public QSpinBox {
-public:
-    explicit UpDownSpinBox(QWidget* parent) : QSpinBox(parent) {
-        QPalette unseen = lineEdit()->palette();
-        for (const auto role : {QPalette::Text, QPalette::HighlightedText, QPalette::Highlight})
-            unseen.setColor(role, Qt::transparent);
-        lineEdit()->setPalette(unseen);
-        lineEdit()->setReadOnly(true);
-    }
-
-protected:
-    QString textFromValue(int value) const override {
-        if (value < 0 || value > 7) return QString();
-        return FromCp437(OutputModeNames[static_cast<std::size_t>(7 - value)]).trimmed();
-    }
-    QSize sizeHint() const override { return {QSpinBox::sizeHint().height(), QSpinBox::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
 
 QString ruler() {
     QString text;
@@ -160,10 +139,15 @@ void TMainForm::BuildWindow() {
 
     PrintButton = new QPushButton(QStringLiteral("&PRINT"), central);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    FontSelect = new UpDownSpinBox(central);
+    // The output-mode spinner's position (7 - mode) means nothing to the user, who reads the
+    // mode's name beside it; a screen reader reads that name as its value.
+    FontSelect = new TUpDown(0, 7, 1, 0, central);
     FontSelect->setObjectName(QStringLiteral("FontSelect"));
-    FontSelect->setRange(0, 7);
     FontSelect->setWrapping(true);
+    FontSelect->setSpokenText([](int value) {
+        if (value < 0 || value > 7) return QString();
+        return FromCp437(OutputModeNames[static_cast<std::size_t>(7 - value)]).trimmed();
+    });
     SpinFont = new QLabel(central);
     SpinFont->setObjectName(QStringLiteral("SpinFont"));
     SpinFont->setFont(FixedFont(9, false));

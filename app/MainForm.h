@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include "app/ReportListModel.h"
+#include "app/UpDown.h"
 #include "platform/WorkingFolder.h"
 #include "session/Day.h"
 #include "search/RaceHeaders.h"
@@ -102,7 +103,7 @@ public:
     QPlainTextEdit* MainMemo = nullptr;
     QLabel* RaceDate = nullptr;
     QPushButton* PrintButton = nullptr;
-    QSpinBox* FontSelect = nullptr;  ///< 0..7 wrapping; position 7 - output mode
+    TUpDown* FontSelect = nullptr;  ///< 0..7 wrapping; position 7 - output mode
     QLabel* SpinFont = nullptr;
     QLabel* PrintCounter = nullptr;
     QPushButton* checkALL = nullptr;

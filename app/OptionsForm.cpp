@@ -15,29 +15,9 @@
 #include <QVBoxLayout>
 
 #include "app/FixedFont.h"
+#include "app/UpDown.h"
 
 namespace morvanta {
-namespace {
-
-// An up-down control: arrows only, stepped by mouse, keys or wheel; the panel beside it shows
-// the number. Nothing can be typed, so no half-typed text ever becomes a limit.
-class UpDown : public QSpinBox {
-public:
-    explicit UpDown(QWidget* parent) : QSpinBox(parent) {
-        lineEdit()->setReadOnly(true);
-        // Just wide enough for the arrows.
-        QStyleOptionSpinBox option;
-        initStyleOption(&option);
-        const QRect arrows = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
-        setFixedWidth(arrows.width() + 2 * style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this) + 4);
-    }
-
-protected:
-    QString textFromValue(int) const override { return {}; }
-    int valueFromText(const QString&) const override { return value(); }
-};
-
-}  // namespace
 
 TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Options"));
@@ -69,10 +49,8 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     emaxpanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     emaxpanel->setAlignment(Qt::AlignCenter);
     emaxpanel->setMinimumWidth(36);
-    emaxupdown = new UpDown(this);
+    emaxupdown = new TUpDown(1, 14, 1, 7, this);
     emaxupdown->setObjectName(QStringLiteral("emaxupdown"));
-    emaxupdown->setRange(1, 14);
-    emaxupdown->setWrapping(false);
     connect(emaxupdown, &QSpinBox::valueChanged, this, &TOptionsForm::emaxupdownClick);
 
     CheckAllTracks = new QPushButton(QStringLiteral("Chec&k All"), this);

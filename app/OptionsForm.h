@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include "app/UpDown.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -32,7 +34,7 @@ public:
     QListWidget* ReportOptions = nullptr;  ///< the report types A, X, E, B
     QLabel* emaxlabel = nullptr;
     QLabel* emaxpanel = nullptr;
-    QSpinBox* emaxupdown = nullptr;  ///< 1..14, no wrap-around
+    TUpDown* emaxupdown = nullptr;  ///< 1..14, no wrap-around
     QPushButton* CheckAllTracks = nullptr;
     QPushButton* ClearAllTracks = nullptr;
     QPushButton* OptionsOk = nullptr;

@@ -3,7 +3,6 @@
 #include "app/SimoForm.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,86 +10,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionFocusRect>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/MainForm.h"
 
 namespace morvanta {
-
-// ---- UpDownSpinner -----------------------------------------------------------------------------
-
-namespace {
-
-/// Draws a focus frame around the spinner, which has no text cursor to show it holds the keys.
-class FocusFrame : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->hasFocus()) {
-                QPainter painter(widget);
-                QStyleOptionFocusRect option;
-                option.initFrom(widget);
-                widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget);
-            }
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-UpDownSpinner::UpDownSpinner(int minimum, int maximum, int increment, int position, QWidget* parent)
-    : QWidget(parent),
-      minimum_(minimum),
-      maximum_(std::max(minimum, maximum)),
-      increment_(std::max(1, increment)),
-      position_(std::clamp(position, minimum_, maximum_)),
-      up_(new QToolButton(this)),
-      down_(new QToolButton(this)) {
-    setFocusPolicy(Qt::StrongFocus);
-    installEventFilter(new FocusFrame(this));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    for (auto [button, arrow, name, steps] :
-         {std::tuple{up_, Qt::UpArrow, "Up", 1}, std::tuple{down_, Qt::DownArrow, "Down", -1}}) {
-        button->setArrowType(arrow);
-        button->setAccessibleName(QString::fromLatin1(name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-        button->setFixedSize(22, 16);
-        connect(button, &QToolButton::clicked, this, [this, steps = steps] {
-            setFocus(Qt::MouseFocusReason);
-            stepBy(steps);
-        });
-        layout->addWidget(button);
-    }
-}
-
-void UpDownSpinner::setPosition(int position) { position_ = std::clamp(position, minimum_, maximum_); }
-
-void UpDownSpinner::stepBy(int steps) {
-    const int next = std::clamp(position_ + steps * increment_, minimum_, maximum_);
-    if (next == position_) return;
-    position_ = next;
-    emit stepped();
-}
-
-void UpDownSpinner::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Right: stepBy(1); break;
-    case Qt::Key_Down:
-    case Qt::Key_Left: stepBy(-1); break;
-    default: QWidget::keyPressEvent(event);
-    }
-}
 
 // ---- TSimoOpts ---------------------------------------------------------------------------------
 
@@ -112,8 +37,8 @@ void TSimoOpts::BuildWindow() {
 
     OPTIMUMlabel = new QLabel(QStringLiteral("OPTIMUM lines per page"), this);
     MAXIMUMlabel = new QLabel(QStringLiteral("MAXIMUM lines per page"), this);
-    OptimumLines = new UpDownSpinner(32, 64, 4, 32, this);
-    MaximumLines = new UpDownSpinner(32, 64, 4, 64, this);
+    OptimumLines = new TUpDown(32, 64, 4, 32, this);
+    MaximumLines = new TUpDown(32, 64, 4, 64, this);
     OptimumPanel = new QLabel(QStringLiteral("32"), this);
     MaximumPanel = new QLabel(QStringLiteral("64"), this);
     x2 = new QCheckBox(QStringLiteral("Use 2-up format if it fits on a single page"), this);
@@ -156,8 +81,8 @@ void TSimoOpts::BuildWindow() {
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
 
-    connect(OptimumLines, &UpDownSpinner::stepped, this, &TSimoOpts::OptimumLinesClick);
-    connect(MaximumLines, &UpDownSpinner::stepped, this, &TSimoOpts::MaximumLinesClick);
+    connect(OptimumLines, &QSpinBox::valueChanged, this, &TSimoOpts::OptimumLinesClick);
+    connect(MaximumLines, &QSpinBox::valueChanged, this, &TSimoOpts::MaximumLinesClick);
     connect(x2, &QCheckBox::toggled, this, &TSimoOpts::x2Click);
     connect(OK, &QPushButton::clicked, this, &TSimoOpts::OKClick);
 }
@@ -182,12 +107,12 @@ void TSimoOpts::ShowWorking() {
 }
 
 void TSimoOpts::OptimumLinesClick() {
-    model_.setOptimum(static_cast<std::uint16_t>(OptimumLines->position()));
+    model_.setOptimum(static_cast<std::uint16_t>(OptimumLines->value()));
     ShowWorking();
 }
 
 void TSimoOpts::MaximumLinesClick() {
-    model_.setMaximum(static_cast<std::uint16_t>(MaximumLines->position()));
+    model_.setMaximum(static_cast<std::uint16_t>(MaximumLines->value()));
     ShowWorking();
 }
 

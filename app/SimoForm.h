@@ -8,51 +8,14 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "app/UpDown.h"
 #include "schedule/Schedule.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace morvanta {
-
-/// An up-down spinner with no text of its own: two arrow buttons stepping a position between a
-/// minimum and a maximum by an increment, without wrapping. The panel beside it shows the value.
-class UpDownSpinner : public QWidget {
-    Q_OBJECT
-
-public:
-    UpDownSpinner(int minimum, int maximum, int increment, int position, QWidget* parent = nullptr);
-
-    int position() const { return position_; }
-    /// Sets the position (kept within the range) without raising stepped().
-    void setPosition(int position);
-    int minimum() const { return minimum_; }
-    int maximum() const { return maximum_; }
-    int increment() const { return increment_; }
-
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
-
-    /// One step by the user: +1 up, -1 down. Raises stepped() when the position moved.
-    void stepBy(int steps);
-
-signals:
-    /// The user stepped the spinner to a new position.
-    void stepped();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    int minimum_;
-    int maximum_;
-    int increment_;
-    int position_;
-    QToolButton* up_;
-    QToolButton* down_;
-};
 
 class TSimoOpts : public QDialog {
     Q_OBJECT
@@ -79,8 +42,8 @@ public:
     // ---- controls, by their role names ---------------------------------------------------------
     QLabel* OPTIMUMlabel = nullptr;
     QLabel* MAXIMUMlabel = nullptr;
-    UpDownSpinner* OptimumLines = nullptr;
-    UpDownSpinner* MaximumLines = nullptr;
+    TUpDown* OptimumLines = nullptr;
+    TUpDown* MaximumLines = nullptr;
     QLabel* OptimumPanel = nullptr;
     QLabel* MaximumPanel = nullptr;
     QCheckBox* x2 = nullptr;

@@ -30,6 +30,7 @@
 #include "tests/support/TempWorkingFolder.h"
 
 using namespace morvanta;
+using morvanta::TUpDown;
 using morvanta::test::TempWorkingFolder;
 
 namespace {
@@ -292,13 +293,14 @@ void SimoWindowTest::spinnerCoupling() {
     QCOMPARE(dialog.MaximumPanel->text(), QString::number(maximum));
 
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        UpDownSpinner* spinner = step[0] == QLatin1Char('o') ? dialog.OptimumLines : dialog.MaximumLines;
-        QTest::mouseClick(step[1] == QLatin1Char('+') ? spinner->upButton() : spinner->downButton(), Qt::LeftButton);
+        TUpDown* spinner = step[0] == QLatin1Char('o') ? dialog.OptimumLines : dialog.MaximumLines;
+        QTest::mouseClick(spinner, Qt::LeftButton, {},
+                          (step[1] == QLatin1Char('+') ? spinner->upArrow() : spinner->downArrow()).center());
         // Both panels show what OK would store, and the spinners stand where the panels say.
         QCOMPARE(dialog.OptimumPanel->text(), QString::number(dialog.working().optimum));
         QCOMPARE(dialog.MaximumPanel->text(), QString::number(dialog.working().maximum));
-        QCOMPARE(dialog.OptimumLines->position(), int{dialog.working().optimum});
-        QCOMPARE(dialog.MaximumLines->position(), int{dialog.working().maximum});
+        QCOMPARE(dialog.OptimumLines->value(), int{dialog.working().optimum});
+        QCOMPARE(dialog.MaximumLines->value(), int{dialog.working().maximum});
         QVERIFY(dialog.working().optimum <= dialog.working().maximum);
     }
     QCOMPARE(int{dialog.working().optimum}, wantOptimum);
@@ -325,7 +327,8 @@ void SimoWindowTest::closeBoxStoresNothing() {
     };
     QTimer::singleShot(0, dialog, [&] {
         look();
-        for (int i = 0; i < 4; ++i) QTest::mouseClick(dialog->OptimumLines->upButton(), Qt::LeftButton);
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(dialog->OptimumLines, Qt::LeftButton, {}, dialog->OptimumLines->upArrow().center());
         dialog->x2->click();
         look();
         dialog->close();  // the close box
