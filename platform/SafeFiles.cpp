@@ -149,13 +149,15 @@ void NewFile::commit(bool removeOldFirst) {
 
 int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
     const bool own = origin == ReadOrigin::Own;
-    // Looked at before the open, so that no device is ever opened; checked again after it,
-    // since the entry may have changed in between.
-    struct stat before {};
-    if ((own ? ::lstat(path.c_str(), &before) : ::stat(path.c_str(), &before)) != 0)
-        throw IoError::fromErrno("open", show(path));
-    if (const std::string kind = kindOf(before.st_mode); !kind.empty())
-        throw IoError("open", show(path), kind + " stands at that name, not a file");
+    // An outside file may be a link to anything: what it points to is looked at first, so that
+    // no device is ever opened. The program's own file is opened without following a link, and
+    // only someone who may make devices could put one there; either is checked after the open.
+    if (!own) {
+        struct stat before {};
+        if (::stat(path.c_str(), &before) != 0) throw IoError::fromErrno("open", show(path));
+        if (const std::string kind = kindOf(before.st_mode); !kind.empty())
+            throw IoError("open", show(path), kind + " stands at that name, not a file");
+    }
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
@@ -176,8 +178,6 @@ int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
 }
 
 int openOwnFileForWriting(const std::filesystem::path& path) {
-    struct stat before {};
-    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return -1;
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
