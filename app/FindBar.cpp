@@ -42,7 +42,7 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     nextButton->setArrowType(Qt::DownArrow);
     nextButton->setToolTip(QStringLiteral("Next match (F3)"));
     nextButton->setAccessibleName(QStringLiteral("Next match"));
-    matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    matchCase = new QCheckBox(QStringLiteral("Matc&h case"), this);
     matchCase->setObjectName(QStringLiteral("FindMatchCase"));
     watchButton = new QPushButton(QStringLiteral("&Watch"), this);
     watchButton->setObjectName(QStringLiteral("FindWatch"));

@@ -120,6 +120,9 @@ void TMainForm::BuildReadingParts() {
     N1->setTitle(QStringLiteral("&?"));
     test1->setText(QStringLiteral("PRINT &Current View  Only"));
 
+    // Read-only, yet the keyboard moves a cursor in the viewer: Ctrl+Home, Ctrl+End, the arrows.
+    viewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
     ReportListBox->setAccessibleName(QStringLiteral("Report list"));
     viewer->setAccessibleName(QStringLiteral("Report viewer"));
     FontSelect->setAccessibleName(QStringLiteral("Output mode"));

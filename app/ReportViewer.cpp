@@ -132,6 +132,10 @@ void TReportViewer::goToLine(std::size_t line) {
     emit placeChanged();
 }
 
+std::size_t TReportViewer::topLine() const {
+    return static_cast<std::size_t>(std::max(0, firstVisibleBlock().blockNumber()));
+}
+
 std::size_t TReportViewer::shownLine() const {
     const QRect cursor = cursorRect();
     if (viewport()->rect().contains(cursor.center())) return static_cast<std::size_t>(textCursor().blockNumber());

@@ -42,6 +42,8 @@ public:
     void goToMatch(std::size_t line, std::size_t column, std::size_t length);
     /// Puts `line` at the top of the view, the cursor on it.
     void goToLine(std::size_t line);
+    /// The line at the top of the view.
+    std::size_t topLine() const;
     /// The line the status bar names: the cursor's when it is in view, else the top line.
     std::size_t shownLine() const;
 

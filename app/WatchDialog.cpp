@@ -64,6 +64,8 @@ bool TWatchNames::add(const QString& name, QString* why) {
         reason = QStringLiteral("it holds a character the reports cannot hold");
     else if (name.trimmed().isEmpty())
         reason = QStringLiteral("it is blank");
+    else if (bytes->find_first_of("\r\n") != std::string::npos)
+        reason = QStringLiteral("it runs over more than one line");
     else if (list_.contains(*bytes))
         reason = QStringLiteral("it is on the list already");
     else if (list_.names().size() >= WatchList::kMaxNames)

@@ -1,0 +1,472 @@
+// SPDX-License-Identifier: MIT
+// Reading the day in the main window, on the generated typical day: the find bar (next,
+// previous, wrap, case), Find in All Reports with its hit list and the jump, Go to Race and the
+// status bar, the watch list across a restart, the keyboard paths, the messages in plain words,
+// the remembered geometry and zoom, and the accessible names.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "app/EditForm.h"
+#include "app/ErrorBox.h"
+#include "app/FindAllDialog.h"
+#include "app/FindBar.h"
+#include "app/GoToRace.h"
+#include "app/MainForm.h"
+#include "app/PrinterXForm.h"
+#include "app/ReportViewer.h"
+#include "app/Settings.h"
+#include "app/WatchDialog.h"
+#include "resources/EmbeddedTexts.h"
+#include "search/RaceHeaders.h"
+#include "search/TextSearch.h"
+#include "tests/support/PrivateSession.h"
+#include "tests/support/TempWorkingFolder.h"
+
+using namespace morvanta;
+using morvanta::test::TempWorkingFolder;
+
+namespace {
+
+// The viewer's selection as bytes of the report, and the line it is on.
+QString selected(const TMainForm& w) { return w.viewer->textCursor().selectedText(); }
+int selectedLine(const TMainForm& w) { return w.viewer->textCursor().block().blockNumber(); }
+
+// The mnemonic letter of a caption ("Chec&k ALL" gives "k"), empty for none.
+QString mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.mid(i + 1, 1).toLower();
+    }
+    return QString();
+}
+
+}  // namespace
+
+class FindWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList errors_;
+    QStringList notices_;
+    QStringList questions_;
+    bool answer_ = true;
+
+    std::unique_ptr<TempWorkingFolder> typicalDay() {
+        auto day = std::make_unique<TempWorkingFolder>();
+        const QString data = QString::fromStdString((day->root() / "Data/Morvanta.DAT").string());
+        if (QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL), {QStringLiteral("--typical"), data}) != 0)
+            qFatal("make_sample_day failed");
+        return day;
+    }
+
+    std::unique_ptr<TMainForm> open(const TempWorkingFolder& day) {
+        auto window = std::make_unique<TMainForm>(day.folder());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window.get());
+        return window;
+    }
+
+    // Closes the window as the user does, so that it saves what it remembers.
+    static void closeWindow(std::unique_ptr<TMainForm>& window) {
+        QVERIFY(window->close());
+        window.reset();
+    }
+
+private slots:
+    void init() {
+        errors_.clear();
+        notices_.clear();
+        questions_.clear();
+        answer_ = true;
+        SetErrorBoxHook([this](const QString& message) { errors_ << message; });
+        SetNoticeBoxHook([this](const QString& message) { notices_ << message; });
+        SetConfirmHook([this](const QString& question) {
+            questions_ << question;
+            return answer_;
+        });
+        QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta")).clear();
+    }
+
+    void cleanup() {
+        SetErrorBoxHook({});
+        SetNoticeBoxHook({});
+        SetConfirmHook({});
+    }
+
+    // Ctrl+F opens the bar; the text is found as it is typed, without regard to case; F3 and
+    // Shift+F3 step through every match and wrap round with a note; Escape closes the bar.
+    void findNextPreviousAndWrap() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QVERIFY(w->viewer->showsReport());
+        TextScan scan(w->viewer->reportText());
+        std::vector<TextMatch> expected;
+        scan.find(Needle("race"), expected);
+        QVERIFY(expected.size() >= 3);
+
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar->isVisible());
+        QVERIFY(w->findBar->textEdit->hasFocus());
+        QTest::keyClicks(w->findBar->textEdit, QStringLiteral("RACE"));
+        QCOMPARE(w->findBar->matchCount(), expected.size());
+        QCOMPARE(selected(*w).toLower(), QStringLiteral("race"));
+        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
+        QCOMPARE(selectedLine(*w), int(expected[0].line));
+        QCOMPARE(w->viewer->extraSelections().size(), qsizetype(expected.size()));  // every match highlighted
+
+        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3);
+        QCOMPARE(w->findBar->currentMatch(), std::size_t{1});
+        QCOMPARE(selectedLine(*w), int(expected[1].line));
+        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
+        QVERIFY(!w->findBar->note->text().contains(QStringLiteral("Passed")));
+        // before the first: wraps to the last, with a note
+        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(w->findBar->currentMatch(), expected.size() - 1);
+        QVERIFY2(w->findBar->note->text().contains(QStringLiteral("Passed the start")),
+                 qPrintable(w->findBar->note->text()));
+        QCOMPARE(selectedLine(*w), int(expected.back().line));
+        // after the last: wraps to the first
+        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3);
+        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
+        QVERIFY(w->findBar->note->text().contains(QStringLiteral("Passed the end")));
+
+        // the case must match when asked
+        w->findBar->matchCase->setChecked(true);
+        QCOMPARE(w->findBar->matchCount(), std::size_t{0});
+        QVERIFY(w->findBar->note->text().contains(QStringLiteral("Not found")));
+        // a character no report can hold finds nothing, and says so
+        w->findBar->matchCase->setChecked(false);
+        w->findBar->textEdit->clear();
+        w->findBar->textEdit->insert(QStringLiteral("\u20AC"));  // as typed
+        QCOMPARE(w->findBar->matchCount(), std::size_t{0});
+        QVERIFY(w->findBar->note->text().contains(QStringLiteral("character")));
+
+        QTest::keyClick(w->findBar->textEdit, Qt::Key_Escape);
+        QVERIFY(!w->findBar->isVisible());
+        QVERIFY(w->viewer->extraSelections().isEmpty());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // Every report of the day is searched, the unlisted ones too; a hit reads "report · Race n ·
+    // line n: text", and Enter on it shows that report at the line with the match selected.
+    void findInAllReportsAndJump() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(w->findAll && w->findAll->isVisible());
+        TFindAllDialog& dialog = *w->findAll;
+        // the changes reports are never listed, and only they tell of scratches
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("SCRATCHED"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 5000);
+        QVERIFY(dialog.summary->text().contains(QStringLiteral("hits in")));
+        for (int i = 0; i < dialog.results->count(); ++i) {
+            const QString text = dialog.results->item(i)->text();
+            QVERIFY2(text.startsWith(QStringLiteral("C01")) && text.contains(QStringLiteral(" \u00B7 line ")) &&
+                         text.contains(QStringLiteral("scratched")),
+                     qPrintable(text));
+        }
+        const QString first = dialog.results->item(0)->text();
+        const QString report = first.section(QStringLiteral(" \u00B7 "), 0, 0);
+        const int line = first.section(QStringLiteral("line "), 1).section(QLatin1Char(':'), 0, 0).toInt();
+
+        dialog.results->setCurrentRow(0);
+        dialog.results->setFocus();
+        QTest::keyClick(dialog.results, Qt::Key_Return);
+        QTRY_COMPARE(QString::fromStdString(w->day().shownFile().filename().string()), report);
+        QCOMPARE(selected(*w), QStringLiteral("scratched"));
+        QCOMPARE(selectedLine(*w) + 1, line);
+        QVERIFY(w->findBar->isVisible());  // F3 goes on from there
+        QVERIFY2(w->PlaceLabel->text().startsWith(report + QStringLiteral(" \u2014 ")),
+                 qPrintable(w->PlaceLabel->text()));
+
+        // typing on stops the search and starts the next; text nowhere gives a plain note
+        dialog.textEdit->clear();
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("zzqzzq"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.summary->text().contains(QStringLiteral("is in none of")), 5000);
+        QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // A report deleted since the list was made is named, the others searched all the same.
+    void findInAllReportsPassesOverAGoneReport() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        const std::vector<SearchTarget> targets = w->day().SearchTargets();
+        std::filesystem::remove(targets.back().path);
+        w->FindAllClick();
+        w->findAll->textEdit->setText(QStringLiteral("Race"));
+        w->findAll->searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findAll->searching() && w->findAll->results->count() > 0, 5000);
+        QVERIFY2(w->findAll->summary->text().contains(QStringLiteral("could not be read")) &&
+                     w->findAll->summary->text().contains(QString::fromStdString(targets.back().report)),
+                 qPrintable(w->findAll->summary->text()));
+    }
+
+    // Ctrl+G lists the races of the report on show; choosing one puts its header line at the
+    // top, and the status bar names the report, the race and the line.
+    void goToRaceAndTheStatusBar() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        const std::vector<RaceHeader> races = FindRaceHeaders(w->viewer->reportText());
+        QVERIFY(races.size() >= 3);
+        QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(w->goToRace && w->goToRace->isVisible());
+        QCOMPARE(w->goToRace->list->count(), int(races.size()));
+        QCOMPARE(w->goToRace->list->item(2)->text(),
+                 QStringLiteral("Race %1 \u2014 line %2").arg(races[2].race).arg(races[2].line + 1));
+        w->goToRace->list->setCurrentRow(2);
+        QTest::keyClick(w->goToRace->list, Qt::Key_Return);
+        QVERIFY(!w->goToRace->isVisible());
+        QCOMPARE(w->viewer->topLine(), races[2].line);
+        const QString report = QString::fromStdString(w->day().shownFile().filename().string());
+        QCOMPARE(w->PlaceLabel->text(),
+                 QStringLiteral("%1 \u2014 Race %2 \u2014 line %3 of %4")
+                     .arg(report)
+                     .arg(races[2].race)
+                     .arg(races[2].line + 1)
+                     .arg(QLocale(QLocale::English).toString(qulonglong(w->viewer->lineCount()))));
+        // a help text has no races: Go to Race says so in the status bar
+        w->WTFClickA();
+        w->GoToRaceClick();
+        QVERIFY(!w->goToRace->isVisible());
+        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("no race")));
+    }
+
+    // A name added from the find bar is marked in the viewer and kept: after a restart it is
+    // still marked, and "Watched Today" lists the reports and races it appears in.
+    void watchListAcrossARestart() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        // a horse of the first report on show, as the generated day spells it
+        const std::string horse = "Silver Tide";
+        QVERIFY(w->viewer->reportText().find(horse) != std::string::npos);
+        QVERIFY(!horse.empty());
+        w->findBar->open(QString::fromStdString(horse));
+        w->findBar->watchButton->click();
+        QVERIFY2(w->statusBar()->currentMessage().startsWith(QStringLiteral("Watching")),
+                 qPrintable(w->statusBar()->currentMessage()));
+        QVERIFY(w->viewer->extraSelections().size() > 0);
+        closeWindow(w);
+        QVERIFY(errors_.isEmpty());
+
+        auto again = open(*day);
+        QCOMPARE(again->watchNames->names(), QStringList{QString::fromStdString(horse)});
+        bool marked = false;
+        for (const QTextEdit::ExtraSelection& mark : again->viewer->extraSelections())
+            marked = marked || mark.cursor.selectedText() == QString::fromStdString(horse);
+        QVERIFY(marked);
+
+        again->WatchClick();
+        TWatchDialog& watch = *again->watchDialog;
+        QTRY_VERIFY_WITH_TIMEOUT(watch.note->text().contains(QStringLiteral("appear in today")), 5000);
+        QTreeWidgetItem* name = watch.tree->topLevelItem(0);
+        QVERIFY(name && name->childCount() > 0);
+        QVERIFY2(name->child(0)->text(0).contains(QStringLiteral(" \u00B7 Race")), qPrintable(name->child(0)->text(0)));
+        // a double click on a report shows it at the name
+        emit watch.tree->itemActivated(name->child(0), 0);
+        QCOMPARE(selected(*again).toLower(), QString::fromStdString(horse).toLower());
+        // removed, the name is no longer marked
+        watch.tree->setCurrentItem(name);
+        for (QPushButton* button : watch.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&Remove")) button->click();
+        QVERIFY(again->watchNames->names().isEmpty());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // F6 and Shift+F6, Ctrl+End and Ctrl+Home in the viewer, the mode label opens the dialog of
+    // its mode with Enter, mnemonics that do not clash, the white square out of the Tab chain.
+    void keyboardPaths() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        auto* printerX = new TPrinterXForm(w.get());
+        w->attachDialogs(nullptr, nullptr, printerX, nullptr);
+        w->ReportListBox->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        QVERIFY(w->viewer->hasFocus());
+        QTest::keyClick(w->viewer, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->viewer->textCursor().blockNumber(), w->viewer->document()->blockCount() - 1);
+        QTest::keyClick(w->viewer, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(w->viewer->textCursor().blockNumber(), 0);
+        QTest::keyClick(w->viewer, Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(w->ReportListBox->hasFocus());
+
+        // the mode label: a PCL mode opens the PCL printer options
+        w->FontSelect->setValue(7 - 4);
+        QCOMPARE(w->SpinFont->focusPolicy(), Qt::StrongFocus);
+        w->SpinFont->setFocus();
+        QString opened;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                       : modal->objectName();
+                modal->close();
+            }
+        });
+        QTest::keyClick(w->SpinFont, Qt::Key_Return);
+        QCOMPARE(opened, QStringLiteral("morvanta::TPrinterXForm"));
+
+        // the white square is for the mouse only
+        QCOMPARE(w->ListBox1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!w->ListBox1->toolTip().isEmpty());
+
+        // mnemonics of the menu bar and the window's buttons, none twice
+        QStringList seen;
+        QStringList texts;
+        for (const QAction* action : w->menuBar()->actions()) texts << action->text();
+        for (const QPushButton* button : w->findChildren<QPushButton*>())
+            if (button->isVisible()) texts << button->text();
+        for (const QString& text : texts) {
+            const QString letter = mnemonic(text);
+            if (letter.isEmpty()) continue;
+            QVERIFY2(!seen.contains(letter), qPrintable(text + QStringLiteral(" clashes")));
+            seen << letter;
+        }
+        QVERIFY(seen.contains(QStringLiteral("?")));
+        QVERIFY(seen.contains(QStringLiteral("c")));  // PRINT &Current View  Only
+    }
+
+    // The scratch editor's OK answers Return when it has the focus; Escape is still refused.
+    void editorOkTakesReturn() {
+        TEditForm editor;
+        editor.LoadLines({"a line"});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(editor.isVisible());
+        editor.EditOK->setFocus();
+        QTest::keyClick(editor.EditOK, Qt::Key_Return);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+    }
+
+    // Outcomes in the status bar, questions before a replace, the archive on show named, notices
+    // apart from errors.
+    void messagesInPlainWords() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        QStringList answers;
+        w->setTextAsker([&](const QString&, const QString&) -> std::optional<QString> {
+            if (answers.isEmpty()) return std::nullopt;
+            return answers.takeFirst();
+        });
+
+        w->ClearAllClick();
+        w->PrintButtonClick();
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Nothing is checked: check the reports to print"));
+
+        w->CheckAllClick();
+        const int reports = int(w->day().CheckedFiles().size());
+        answers = {QStringLiteral("DAY1.TXT")};
+        w->SaveButtonClick();
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Saved %1 reports to Archive/DAY1.TXT").arg(reports));
+        QVERIFY(questions_.isEmpty());
+        const std::string saved = day->read("Archive/DAY1.TXT");
+
+        // saving again over it asks first; No keeps the file
+        w->ClearAllClick();
+        answer_ = false;
+        answers = {QStringLiteral("day1.txt")};
+        w->SaveButtonClick();
+        QCOMPARE(questions_.size(), 1);
+        QVERIFY2(questions_[0].contains(QStringLiteral("exists already")), qPrintable(questions_[0]));
+        QCOMPARE(day->read("Archive/DAY1.TXT"), saved);
+        QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Nothing saved")));
+
+        // after a load, the race date label and the title name the archive
+        const QString date = w->RaceDate->text();
+        answers = {QStringLiteral("DAY1.TXT")};
+        w->LoadButtonClick();
+        QCOMPARE(w->RaceDate->text(), QStringLiteral("Archive DAY1.TXT"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("archive DAY1.TXT")));
+        QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Loaded the archive")));
+        answers = {QStringLiteral("NOSUCH")};
+        w->LoadButtonClick();
+        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("There is no archive NOSUCH")));
+        QVERIFY(!date.isEmpty());
+
+        // a notice is no error
+        w->ReportListBox->setCurrentRow(-1);
+        w->MenuEditClick();
+        QCOMPARE(notices_.size(), 1);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // Geometry, zoom and the last find text survive a restart.
+    void rememberedStateAcrossARestart() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        w->resize(900, 640);
+        w->move(30, 40);
+        QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(w->viewer->zoom(), 2);
+        QCOMPARE(w->viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
+        w->findBar->open(QStringLiteral("Okafor"));
+        const QSize size = w->size();
+        closeWindow(w);
+
+        auto again = open(*day);
+        QCOMPARE(again->size(), size);
+        QCOMPARE(again->viewer->zoom(), 2);
+        QCOMPARE(again->viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
+        again->FindClick();
+        QCOMPARE(again->findBar->textEdit->text(), QStringLiteral("Okafor"));
+        QTest::keyClick(again.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(again->viewer->zoom(), 0);
+        // nothing of it in the options file
+        QVERIFY(day->read("Exec/Morvanta.OPT").find("Okafor") == std::string::npos);
+    }
+
+    // The list, the viewer, the mode spinner (its value the mode's name), the find bar and the
+    // results list have names a screen reader reads.
+    void accessibleNames() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        QCOMPARE(w->ReportListBox->accessibleName(), QStringLiteral("Report list"));
+        QCOMPARE(w->viewer->accessibleName(), QStringLiteral("Report viewer"));
+        QCOMPARE(w->FontSelect->accessibleName(), QStringLiteral("Output mode"));
+        QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(w->FontSelect);
+        QVERIFY(spinner);
+        QCOMPARE(spinner->text(QAccessible::Value), w->SpinFont->text().trimmed());
+        QVERIFY(!w->findBar->accessibleName().isEmpty());
+        QVERIFY(!w->findBar->textEdit->accessibleName().isEmpty());
+        w->FindAllClick();
+        QCOMPARE(w->findAll->results->accessibleName(), QStringLiteral("Search results"));
+    }
+};
+
+int main(int argc, char** argv) {
+    morvanta::test::PrivateSession session;
+    QApplication app(argc, argv);
+    morvanta::InitEmbeddedTexts();
+    FindWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "FindWindowTest.moc"
