@@ -20,6 +20,7 @@
 #include "app/Splash.h"
 #include "intake/DayFile.h"
 #include "platform/Environment.h"
+#include "platform/SafeFiles.h"
 #include "platform/WorkingFolder.h"
 #include "platform/qt/DayFileHandOver.h"
 #include "platform/qt/InstanceGuard.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The folder is this copy's alone now: what a copy killed in the middle of a replace left
+    // behind goes, before it piles up.
+    for (const char* sub : {"", "Data", "Exec", "Help", "Archive"})
+        morvanta::RemoveAbandonedTemporaries(*sub ? folder.path(sub) : folder.root());
 
     // Installed before the start-up runs: a termination signal that comes while the day is
     // being cut waits in the pipe, and the close handler answers it once the window exists,

@@ -2,6 +2,8 @@
 #include "platform/SafeFiles.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <string_view>
 #include <fcntl.h>
 #include <random>
 #include <sys/random.h>
@@ -51,9 +53,36 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + "." + randomLetters() + ".partial");
 }
 
+constexpr std::string_view kTemporarySuffix = ".partial";
+
+// ".NAME.xxxxxxxx.partial", as temporaryBeside() makes it.
+bool isTemporaryName(std::string_view name) {
+    const std::size_t tail = 1 + kRandomLength + kTemporarySuffix.size();
+    if (name.size() < 2 + tail || name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
+    const std::string_view letters = name.substr(name.size() - tail + 1, kRandomLength);
+    if (name[name.size() - tail] != '.') return false;
+    for (const char c : letters)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
+
+std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        const std::filesystem::path path = folder / entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string describeEntry(const std::filesystem::path& path) {
     struct stat st {};

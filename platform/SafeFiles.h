@@ -74,6 +74,12 @@ int openOwnFileForWriting(const std::filesystem::path& path);
 /// itself is linked (a symbolic link stays one). Throws IoError; nothing is left then.
 void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target);
 
+/// Removes from `folder` the temporary files of replaces that never finished (a copy of the
+/// program killed while writing): hidden entries named as NewFile names them. Only for a
+/// folder no other copy writes to, that is while holding the working folder's lock. Returns how
+/// many went; an entry that cannot be removed is left.
+std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder);
+
 /// "a folder", "a symbolic link", "a named pipe", "a device", "a socket" for what stands at
 /// `path` (not following a link), or an empty text for a regular file or nothing.
 std::string describeEntry(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 // The text-line rules every file of the system is read and written by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/IoError.h"
@@ -84,6 +85,28 @@ TEST(NewFile, ReplaceWritesUnderAnUnpredictableHiddenName) {
     EXPECT_EQ(names.size(), 3u);
     for (const auto& n : names) EXPECT_EQ(n.rfind(".keep.txt.", 0), 0u) << n;
     EXPECT_FALSE(wf.exists("keep.txt"));
+}
+
+// What a replace killed half-way leaves is recognised by its name and removed; nothing else is.
+TEST(NewFile, AbandonedTemporariesAreRemovedAndNothingElse) {
+    test::TempWorkingFolder wf;
+    const std::vector<std::string> keep = {".hidden", ".Morvanta.TXT.partial", ".X.ABCDEFGH.partial", "A01Aqu",
+                                           ".X.abc.partial"};
+    for (const auto& name : keep) wf.write(name, "keep");
+    std::filesystem::create_directory(wf / ".D.abcdefgh.partial");
+    {
+        // Unfinished, as a copy killed now would leave it.
+        NewFile file(wf / "Morvanta.TXT", NewFile::Mode::Replace);
+        EXPECT_EQ(RemoveAbandonedTemporaries(wf.root()), 1u);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(wf.root())) {
+        const std::string name = e.path().filename().string();
+        if (name == "Data" || name == "Exec" || name == "Help" || name == "Archive" || name == ".D.abcdefgh.partial")
+            continue;
+        EXPECT_NE(std::find(keep.begin(), keep.end(), name), keep.end()) << name << " was left";
+    }
+    for (const auto& name : keep) EXPECT_TRUE(wf.exists(name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(wf / ".D.abcdefgh.partial"));
 }
 
 // Create makes the file at its own name, replacing an old one; unfinished, it is removed.
