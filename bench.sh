@@ -104,7 +104,7 @@ for n in "${growth_sizes[@]}"; do
   make_day "growth$n" --reports "$n"
   make_print_day "print$n" --reports "$n"
 done
-make_print_day print40 --reports 40   # the smallest print file, about 1 MB
+make_print_day print60 --reports 60   # the smallest print file, about 1 MB
 T=$(folder typical) L=$(folder large) PT=$(folder print-typical) PL=$(folder print-large)
 growth_folder() { (( $1 == 1000 )) && folder large || folder "growth$1"; }
 print_folder() { (( $1 == 1000 )) && folder print-large || folder "print$1"; }
@@ -143,7 +143,7 @@ bash "$work/after_close.sh" "$L"
 # ---- printing ---------------------------------------------------------------------------------
 
 echo "Timing PrintPCL against cat at every size..."
-for n in 40 "${growth_sizes[@]}"; do
+for n in 60 "${growth_sizes[@]}"; do
   f=$(print_folder "$n")
   out=$(pairs "rm -f $f/Morvanta.PCL" "$B/bench/bench_print_driver pcl $f" \
               "rm -f $work/copy.prn" "cat $f/Morvanta.PRN > $work/copy.prn")
@@ -201,10 +201,10 @@ row "start-up to first report, large day" ms below 1 "peer: tr | csplit at the m
 
 # Peak memory: the large day against the typical one, in pairs; the noise band is the wider
 # spread of the two days' own runs in this same measurement.
-memory_row() {  # NAME PAIRS_OUTPUT...
+memory_row() {  # NAME PAIRS_OUTPUT... [PEER_NAME]
   local name=$1; shift
   local -a v=("$@")
-  row "$name" KB at_most_plus "$(( 3 * largest_file / 1024 ))" "typical day" \
+  row "$name" KB at_most_plus "$(( 3 * largest_file / 1024 ))" "${v[9]:-typical day}" \
       "${v[5]}" "${v[6]}" "$(( v[7] > v[8] ? v[7] : v[8] ))"
 }
 echo "Measuring peak memory..."
@@ -215,6 +215,11 @@ export TMPDIR=$work
 memory_row "peak memory, program, large day" $(PAIRS_RSS=1 pairs "" "$(startup large --linger 1)" "" "$(startup typical --linger 1)" 11 1)
 memory_row "peak memory, PrintPCL, large day" \
   $(PAIRS_RSS=1 pairs "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" "rm -f $PT/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PT" 11 1)
+# From a few megabytes up every worker of the PCL back end runs: the largest day against the
+# large one shows whether the memory grows with the print file.
+P4=$(print_folder 4000)
+memory_row "peak memory, PrintPCL, 4000 reports" \
+  $(PAIRS_RSS=1 pairs "rm -f $P4/Morvanta.PCL" "$B/bench/bench_print_driver pcl $P4" "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" 11 1) "large day"
 memory_row "peak memory, PrintWindows to PDF, large day" \
   $(PAIRS_RSS=1 pairs "" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" "" "$B/bench/bench_pdf_driver $PT $work/ours.pdf" "$slow_pairs" 0)
 
@@ -267,7 +272,7 @@ for name, unit, kind, goal, peer_name, *v in rows:
         ours, peer, band = (float(x) for x in v[:3])
         met = ours - peer <= goal + band
         table.append((name, f"{ours / 1024:.1f} MB", f"{peer / 1024:.1f} MB ({peer_name})", f"{ours / peer:.2f}",
-                      f"<= typical + {goal / 1024:.2f} MB + noise {band / 1024:.2f} MB", "yes" if met else "NO"))
+                      f"<= peer + {goal / 1024:.2f} MB + noise {band / 1024:.2f} MB", "yes" if met else "NO"))
 show(table)
 
 print("\nGrowth: each size against its floor (intake: the same files written; PrintPCL: cat of the print file).\n")
