@@ -176,7 +176,8 @@ row "showing the largest report ($(( largest / 1024 )) KB)" ms under_ms 50 "Qt: 
 echo "Starting a virtual display..."
 Xvfb -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 -displayfd 3 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "bench.sh: the virtual display did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM
 startup() {  # DAY [--linger S]: the program on that day's working folder, to its main window mapped

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -43,6 +45,35 @@ constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1
 constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
 // Whole pages of the file, and less than the PCL of the fewest pieces in hand.
 constexpr std::size_t kWriteBlock = 1 << 17;
+
+// Bytes read from the file: grown as needed, never cleared first.
+class Bytes {
+public:
+    char* data() noexcept { return data_.get(); }
+    std::size_t size() const noexcept { return size_; }
+    /// Bytes past the old size are left as they are, to be read into.
+    void resize(std::size_t n) {
+        if (n > capacity_) grow(n);
+        size_ = n;
+    }
+    void assign(const char* bytes, std::size_t n) {
+        resize(n);
+        if (n > 0) std::memcpy(data_.get(), bytes, n);
+    }
+
+private:
+    void grow(std::size_t n) {
+        const std::size_t capacity = std::max(n, 2 * capacity_);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
 // text, a form feed a sheet and a reset after the page.
@@ -113,17 +144,20 @@ public:
           letter_(letter),
           legal_(legal),
           duplex_(duplex) {
-        // A thread costs more to start than a small job takes: one worker for each so many
-        // bytes of the print file, as many as the processor runs at once at most.
+        // A thread costs more to start, and to hand pieces over to, than a small job takes:
+        // none below so many bytes of the print file, then one worker for each so many, as many
+        // as the processor runs at once at most.
         std::error_code unknown;
         const std::uintmax_t size = std::filesystem::file_size(print_.path(), unknown);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         workers_ = static_cast<unsigned>(
-            std::min<std::uintmax_t>({kMostWorkers, cores, 1 + (unknown ? 0 : size / kBytesPerWorker)}));
-        pieces_.resize(workers_ * kPiecesPerWorker);
+            std::min<std::uintmax_t>({kMostWorkers, cores, unknown ? 0 : size / kBytesPerWorker}));
+        if (workers_ == 1 && cores == 1) workers_ = 0;  // one thread could only take turns with this one
+        pieces_.resize(std::max(1u, workers_ * kPiecesPerWorker + 2));
     }
 
     void run() {
+        if (workers_ == 0) return runHere();
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
@@ -206,7 +240,7 @@ public:
 private:
     struct Piece {
         enum State { Free, Reading, Ready } state = Free;
-        std::vector<char> in;
+        Bytes in;
         PclBuffer out{kPieceOutput};
     };
 
@@ -277,10 +311,23 @@ private:
             changed_.wait(lock, [&] { return failed_ || piece->state == Piece::Free; });
             if (failed_) return nullptr;
         }
-        // The bytes after the last page break read so far, then more of the file up to and
-        // with the last page break of what was read; all of the rest at the end of the file.
-        std::vector<char>& in = piece->in;
-        in.assign(carry_.begin(), carry_.end());
+        fill(piece->in);
+        std::lock_guard lock(mutex_);
+        if (piece->in.size() == 0) {
+            total_ = nextRead_;
+            changed_.notify_all();
+            return nullptr;
+        }
+        ++nextRead_;
+        piece->state = Piece::Reading;
+        return piece;
+    }
+
+    // The next piece of the file into `in`: the bytes after the last page break read so far,
+    // then more of the file up to and with the last page break of what was read; all of the
+    // rest at the end of the file, nothing once it is read.
+    void fill(Bytes& in) {
+        in.assign(carry_.data(), carry_.size());
         std::size_t cut = 0;
         for (;;) {
             const std::size_t have = in.size();
@@ -296,17 +343,30 @@ private:
                 break;
             }
         }
-        carry_.assign(in.begin() + static_cast<std::ptrdiff_t>(cut), in.end());
+        carry_.assign(in.data() + cut, in.data() + in.size());
         in.resize(cut);
-        std::lock_guard lock(mutex_);
-        if (in.empty()) {
-            total_ = nextRead_;
-            changed_.notify_all();
-            return nullptr;
+    }
+
+    // A small job in the calling thread alone, the file read straight into the page reader:
+    // the same stream in the same blocks.
+    void runHere() {
+        PageReader reader(print_.path(), PageVariant::Pcl);
+        ColumnSplit split;
+        PclBuffer& out = pieces_.front().out;
+        PclCommands pcl(out);
+        PclWriter writer(out, pcl);
+        while (!reader.atEnd()) {
+            reader.ReadPage();
+            PclLayoutPage(reader.page(), split, letter_, legal_, duplex_, writer);
+            if (out.size() >= kWriteBlock) {
+                std::vector<iovec> block{{const_cast<char*>(out.bytes().data()), kWriteBlock}};
+                writeAll(block);
+                out.dropFront(kWriteBlock);
+            }
         }
-        ++nextRead_;
-        piece->state = Piece::Reading;
-        return piece;
+        std::vector<iovec> rest{{const_cast<char*>(out.bytes().data()), out.size()}};
+        writeAll(rest);
+        pcl_.commit();
     }
 
     static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
