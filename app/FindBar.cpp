@@ -50,7 +50,6 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     watchButton->setAutoDefault(false);
     note = new QLabel(this);
     note->setObjectName(QStringLiteral("FindNote"));
-    note->setAccessibleName(QStringLiteral("Find result"));
     auto* closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("FindClose"));
     closeButton->setText(QStringLiteral("\u2715"));

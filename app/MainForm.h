@@ -131,6 +131,7 @@ public:
     TWatchDialog* watchDialog = nullptr;  ///< made on first use
     TGoToRace* goToRace = nullptr;        ///< made on first use
     QLabel* PlaceLabel = nullptr;         ///< "E05Aqu — Race 5 — line 214 of 1,708"
+    QLabel* OutcomeLabel = nullptr;       ///< the status bar's last outcome, for a while
     std::vector<RaceHeader> shownRaces;   ///< of the report on show
     QAction* FindMenuFind = nullptr;
     QAction* FindMenuNext = nullptr;
@@ -209,6 +210,7 @@ private:
     /// The watched names highlighted in the report on show.
     void MarkWatched();
     void DirtyUp();
+    class QTimer* outcomeTimer_ = nullptr;
     QString baseTitle_;     ///< the caption the start-up gives the window
     QString raceDateText_;  ///< the race date label's text for the day itself
     /// Shutdown: rejoin, then save the options; false (after one error box) when it failed.

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
@@ -50,7 +51,14 @@ void TMainForm::BuildReadingParts() {
     PlaceLabel = new QLabel(this);
     PlaceLabel->setObjectName(QStringLiteral("PlaceLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // The outcome is a label of its own rather than the bar's message, so a screen reader reads it.
+    OutcomeLabel = new QLabel(this);
+    OutcomeLabel->setObjectName(QStringLiteral("OutcomeLabel"));
+    statusBar()->addWidget(OutcomeLabel, 1);
     statusBar()->addPermanentWidget(PlaceLabel);
+    outcomeTimer_ = new QTimer(this);
+    outcomeTimer_->setSingleShot(true);
+    connect(outcomeTimer_, &QTimer::timeout, OutcomeLabel, &QLabel::clear);
 
     // The find menu stands after the options, before the spacing of the menu bar.
     QMenuBar* bar = menuBar();
@@ -126,7 +134,6 @@ void TMainForm::BuildReadingParts() {
     ReportListBox->setAccessibleName(QStringLiteral("Report list"));
     viewer->setAccessibleName(QStringLiteral("Report viewer"));
     FontSelect->setAccessibleName(QStringLiteral("Output mode"));
-    PlaceLabel->setAccessibleName(QStringLiteral("Place in the report"));
 
     viewer->setZoom(AppSettings().viewerZoom());
 }
@@ -150,7 +157,10 @@ void TMainForm::StopSearches() {
     if (watchDialog) watchDialog->stopSearch();
 }
 
-void TMainForm::ShowOutcome(const QString& message) { statusBar()->showMessage(message, kOutcomeMs); }
+void TMainForm::ShowOutcome(const QString& message) {
+    OutcomeLabel->setText(message);
+    outcomeTimer_->start(kOutcomeMs);
+}
 
 void TMainForm::FindClick() {
     const QString selected = viewer->textCursor().selectedText();

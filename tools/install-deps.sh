@@ -15,6 +15,7 @@ other_packages=(
   fonts-liberation2 fonts-dejavu-core poppler-utils imagemagick desktop-file-utils
   hyperfine enscript ghostscript
   time python3 libxcb1-dev
+  python3-pyatspi at-spi2-core dbus
 )
 
 case "${1:-}" in

@@ -255,7 +255,7 @@ private slots:
         w->WTFClickA();
         w->GoToRaceClick();
         QVERIFY(!w->goToRace->isVisible());
-        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("no race")));
+        QVERIFY(w->OutcomeLabel->text().contains(QStringLiteral("no race")));
     }
 
     // A name added from the find bar is marked in the viewer and kept: after a restart it is
@@ -269,8 +269,7 @@ private slots:
         QVERIFY(!horse.empty());
         w->findBar->open(QString::fromStdString(horse));
         w->findBar->watchButton->click();
-        QVERIFY2(w->statusBar()->currentMessage().startsWith(QStringLiteral("Watching")),
-                 qPrintable(w->statusBar()->currentMessage()));
+        QVERIFY2(w->OutcomeLabel->text().startsWith(QStringLiteral("Watching")), qPrintable(w->OutcomeLabel->text()));
         QVERIFY(w->viewer->extraSelections().size() > 0);
         closeWindow(w);
         QVERIFY(errors_.isEmpty());
@@ -378,13 +377,13 @@ private slots:
 
         w->ClearAllClick();
         w->PrintButtonClick();
-        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Nothing is checked: check the reports to print"));
+        QCOMPARE(w->OutcomeLabel->text(), QStringLiteral("Nothing is checked: check the reports to print"));
 
         w->CheckAllClick();
         const int reports = int(w->day().CheckedFiles().size());
         answers = {QStringLiteral("DAY1.TXT")};
         w->SaveButtonClick();
-        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Saved %1 reports to Archive/DAY1.TXT").arg(reports));
+        QCOMPARE(w->OutcomeLabel->text(), QStringLiteral("Saved %1 reports to Archive/DAY1.TXT").arg(reports));
         QVERIFY(questions_.isEmpty());
         const std::string saved = day->read("Archive/DAY1.TXT");
 
@@ -396,7 +395,7 @@ private slots:
         QCOMPARE(questions_.size(), 1);
         QVERIFY2(questions_[0].contains(QStringLiteral("exists already")), qPrintable(questions_[0]));
         QCOMPARE(day->read("Archive/DAY1.TXT"), saved);
-        QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Nothing saved")));
+        QVERIFY(w->OutcomeLabel->text().startsWith(QStringLiteral("Nothing saved")));
 
         // after a load, the race date label and the title name the archive
         const QString date = w->RaceDate->text();
@@ -404,10 +403,10 @@ private slots:
         w->LoadButtonClick();
         QCOMPARE(w->RaceDate->text(), QStringLiteral("Archive DAY1.TXT"));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("archive DAY1.TXT")));
-        QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Loaded the archive")));
+        QVERIFY(w->OutcomeLabel->text().startsWith(QStringLiteral("Loaded the archive")));
         answers = {QStringLiteral("NOSUCH")};
         w->LoadButtonClick();
-        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("There is no archive NOSUCH")));
+        QVERIFY(w->OutcomeLabel->text().contains(QStringLiteral("There is no archive NOSUCH")));
         QVERIFY(!date.isEmpty());
 
         // a notice is no error

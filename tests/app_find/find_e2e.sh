@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Reading the day in the real program under a virtual display, driven by its keys and read from
+# outside as a screen reader reads it: the find bar steps through a horse's name and wraps round,
+# Go to Race moves to a race, Find in All Reports lists the hits of every report and Enter shows
+# one, PRINT with nothing checked says so; a watched name and the window's size survive a restart.
+#
+# usage: find_e2e.sh PROGRAM SAMPLE_DAY_TOOL SOURCE_DIR [SCREENSHOT_DIR]
+#   SCREENSHOT_DIR, when given, receives find-bar.png, find-all.png and main-window.png.
+set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+
+program=$1 make_day=$2 src=$3 shots=${4:-}
+
+# The accessibility bus lives in a session bus of this test's own.
+if [ -z "${FIND_E2E_IN_SESSION:-}" ]; then
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime FIND_E2E_IN_SESSION=1
+    status=0
+    dbus-run-session -- bash "$0" "$@" || status=$?
+    rm -rf "$runtime"
+    exit $status
+fi
+
+tmp=$(mktemp -d)
+pid=""
+# shellcheck source=../env/xvfb.sh
+. "$src/tests/env/xvfb.sh"
+
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    xvfb_stop "$tmp/x"
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$tmp/widgets.txt" ] && { echo "--- widgets" >&2; head -c 6000 "$tmp/widgets.txt" >&2; echo >&2; }
+    [ -s "$tmp/program.log" ] && { echo "--- program output" >&2; cat "$tmp/program.log" >&2; }
+    exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
+unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
+export HOME="$tmp/home" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+mkdir -p "$HOME"
+W="$HOME/VelmoorData/Morvanta"
+mkdir -p "$W"/{Data,Exec,Help,Archive}
+"$make_day" --typical "$W/Data/Morvanta.DAT"
+settings="$HOME/.config/Velmoor/Morvanta.conf"
+
+start() {
+    "$program" >>"$tmp/program.log" 2>&1 &
+    pid=$!
+    main=$(xvfb_window "$pid" "Build" 30) || fail "the main window did not appear"
+    xvfb_activate "$main"
+}
+stop() {
+    xvfb_activate "$main"
+    wmctrl -i -c "$main"
+    local deadline=$(($(now_ms) + 20000))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not end at its close"
+        sleep 0.05
+    done
+    wait "$pid" || fail "the program ended with an error"
+    pid=""
+}
+keys() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
+
+# shows PATTERN SECONDS: waits until some widget's name or text matches PATTERN (grep -E).
+shows() {
+    local deadline=$(($(now_ms) + $2 * 1000))
+    while :; do
+        /usr/bin/python3 "$src/tests/app_find/read_widgets.py" morvanta >"$tmp/widgets.txt" 2>/dev/null || true
+        grep -Eq -- "$1" "$tmp/widgets.txt" && return 0
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+shot() { [ -n "$shots" ] && import -window root "$shots/$1"; return 0; }
+
+start
+shows "Report viewer" 20 || fail "the widget tree cannot be read"
+
+# ---- the find bar: every "silver" of the first report, round and round -------------------------
+keys ctrl+f
+typed "silver"
+shows $'\t1 of [0-9]+' 10 || fail "the find bar did not find the first match"
+matches=$(grep -Eo $'\t1 of [0-9]+' "$tmp/widgets.txt" | head -1 | grep -Eo '[0-9]+$')
+(( matches >= 1 )) || fail "no match counted"
+for ((i = 1; i < matches; i++)); do keys F3; done
+shows "^label.*$matches of $matches" 10 || fail "F3 did not reach the last match"
+keys F3
+shows "Passed the end of the report, went on from the top .* 1 of $matches" 10 || fail "F3 did not wrap with a note"
+keys shift+F3
+shows "Passed the start of the report, went on from the end .* $matches of $matches" 10 ||
+    fail "Shift+F3 did not wrap back with a note"
+shot find-bar.png
+keys Escape
+
+# ---- Go to Race ------------------------------------------------------------------------------
+keys ctrl+g
+shows "Race 3 — line" 10 || fail "Go to Race lists no races"
+keys Down Down Return
+shows "— Race 3 — line [0-9,]+ of" 10 || fail "the status bar does not name race 3"
+
+# ---- the watch list: a name kept from the find bar ----------------------------------------------
+keys ctrl+f
+keys ctrl+a
+typed "Silver Tide"
+keys alt+w
+shows "Watching “Silver Tide”" 10 || fail "the name was not put on the watch list"
+keys Escape
+
+# ---- PRINT with nothing checked ------------------------------------------------------------------
+keys alt+r
+keys alt+p
+shows "Nothing is checked: check the reports to print" 10 || fail "PRINT with nothing checked says nothing"
+keys alt+k
+
+# ---- Find in All Reports: the changes reports are never listed, and only they tell of scratches -
+keys ctrl+shift+f
+finder=$(xvfb_window "$pid" "Find in All Reports" 10) || fail "Find in All Reports did not open"
+typed "scratched"
+shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 15 || fail "no hit of an unlisted report"
+shows "hits? in [0-9]+ reports?" 10 || fail "the search says nothing of its hits"
+shot find-all.png
+keys Return Return
+shows "^label"$'\t'"C01[A-Za-z]+ — (Race [0-9]+ — )?line [0-9,]+ of" 10 || fail "Enter did not show the hit's report"
+xvfb_activate "$finder"
+keys Escape
+
+# ---- the window's size, and the watch list, after a restart ----------------------------------------
+xvfb_activate "$main"
+xdotool windowsize "$main" 1100 760
+sleep 0.5
+stop
+grep -q "Silver Tide" "$settings" || fail "the watch list is not in the settings"
+grep -q "^geometry=" "$settings" || fail "the window geometry is not in the settings"
+if grep -q "Silver Tide" "$W/Exec/Morvanta.OPT"; then fail "the options file took a setting of its own"; fi
+
+start
+size=$(xdotool getwindowgeometry "$main" | awk '/Geometry:/ {print $2}')
+[ "$size" = "1100x760" ] || fail "the window came back at $size, not 1100x760"
+keys alt+f
+keys w
+shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the watched name after the restart"
+shows "· Races? [0-9]" 10 || fail "Watched Today names no race"
+keys Escape
+xvfb_activate "$main"
+shot main-window.png
+stop
+echo "PASS"
