@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -241,6 +242,7 @@ void TMainForm::BuildWindow() {
     MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
     OptionsMenu = bar->addAction(QStringLiteral("&Options"));
     OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
+    BuildPrintMenu(bar);
     addSpacers(12);
     N1 = bar->addMenu(QStringLiteral("?"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -341,6 +343,31 @@ bool TMainForm::CleanUp() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A job still running is waited for or cancelled first: the close rejoins the report files
+    // the job may be reading, so it runs only once the job has ended.
+    if (JobRunning()) {
+        const QString job = jobLabel_;
+        bool wait = true;
+        if (askJobClose_) {
+            wait = askJobClose_(job);
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Morvanta"),
+                            QStringLiteral("%1 is still printing.").arg(job), QMessageBox::NoButton, this);
+            box.setInformativeText(QStringLiteral("Wait for it to finish, or cancel it? The program closes after it."));
+            QPushButton* waitButton = box.addButton(QStringLiteral("&Wait"), QMessageBox::AcceptRole);
+            box.addButton(QStringLiteral("&Cancel the Job"), QMessageBox::DestructiveRole);
+            box.setDefaultButton(waitButton);
+            box.exec();
+            wait = box.clickedButton() == waitButton;
+        }
+        if (JobRunning()) {
+            closeAfterJob_ = true;
+            if (!wait) jobRunner_->cancel();
+            ShowJobProgress();
+            event->ignore();
+            return;
+        }
+    }
     StopSearches();
     if (CleanUp()) {
         SaveReadingState();

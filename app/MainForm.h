@@ -6,7 +6,9 @@
 // The handlers live in several files: MainForm.cpp (start-up, shutdown, list and viewer, help
 // menu, ListBox1), MainFormPrint.cpp (PRINT, output modes, printer dialogs, current view, the
 // options dialog), MainFormSimo.cpp (schedule printing and its options), MainFormArchive.cpp
-// (archive save and load, the scratch editor), MainFormDayFile.cpp (opening a day file).
+// (archive save and load, the scratch editor), MainFormDayFile.cpp (opening a day file),
+// MainFormJobs.cpp (print jobs on their worker thread with their progress, preview, PDF export,
+// print preferences).
 #pragma once
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include <QMainWindow>
 
+#include "app/JobRunner.h"
 #include "app/ReportListModel.h"
 #include "app/UpDown.h"
 #include "platform/WorkingFolder.h"
@@ -28,6 +31,9 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMenuBar;
+class QProgressDialog;
+class QTimer;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -122,6 +128,25 @@ public:
     QAction* AReport = nullptr;
     QAction* EReport = nullptr;
     QAction* test1 = nullptr;  ///< "PRINT Current View  Only"
+    QMenu* PrintMenu = nullptr;
+    QAction* PreviewMenu = nullptr;      ///< "Preview…"
+    QAction* ExportPdfMenu = nullptr;    ///< "Export PDF…"
+    QAction* PreferencesMenu = nullptr;  ///< "Preferences…"
+    /// The running job's progress display, shown half a second into a job (null before).
+    QProgressDialog* JobProgress = nullptr;
+
+    /// True while a print job runs on its worker thread.
+    bool JobRunning() const;
+    /// Runs the event loop until no job runs and the last one's end has been shown.
+    void WaitForJob();
+    /// Asked when the window closes during a job: true to wait for it, false to cancel it.
+    /// Empty: a message box. Window tests put scripted answers here.
+    using JobCloseAsker = std::function<bool(const QString& job)>;
+    void setJobCloseAsker(JobCloseAsker asker) { askJobClose_ = std::move(asker); }
+    /// Asked for the file an export writes, given the suggested one; empty cancels. Empty: the
+    /// file dialog.
+    using PathAsker = std::function<QString(const QString& suggested)>;
+    void setExportPathAsker(PathAsker asker) { askExportPath_ = std::move(asker); }
 
     // ---- reading the day: find, races, watch list, zoom, status bar (MainFormFind.cpp) ---------
     TReportViewer* viewer = nullptr;  ///< MainMemo itself
@@ -173,6 +198,10 @@ public slots:
     // MainFormSimo.cpp
     void PrintSimoClick();
     void optionsClick();
+    // MainFormJobs.cpp
+    void PreviewClick();
+    void ExportPdfClick();
+    void PreferencesClick();
     // MainFormArchive.cpp
     void SaveButtonClick();
     void LoadButtonClick();
@@ -221,6 +250,18 @@ private:
     /// Restores the output-mode state from the options' flags word (start-up step 5).
     void RestoreOutputMode();
 
+    // MainFormJobs.cpp
+    void BuildPrintMenu(QMenuBar* bar);
+    using JobDone = std::function<void(TJobRunner::Outcome outcome, const QString& reason)>;
+    /// Runs `work` on a worker thread as the job `label` ("Job 0042"): the controls that could
+    /// start or change a job are disabled and the cursor busy until it ends, a progress display
+    /// follows after half a second, and `done` shows the outcome.
+    void StartJob(const QString& label, TJobRunner::Work work, JobDone done);
+    void JobEnded(TJobRunner::Outcome outcome, const QString& reason);
+    void SetJobControlsEnabled(bool on);
+    void ShowJobProgress();
+    void UpdateJobProgress();
+
     Day day_;
     std::string programPath;
     int BackMark = -1;
@@ -236,6 +277,14 @@ private:
 
     /// Set by a double click on SpinFont, so the release that ends it is not taken for a click.
     bool spinFontDoubleClicked_ = false;
+
+    TJobRunner* jobRunner_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
+    QString jobLabel_;
+    JobDone jobDone_;
+    bool closeAfterJob_ = false;
+    JobCloseAsker askJobClose_;
+    PathAsker askExportPath_;
 };
 
 }  // namespace morvanta

@@ -2,10 +2,12 @@
 // PRINT, the output modes, the printer dialogs, current-view printing and the options dialog.
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -13,9 +15,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
+#include "app/JobNames.h"
+#include "app/Settings.h"
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
@@ -27,13 +32,6 @@ namespace morvanta {
 namespace {
 
 bool isChecked(const QListWidgetItem* item) { return item && item->checkState() == Qt::Checked; }
-
-/// The program's printer and the raw spooler to its queue, for one job.
-struct ProgramTarget {
-    QtPrinterCanvas canvas{programPrinter()};
-    CupsRawSpooler spooler;
-    PrintTarget target{canvas, spooler, currentPrinterName()};
-};
 
 }  // namespace
 
@@ -58,8 +56,17 @@ void TMainForm::FontSelectClick() {
 }
 
 void TMainForm::SpinFontDblClick() {
+    // The printer a job draws on is not changed under it.
+    if (JobRunning()) return;
     if (!IsPclMode(day_.output().mode)) {
         QPrintDialog dialog(&programPrinter(), this);
+        // Choosing a printer prints nothing: the button says what it does.
+        auto name = [&dialog] {
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Select"));
+        };
+        name();
+        QTimer::singleShot(0, &dialog, name);
         dialog.exec();
         return;
     }
@@ -67,38 +74,74 @@ void TMainForm::SpinFontDblClick() {
 }
 
 void TMainForm::PrintButtonClick() {
+    if (JobRunning()) return;
     if (!day_.AnyChecked()) {
         ShowOutcome(QStringLiteral("Nothing is checked: check the reports to print"));
         return;
     }
     PrintButton->setEnabled(false);
+    std::optional<PrintJobPlan> planned;
     try {
-        const std::size_t reports = day_.CheckedFiles().size();
-        ProgramTarget printer;
-        day_.PrintChecked(printer.target, std::chrono::system_clock::now(), ChosenPaper(),
-                          [this] { PrintCounter->setText(QStringLiteral("----")); });
-        PrintCounter->setText(QStringLiteral("-OK-"));
-        ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
-                        .arg(reports)
-                        .arg(reports == 1 ? "" : "s")
-                        .arg(QString::fromStdString(day_.jobCounter().text())));
+        planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
     } catch (const std::exception& e) {
         ShowErrorBox(this, QStringLiteral("Printing failed"), e);
+        PrintButton->setEnabled(true);
+        return;
     }
-    // Enabled after a failure too, so that the user can simply try again.
-    PrintButton->setEnabled(true);
+    const PrintJobPlan plan = std::move(*planned);
+    // At once, before the job's first byte: the window shows that PRINT was taken.
+    PrintCounter->setText(QStringLiteral("----"));
+    PrintCounter->repaint();
+    QPrinter* printer = &programPrinter();
+    const std::string queue = currentPrinterName();
+    const bool own = PrintOwnCharacters();
+    const QString label = JobName(plan.number);
+    const std::size_t reports = plan.files.size();
+    StartJob(
+        label,
+        [plan, printer, queue, own](PrintProgress& progress) {
+            QtPrinterCanvas canvas(*printer);
+            CupsRawSpooler spooler;
+            PrintTarget target{canvas, spooler, queue};
+            Day::RunPrintJob(plan, target, {&progress, own});
+        },
+        [this, label, reports, number = plan.number](TJobRunner::Outcome outcome, const QString& reason) {
+            if (outcome == TJobRunner::Outcome::Done) {
+                PrintCounter->setText(QStringLiteral("-OK-"));
+                ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
+                                .arg(reports)
+                                .arg(reports == 1 ? "" : "s")
+                                .arg(number, 4, 10, QLatin1Char('0')));
+            } else if (outcome == TJobRunner::Outcome::Cancelled) {
+                PrintCounter->setText(QStringLiteral("Cancelled"));
+                ShowOutcome(QStringLiteral("%1 was cancelled: nothing of it prints").arg(label));
+            } else {
+                ShowErrorBox(this, QStringLiteral("%1 was not printed: %2").arg(label, reason));
+            }
+        });
 }
 
 void TMainForm::Quickie() {
-    PrintButton->setEnabled(false);
-    try {
-        ProgramTarget printer;
-        day_.PrintCurrentView(printer.target);
-        ShowOutcome(QStringLiteral("Printed the current view"));
-    } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Printing the current view failed"), e);
-    }
-    PrintButton->setEnabled(true);
+    if (JobRunning()) return;
+    const PrintJobPlan plan = day_.PlanCurrentView();
+    QPrinter* printer = &programPrinter();
+    const std::string queue = currentPrinterName();
+    const bool own = PrintOwnCharacters();
+    StartJob(
+        QStringLiteral("Current view"),
+        [plan, printer, queue, own](PrintProgress& progress) {
+            QtPrinterCanvas canvas(*printer);
+            CupsRawSpooler spooler;
+            PrintTarget target{canvas, spooler, queue};
+            Day::RunPrintJob(plan, target, {&progress, own});
+        },
+        [this](TJobRunner::Outcome outcome, const QString& reason) {
+            if (outcome == TJobRunner::Outcome::Done) ShowOutcome(QStringLiteral("Printed the current view"));
+            if (outcome == TJobRunner::Outcome::Cancelled)
+                ShowOutcome(QStringLiteral("Printing the current view was cancelled"));
+            if (outcome == TJobRunner::Outcome::Failed)
+                ShowErrorBox(this, QStringLiteral("Printing the current view failed: %1").arg(reason));
+        });
 }
 
 void TMainForm::OptionsMenuClick() {

@@ -2,6 +2,8 @@
 // Printing the simulcast schedule of the checked tracks, and its options dialog.
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
+#include "app/JobNames.h"
 #include "app/MainForm.h"
 #include "app/SimoForm.h"
 #include "platform/qt/ProgramPrinter.h"
@@ -19,32 +22,44 @@
 namespace morvanta {
 
 void TMainForm::PrintSimoClick() {
-    bool printed = false;
+    if (JobRunning()) return;
+    std::optional<SchedulePlan> plan;
     try {
         // The two-up choice is the box as the dialog was left, even when it was closed without OK.
         const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : day_.scheduleSettings().twoUp;
-        QtPrinterCanvas canvas(programPrinter());
+        plan = day_.PlanSchedule(ToCp437Lossy(RaceDate->text()), twoUp);
         // The viewer shows the schedule as written, printed or not.
-        printed = day_.PrintSchedule(canvas, ToCp437Lossy(RaceDate->text()), twoUp,
-                                     [this] { LoadViewer(day_.folder().path("SimoDump.LST")); });
+        LoadViewer(day_.folder().path("SimoDump.LST"));
     } catch (const std::exception& e) {
         ShowErrorBox(this, QStringLiteral("Printing the schedule failed"), e);
         return;
     }
-    if (!printed) {
+    if (!plan) {
         ShowOutcome(QStringLiteral("No schedule line belongs to the checked tracks: nothing was printed"));
         return;
     }  // the viewer shows the empty schedule; nothing was printed
-
-    // Back to what the viewer showed. When that file is gone (or nothing was shown yet) the
-    // schedule stays in view: it has printed, and there is nothing to complain about.
-    const std::filesystem::path& shown = day_.shownFile();
-    std::error_code error;
-    if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
-    try {
-        LoadViewer(shown);
-    } catch (const std::exception&) {
-    }
+    QPrinter* printer = &programPrinter();
+    StartJob(
+        QStringLiteral("Schedule"),
+        [plan = *plan, printer](PrintProgress& progress) {
+            QtPrinterCanvas canvas(*printer);
+            Day::RunSchedule(plan, canvas, &progress);
+        },
+        [this](TJobRunner::Outcome outcome, const QString& reason) {
+            if (outcome == TJobRunner::Outcome::Failed) {
+                ShowErrorBox(this, QStringLiteral("The schedule was not printed: %1").arg(reason));
+                return;
+            }
+            // Back to what the viewer showed. When that file is gone (or nothing was shown yet)
+            // the schedule stays in view.
+            const std::filesystem::path& shown = day_.shownFile();
+            std::error_code error;
+            if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
+            try {
+                LoadViewer(shown);
+            } catch (const std::exception&) {
+            }
+        });
 }
 
 void TMainForm::optionsClick() {

@@ -301,7 +301,7 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
         // the find menu stands beside the original's menus; "?" and the current view have mnemonics
-        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find"};
+        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find", "P&rint"};
         for (int i = 0; i < 12; ++i) expected << QString();
         expected << "&?";
         for (int i = 0; i < 12; ++i) expected << QString();
@@ -313,6 +313,8 @@ private slots:
         QCOMPARE(window->FileMenuSave->text(), QStringLiteral("&Save"));
         QCOMPARE(window->FileMenuLoad->text(), QStringLiteral("&Load"));
         QCOMPARE(window->N1->actions(), (QList<QAction*>{window->AReport, window->EReport}));
+        QCOMPARE(window->PreviewMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+        QCOMPARE(window->ExportPdfMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         QCOMPARE(window->AReport->text(), QStringLiteral("A-Report"));
         QCOMPARE(window->EReport->text(), QStringLiteral("E-Report"));
         QCOMPARE(window->SpinFont->toolTip(), QStringLiteral("CLICK for  More Options"));

@@ -133,6 +133,7 @@ private slots:
         const QDate before = QDate::currentDate();
         const QTime start = QTime::currentTime();
         w.form->PrintButton->click();
+        w.form->WaitForJob();
         const QTime end = QTime::currentTime();
 
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
@@ -165,6 +166,7 @@ private slots:
         printToPdf();
         w.form->clearALL->click();
         w.form->PrintButton->click();
+        w.form->WaitForJob();
         QVERIFY(w.form->PrintButton->isEnabled());
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
@@ -197,6 +199,7 @@ private slots:
             printToPdf();
             std::filesystem::remove(pdf);
             w.form->PrintButton->click();
+            w.form->WaitForJob();
             Stamp stamp;
             QVERIFY(findStamp(pdfText(pdf), "A1AQ", stamp));
             QCOMPARE(QString::fromStdString(stamp.counter), expected);
@@ -285,6 +288,7 @@ private slots:
         printToPdf();
         w.form->ReportListBox->setCurrentRow(entryIndex(*w.form, "A01Tam"));
         w.form->test1->trigger();
+        w.form->WaitForJob();
         QVERIFY(w.form->PrintButton->isEnabled());
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
@@ -305,6 +309,7 @@ private slots:
         const std::size_t before = jobCount(laserJobs);
         w.form->ReportListBox->setCurrentRow(entryIndex(*w.form, "E01Aqu"));
         w.form->Quickie();
+        w.form->WaitForJob();
         const std::string sent = waitForJob(laserJobs, before + 1);
         QVERIFY2(!sent.empty(), "the queue received no job");
         QVERIFY(sent == expectedPcl(*day, {"E01Aqu"}, {}, 'I', true, false));
@@ -337,6 +342,7 @@ private slots:
         w.printerX->DuplexBox->setChecked(duplex);
         const std::size_t before = jobCount(laserJobs);
         w.form->PrintButton->click();
+        w.form->WaitForJob();
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(w.form->PrintButton->isEnabled());
         checkPrintFilesGone();
@@ -379,6 +385,7 @@ private slots:
         const std::size_t laserBefore = jobCount(laserJobs);
         const std::size_t otherBefore = jobCount(otherJobs);
         w.form->PrintButton->click();
+        w.form->WaitForJob();
         QVERIFY(!waitForJob(otherJobs, otherBefore + 1).empty());
         QCOMPARE(jobCount(laserJobs), laserBefore);
 
@@ -443,6 +450,7 @@ private slots:
             w.form->test1->trigger();
         else
             w.form->PrintButton->click();
+        w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
         QVERIFY2(errors->messages.front().contains(QStringLiteral("Doomed")), qPrintable(errors->messages.front()));
         errors->messages.clear();
@@ -455,6 +463,7 @@ private slots:
         selectQueue(QStringLiteral("Laser"));
         const std::size_t before = jobCount(laserJobs);
         w.form->PrintButton->click();
+        w.form->WaitForJob();
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(!waitForJob(laserJobs, before + 1).empty());
     }

@@ -177,6 +177,8 @@ void SimoWindowTest::printsFilteredSchedule() {
 
     day.form->PrintSimoClick();
 
+    day.form->WaitForJob();
+
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.ScheduleBytes(), CrLf(expected));
     QCOMPARE(day.form->MainMemo->toPlainText(), shownBefore);
@@ -205,6 +207,7 @@ void SimoWindowTest::nothingCheckedPrintsNothing() {
     WindowDay day;
     day.form->ClearAllClick();
     day.form->PrintSimoClick();
+    day.form->WaitForJob();
     QCOMPARE(day.errors, QStringList{});
     QVERIFY(day.dir.folder().exists("SimoDump.LST"));
     QCOMPARE(day.ScheduleBytes(), std::string());
@@ -239,6 +242,8 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
 
     day.form->PrintSimoClick();
 
+    day.form->WaitForJob();
+
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.ScheduleBytes(), std::string());
     QVERIFY(!QFile::exists(day.pdf));
@@ -252,6 +257,8 @@ void SimoWindowTest::missingCurrentReportKeepsSchedule() {
     std::filesystem::remove(day.form->day().shownFile());
 
     day.form->PrintSimoClick();
+
+    day.form->WaitForJob();
 
     // The schedule has printed; the viewer keeps it and no error interrupts.
     QCOMPARE(day.errors, QStringList{});

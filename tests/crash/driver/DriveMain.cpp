@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
             form.MenuEditClick();
         } else if (step == "print") {
             form.PrintButtonClick();
+            form.WaitForJob();
         } else if (step.rfind("copy:", 0) == 0) {
             std::filesystem::copy(form.day().folder().root(), step.substr(5), std::filesystem::copy_options::recursive);
         } else if (step == "heal") {

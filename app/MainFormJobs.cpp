@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: MIT
+// Print jobs that leave the window alive: each job's back end runs on a worker thread of its
+// own while the window repaints and answers, with a progress display and Cancel; the print
+// preview and the PDF export over the same painting; the print preferences.
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <optional>
+#include <system_error>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ErrorBox.h"
+#include "app/JobNames.h"
+#include "app/MainForm.h"
+#include "app/PreviewForm.h"
+#include "app/Settings.h"
+#include "platform/qt/ProgramPrinter.h"
+#include "print/OutputModes.h"
+#include "platform/qt/QtPrinterCanvas.h"
+
+namespace morvanta {
+namespace {
+
+constexpr int kProgressDelayMs = 500;
+constexpr int kProgressStepMs = 100;
+
+}  // namespace
+
+QString JobName(std::uint16_t number) { return QStringLiteral("Job %1").arg(number, 4, 10, QLatin1Char('0')); }
+
+namespace {
+
+// A job's print file, written outside the working folder: a preview or an export must leave
+// the working folder's own print files alone.
+class ScratchPrintFile {
+public:
+    ScratchPrintFile() {
+        if (!dir_.isValid())
+            throw std::runtime_error("No temporary folder can be made for the print file: " +
+                                     dir_.errorString().toStdString());
+    }
+    std::filesystem::path path() const {
+        return std::filesystem::path(dir_.filePath(QStringLiteral("Morvanta.PRN")).toStdString());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// True when the file ends as a whole PDF does: Qt's PDF writer does not report a write that
+// failed, a full disk among them, so the file itself is checked.
+bool endsAsPdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+    file.seek(std::max<qint64>(0, file.size() - 64));
+    return file.readAll().contains("%%EOF");
+}
+
+// Writes the planned job as a PDF at `target`: through a file of an unpredictable name beside
+// it, renamed over it only once the document is whole, so a failure or a cancel leaves nothing
+// under the chosen name.
+void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout& layout, bool ownCharacters,
+              PrintProgress& progress) {
+    const QFileInfo where(target);
+    const QString folder = where.absolutePath();
+    QTemporaryFile partial(folder + QStringLiteral("/.Morvanta-XXXXXX.pdf"));
+    if (!partial.open())
+        throw std::runtime_error("The PDF cannot be written in \"" + folder.toStdString() +
+                                 "\": " + partial.errorString().toStdString());
+    partial.close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(partial.fileName());
+    printer.setPageLayout(layout);
+    ScratchPrintFile scratch;
+    {
+        QtPrinterCanvas canvas(printer);
+        Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
+    }
+    if (!endsAsPdf(partial.fileName()))
+        throw std::runtime_error("The PDF could not be written completely to \"" + folder.toStdString() +
+                                 "\" (is the disk full?).");
+    std::error_code error;
+    std::filesystem::rename(partial.fileName().toStdString(), target.toStdString(), error);
+    if (error)
+        throw std::runtime_error("The PDF could not be saved as \"" + target.toStdString() + "\": " + error.message());
+    partial.setAutoRemove(false);
+}
+
+}  // namespace
+
+// ---- the menu ----------------------------------------------------------------------------------
+
+void TMainForm::BuildPrintMenu(QMenuBar* bar) {
+    PrintMenu = bar->addMenu(QStringLiteral("P&rint"));
+    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
+    PreviewMenu = PrintMenu->addAction(QStringLiteral("Pre&view…"));
+    PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));
+    PreviewMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ExportPdfMenu = PrintMenu->addAction(QStringLiteral("&Export PDF…"));
+    ExportPdfMenu->setObjectName(QStringLiteral("ExportPdfMenu"));
+    ExportPdfMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    PrintMenu->addSeparator();
+    PreferencesMenu = PrintMenu->addAction(QStringLiteral("P&references…"));
+    PreferencesMenu->setObjectName(QStringLiteral("PreferencesMenu"));
+    connect(PreviewMenu, &QAction::triggered, this, &TMainForm::PreviewClick);
+    connect(ExportPdfMenu, &QAction::triggered, this, &TMainForm::ExportPdfClick);
+    connect(PreferencesMenu, &QAction::triggered, this, &TMainForm::PreferencesClick);
+
+    jobRunner_ = new TJobRunner(this);
+    connect(jobRunner_, &TJobRunner::finished, this, &TMainForm::JobEnded);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(kProgressStepMs);
+    connect(progressTimer_, &QTimer::timeout, this, &TMainForm::UpdateJobProgress);
+}
+
+// ---- running a job -----------------------------------------------------------------------------
+
+bool TMainForm::JobRunning() const { return jobRunner_ && jobRunner_->running(); }
+
+void TMainForm::WaitForJob() {
+    if (jobRunner_) jobRunner_->waitForEnd();
+}
+
+void TMainForm::SetJobControlsEnabled(bool on) {
+    // Whatever could start a second job or change what a job reads is off while one runs; a
+    // click or key on them then does nothing, now or later.
+    PrintButton->setEnabled(on);
+    FontSelect->setEnabled(on);
+    PrintSimo->setEnabled(on);
+    OptionsMenu->setEnabled(on);
+    FileMenuSave->setEnabled(on);
+    FileMenuLoad->setEnabled(on);
+    FileMenuOpenDay->setEnabled(on);
+    SaveButton->setEnabled(on);
+    LoadButton->setEnabled(on);
+    MenuEdit->setEnabled(on);
+    test1->setEnabled(on);
+    PreviewMenu->setEnabled(on);
+    ExportPdfMenu->setEnabled(on);
+}
+
+void TMainForm::StartJob(const QString& label, TJobRunner::Work work, JobDone done) {
+    if (!jobRunner_->start(std::move(work))) return;
+    jobLabel_ = label;
+    jobDone_ = std::move(done);
+    SetJobControlsEnabled(false);
+    setCursor(Qt::BusyCursor);
+    QTimer::singleShot(kProgressDelayMs, this, &TMainForm::ShowJobProgress);
+}
+
+void TMainForm::ShowJobProgress() {
+    if (!JobRunning()) return;
+    if (!JobProgress) {
+        JobProgress = new QProgressDialog(this);
+        JobProgress->setObjectName(QStringLiteral("JobProgress"));
+        JobProgress->setWindowTitle(QStringLiteral("Printing"));
+        JobProgress->setWindowModality(Qt::NonModal);
+        JobProgress->setAutoClose(false);
+        JobProgress->setAutoReset(false);
+        JobProgress->setMinimumDuration(0);
+        JobProgress->setCancelButtonText(QStringLiteral("&Cancel"));
+        // Cancel asks the job to stop at its next sheet; the display goes when the job has ended.
+        connect(JobProgress, &QProgressDialog::canceled, this, [this] {
+            jobRunner_->cancel();
+            UpdateJobProgress();
+            JobProgress->show();
+        });
+    }
+    JobProgress->reset();
+    UpdateJobProgress();
+    JobProgress->show();
+    progressTimer_->start();
+}
+
+void TMainForm::UpdateJobProgress() {
+    if (!JobProgress || !JobRunning()) return;
+    const SharedProgress& progress = jobRunner_->progress();
+    const int total = progress.total();
+    const int sheet = progress.sheet();
+    QString text;
+    if (jobRunner_->cancelRequested())
+        text = QStringLiteral("%1: cancelling…").arg(jobLabel_);
+    else if (total > 0)
+        text = QStringLiteral("%1: sheet %2 of %3").arg(jobLabel_).arg(sheet).arg(total);
+    else
+        text = QStringLiteral("%1: preparing the sheets…").arg(jobLabel_);
+    JobProgress->setLabelText(text);
+    JobProgress->setMaximum(std::max(total, 1));
+    JobProgress->setValue(std::min(std::max(sheet - 1, 0), std::max(total, 1)));
+}
+
+void TMainForm::JobEnded(TJobRunner::Outcome outcome, const QString& reason) {
+    progressTimer_->stop();
+    if (JobProgress) JobProgress->hide();
+    unsetCursor();
+    SetJobControlsEnabled(true);
+    const JobDone done = std::move(jobDone_);
+    jobDone_ = {};
+    if (done) done(outcome, reason);
+    if (closeAfterJob_) {
+        closeAfterJob_ = false;
+        close();
+    }
+}
+
+// ---- preview and export ------------------------------------------------------------------------
+
+void TMainForm::PreviewClick() {
+    if (JobRunning()) return;
+    const PrintJobPlan plan = day_.PlanPreview(std::chrono::system_clock::now(), ChosenPaper());
+    const bool own = PrintOwnCharacters();
+    // A printer of the program printer's paper and orientation that prints nothing itself.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(programPrinter().pageLayout());
+    std::optional<ScratchPrintFile> scratch;
+    try {
+        scratch.emplace();
+    } catch (const std::exception& e) {
+        ShowErrorBox(this, e);
+        return;
+    }
+    const bool facing = plan.duplex && IsPclMode(plan.mode) && LayoutLetter(plan.mode) != 'G';
+    TPreviewForm form(
+        printer,
+        [&](QPrinter& target) {
+            QtPrinterCanvas canvas(target);
+            Day::PaintPrintJob(plan, canvas, scratch->path(), {nullptr, own});
+        },
+        facing, QStringLiteral("Preview of %1").arg(JobName(plan.number)), this);
+    const int result = form.exec();
+    if (!form.failure().isEmpty())
+        ShowErrorBox(this, QStringLiteral("The preview of %1 failed: %2").arg(JobName(plan.number), form.failure()));
+    if (result == TPreviewForm::PrintRequested) PrintButtonClick();
+}
+
+void TMainForm::ExportPdfClick() {
+    if (JobRunning()) return;
+    if (!day_.AnyChecked()) {
+        ShowOutcome(QStringLiteral("Nothing is checked: check the reports to export"));
+        return;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested =
+        QDir(documents).filePath(QString::fromStdString(ExportFileName(RaceDate->text().toStdString())));
+    QString path = askExportPath_ ? askExportPath_(suggested)
+                                  : QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), suggested,
+                                                                 QStringLiteral("PDF documents (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+
+    std::optional<PrintJobPlan> planned;
+    try {
+        // A PDF is a job: it takes the next number like PRINT.
+        planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
+    } catch (const std::exception& e) {
+        ShowErrorBox(this, e);
+        return;
+    }
+    const PrintJobPlan plan = std::move(*planned);
+    PrintCounter->setText(QStringLiteral("----"));
+    const QPageLayout layout = programPrinter().pageLayout();
+    const bool own = PrintOwnCharacters();
+    const QString label = JobName(plan.number);
+    StartJob(
+        label, [plan, path, layout, own](PrintProgress& progress) { writePdf(plan, path, layout, own, progress); },
+        [this, label, path](TJobRunner::Outcome outcome, const QString& reason) {
+            if (outcome == TJobRunner::Outcome::Done) {
+                PrintCounter->setText(QStringLiteral("-OK-"));
+                const int pages = std::max(jobRunner_->progress().sheet(), 1);
+                ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
+                                        .arg(label)
+                                        .arg(pages)
+                                        .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                                        .arg(QDir::toNativeSeparators(path)));
+            } else if (outcome == TJobRunner::Outcome::Cancelled) {
+                PrintCounter->setText(QStringLiteral("Cancelled"));
+            } else {
+                ShowErrorBox(this, QStringLiteral("%1: the PDF was not written: %2").arg(label, reason));
+            }
+        });
+}
+
+void TMainForm::PreferencesClick() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("PreferencesForm"));
+    dialog.setWindowTitle(QStringLiteral("Preferences"));
+    auto* own = new QCheckBox(QStringLiteral("Print the reports' own characters"), &dialog);
+    own->setObjectName(QStringLiteral("OwnCharacters"));
+    own->setChecked(PrintOwnCharacters());
+    auto* note = new QLabel(QStringLiteral("In the WIN modes, box drawing, \"½\" and accented letters print as the "
+                                           "viewer shows them.\nOff: they print as ASCII look-alikes (\"8 t\" for "
+                                           "\"8½t\"), as they always have."),
+                            &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(own);
+    layout->addWidget(note);
+    layout->addWidget(buttons);
+    if (dialog.exec() == QDialog::Accepted) SetPrintOwnCharacters(own->isChecked());
+}
+
+}  // namespace morvanta
