@@ -118,7 +118,7 @@ void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout
 // ---- the menu ----------------------------------------------------------------------------------
 
 void TMainForm::BuildPrintMenu(QMenuBar* bar) {
-    PrintMenu = bar->addMenu(QStringLiteral("P&rint"));
+    PrintMenu = bar->addMenu(QStringLiteral("Pri&nt"));
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
     PreviewMenu = PrintMenu->addAction(QStringLiteral("Pre&view…"));
     PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));

@@ -301,7 +301,7 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
         // the find menu stands beside the original's menus; "?" and the current view have mnemonics
-        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find", "P&rint"};
+        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find", "Pri&nt"};
         for (int i = 0; i < 12; ++i) expected << QString();
         expected << "&?";
         for (int i = 0; i < 12; ++i) expected << QString();
