@@ -89,9 +89,6 @@ public:
     /// Chooses a day file; nullopt when cancelled. Unset: the file dialog.
     using DayFileChooser = std::function<std::optional<QString>()>;
     void setDayFileChooser(DayFileChooser chooser) { chooseDayFile_ = std::move(chooser); }
-    /// Answers a yes-or-no question. Unset: the standard question box.
-    using QuestionAsker = std::function<bool(const QString& question)>;
-    void setQuestionAsker(QuestionAsker asker) { askQuestion_ = std::move(asker); }
 
     /// Takes `source` as the day's data file (Day::OpenDayFile) and shows the new day: its
     /// race date, its list and first report. False after one error box; the day on show stays.
@@ -268,7 +265,6 @@ private:
     int BackTarget = -1;
     TextAsker askText_;
     DayFileChooser chooseDayFile_;
-    QuestionAsker askQuestion_;
 
     TOptionsForm* optionsForm = nullptr;
     TEditForm* editForm = nullptr;

@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStandardPaths>
@@ -107,11 +106,7 @@ void TMainForm::OfferDayFile(const QString& path) {
     }
     const QString question = QStringLiteral("Open the day file\n%1?\n\nIt replaces the day on show (%2).")
                                  .arg(shown(source), RaceDate->text());
-    const bool yes =
-        askQuestion_ ? askQuestion_(question)
-                     : QMessageBox::question(this, QStringLiteral("Open Day File"), question,
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    if (yes) OpenDayFile(source);
+    if (ConfirmBox(this, QStringLiteral("Open Day File"), question)) OpenDayFile(source);
 }
 
 }  // namespace morvanta
