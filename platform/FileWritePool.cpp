@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/IoError.h"
 #include "platform/SafeFiles.h"
@@ -39,7 +38,7 @@ FileWritePool::FileWritePool(unsigned threads, std::size_t pending) : pending_(p
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
+        work_.notify_all();
         for (std::thread& t : threads_) t.join();
         throw;
     }
@@ -52,34 +51,34 @@ FileWritePool::~FileWritePool() {
         stopping_ = true;
         queue_.clear();
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& t : threads_) t.join();
 }
 
 void FileWritePool::write(std::filesystem::path path, std::string bytes) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return error_ || queue_.size() < pending_; });
+    room_.wait(lock, [&] { return error_ || queue_.size() < pending_; });
     if (error_) return;
     queue_.push_back({std::move(path), std::move(bytes)});
     lock.unlock();
-    changed_.notify_all();
+    work_.notify_one();
 }
 
 void FileWritePool::throwIfFailed() {
     std::lock_guard lock(mutex_);
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    if (error_) std::rethrow_exception(error_);
 }
 
 void FileWritePool::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    room_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+    if (error_) std::rethrow_exception(error_);
 }
 
 void FileWritePool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
         Job job = std::move(queue_.front());
         queue_.pop_front();
@@ -99,7 +98,7 @@ void FileWritePool::work() {
         if (failure && !error_) error_ = failure;
         // After a failure nothing more is made: what waits is dropped.
         if (error_) queue_.clear();
-        changed_.notify_all();
+        room_.notify_all();
     }
 }
 

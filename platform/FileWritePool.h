@@ -30,7 +30,8 @@ public:
 
     /// Hands over a file to write; waits while the queue is full. Does nothing once a file failed.
     void write(std::filesystem::path path, std::string bytes);
-    /// Throws the first failure so far, if any, without waiting.
+    /// Throws the first failure so far, if any, without waiting; once a file failed, every
+    /// later call throws it again.
     void throwIfFailed();
     /// Waits until every file handed over is written and closed; throws the first failure.
     void finish();
@@ -44,7 +45,8 @@ private:
 
     std::size_t pending_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;  // a file to write, or the end
+    std::condition_variable room_;  // room in the queue, a failure, or every file written
     std::deque<Job> queue_;
     std::size_t busy_ = 0;
     bool stopping_ = false;
