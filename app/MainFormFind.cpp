@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading the day: the find bar, the search of every report, Go to Race, the watch list, the
 // viewer's zoom, the status bar, the keyboard paths and the accessible names.
+#include <memory>
+
 #include <QAccessible>
 #include <QAction>
 #include <QKeySequence>
@@ -99,6 +101,17 @@ void TMainForm::BuildReadingParts() {
     connect(ZoomReset, &QAction::triggered, this, [this] { viewer->setZoom(0); });
     connect(viewer, &TReportViewer::zoomChanged, this, [](int steps) { AppSettings().setViewerZoom(steps); });
     connect(viewer, &TReportViewer::placeChanged, this, &TMainForm::UpdatePlace);
+
+    // A selected name is put on the watch list from the viewer's own menu too.
+    viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(viewer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(viewer->createStandardContextMenu(at));
+        menu->addSeparator();
+        menu->addAction(FindMenuWatchSelection);
+        menu->addAction(FindMenuFind);
+        menu->addAction(FindMenuAll);
+        menu->exec(viewer->viewport()->mapToGlobal(at));
+    });
 
     // F6 takes the keyboard to the viewer, Shift+F6 back to the list.
     connect(addShortcut(this, nullptr, QString(), {QKeySequence(Qt::Key_F6)}), &QAction::triggered, this,

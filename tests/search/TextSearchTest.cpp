@@ -2,10 +2,13 @@
 // Finding a text line by line, the find bar's steps, and the line text every search reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/Cp437.h"
 #include "platform/TextLines.h"
 #include "search/TextSearch.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -99,6 +102,58 @@ TEST(Finding, StopsWhenAsked) {
     std::vector<TextMatch> matches;
     const std::atomic<bool> stop{true};
     EXPECT_LT(scan.find(Needle("a"), matches, SIZE_MAX, &stop), text.size() - 1);
+}
+
+// Any bytes, as text and as search text: the matches are those a plain byte-by-byte comparison
+// of the folded bytes finds, taken from the left without overlap, never across a line end.
+TEST(Finding, AgreesWithAPlainSearchOnAnyBytes) {
+    std::uint64_t state = 42;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    // Few distinct bytes, so that matches are frequent; letters of both cases and their pairs.
+    const std::string alphabet = std::string("aAbB\x82\x90\xE4\xE5\xC4 \x7F\xFF", 12) + std::string(1, '\0') + "\n";
+    const unsigned char* fold = cp437FoldTable();
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::size_t size = next() % 200;
+        for (std::size_t i = 0; i < size; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+        text.push_back('\n');
+        std::string needle;
+        const std::size_t length = 1 + next() % 4;
+        for (std::size_t i = 0; i < length; ++i) needle.push_back(alphabet[next() % (alphabet.size() - 1)]);
+        const bool matchCase = next() % 2 == 0;
+
+        std::vector<std::size_t> expected;
+        auto same = [&](char a, char b) {
+            const auto x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
+            return matchCase ? x == y : fold[x] == fold[y];
+        };
+        for (std::size_t at = 0; at + needle.size() <= text.size();) {
+            bool match = true;
+            for (std::size_t k = 0; k < needle.size() && match; ++k) match = same(text[at + k], needle[k]);
+            if (match) {
+                expected.push_back(at);
+                at += needle.size();
+            } else {
+                ++at;
+            }
+        }
+        TextScan scan(text);
+        std::vector<TextMatch> matches;
+        EXPECT_EQ(scan.find(Needle(needle, matchCase), matches), expected.size()) << round;
+        std::vector<std::size_t> found;
+        for (const TextMatch& m : matches) {
+            found.push_back(m.offset);
+            const std::size_t lineStart = m.offset - m.column;
+            EXPECT_TRUE(lineStart == 0 || text[lineStart - 1] == '\n');
+            EXPECT_EQ(static_cast<std::size_t>(
+                          std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n')),
+                      m.line);
+        }
+        EXPECT_EQ(found, expected) << round;
+    }
 }
 
 // The find bar: three matches at offsets 10, 20 and 30.
