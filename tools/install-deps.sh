@@ -12,7 +12,7 @@ other_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   cups cups-client cups-bsd
   xvfb xauth xdotool openbox wmctrl x11-utils
-  fonts-liberation2 fonts-dejavu-core poppler-utils imagemagick desktop-file-utils
+  fonts-liberation2 fonts-dejavu-core poppler-utils imagemagick desktop-file-utils appstream
   hyperfine enscript ghostscript
   time python3 libxcb1-dev
   python3-pyatspi at-spi2-core dbus

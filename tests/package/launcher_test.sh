@@ -36,6 +36,15 @@ program="$prefix/lib/morvanta/morvanta"
 [ -x "$launcher" ] && [ -x "$program" ] && [ -x "$prefix/lib/morvanta/make_sample_day" ] ||
     { echo "FAIL: the installation lacks the launcher or the program" >&2; exit 1; }
 
+# The menu entry and the metadata as installed, checked by the desktop's own validators.
+case=metadata
+desktop-file-validate "$prefix/share/applications/com.velmoor.morvanta.desktop" || fail "the menu entry is not valid"
+appstreamcli validate --no-net "$prefix/share/metainfo/com.velmoor.morvanta.metainfo.xml" >"$tmp/appstream.log" 2>&1 ||
+    { cat "$tmp/appstream.log" >&2; fail "the AppStream metadata is not valid"; }
+icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/com.velmoor.morvanta.desktop")
+[ -s "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] && [ -s "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] ||
+    fail "no icon '$icon' in the theme"
+
 xvfb_start "$tmp/x" || { echo "FAIL: no virtual display" >&2; exit 1; }
 unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
 export XDG_RUNTIME_DIR="$tmp/runtime"
