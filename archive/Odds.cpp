@@ -124,7 +124,7 @@ std::optional<double> ParseOddsField(std::string_view field) {
     while (i < field.size() && field[i] >= '0' && field[i] <= '9') tenths = tenths * 10 + (field[i++] - '0');
     if (i + 2 != field.size() || field[i] != '.' || field[i + 1] < '0' || field[i + 1] > '9') return std::nullopt;
     tenths = tenths * 10 + (field[i + 1] - '0');
-    return (negative ? -tenths : tenths) / 10.0;
+    return static_cast<double>(negative ? -tenths : tenths) / 10.0;
 }
 
 std::string FormatOddsField(double value) {

@@ -22,8 +22,12 @@ void padToColumn(std::vector<ListEntry>& out) {
     while (out.size() % kListColumnRows != 0) out.push_back(ListEntry{});
 }
 
+// The build stops before a day of more reports than an entry can name, so every index fits.
 ListEntry entryFor(const ReportNameList& reports, int index) {
-    return ListEntry{index, false, reports[static_cast<std::size_t>(index)].type() == 'X'};
+    ListEntry entry;
+    entry.report = index & static_cast<int>(kMaxEntryReports - 1);
+    entry.summary = reports[static_cast<std::size_t>(index)].type() == 'X';
+    return entry;
 }
 
 // Byte-wise unsigned order of the whole name (std::string compares its chars as unsigned);

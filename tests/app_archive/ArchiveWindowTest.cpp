@@ -26,17 +26,12 @@
 #include "tests/support/TempWorkingFolder.h"
 
 using namespace morvanta;
+using morvanta::test::joinCrLf;
 using morvanta::test::TempWorkingFolder;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string CrLf(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 Lines ReportLines(const std::string& name) {
     return {"\f@" + name + " REPORT", "  " + name + " first line \xB3\xC4\xC4", "", "  " + name + " last line"};
@@ -48,7 +43,7 @@ const std::vector<std::string> kDayReports = {"X01Aqu", "A01Tam", "A01Aqu", "E01
 
 std::string DayText() {
     std::string text = "Text before the first report\r\n";
-    for (const std::string& name : kDayReports) text += CrLf(ReportLines(name));
+    for (const std::string& name : kDayReports) text += joinCrLf(ReportLines(name));
     return text;
 }
 
@@ -242,7 +237,7 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     // The checked reports in list order; the text before the first report belongs to none, and
     // the unlisted B report is not saved.
     const std::string archived =
-        CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Aqu")) + CrLf(ReportLines("X01Aqu"));
+        joinCrLf(ReportLines("E01Tam")) + joinCrLf(ReportLines("A01Aqu")) + joinCrLf(ReportLines("X01Aqu"));
     QCOMPARE(day.dir.read("Archive/DAY1.TXT"), archived);
 
     day.form->WTFClickA();                 // something else in the viewer
@@ -254,7 +249,7 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     QCOMPARE(day.Marks(), (QStringList{"+E01Tam", "+A01Aqu", "-X01Aqu"}));
     QVERIFY(!day.dir.exists("A01Tam"));  // the day's reports were replaced
     QVERIFY(!day.dir.exists("B01GPx"));
-    QCOMPARE(day.dir.read("A01Aqu"), CrLf(ReportLines("A01Aqu")));
+    QCOMPARE(day.dir.read("A01Aqu"), joinCrLf(ReportLines("A01Aqu")));
     QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Tam")));
     QCOMPARE(day.form->day().shownFile(), day.dir.folder().path("E01Tam"));
 }
@@ -277,7 +272,7 @@ void ArchiveWindowTest::saveSkipsMissingReportFiles() {
     std::filesystem::remove(day.dir / "A01Aqu");
     day.Save(QStringLiteral("DAY2"));
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.dir.read("Archive/DAY2"), CrLf(ReportLines("E01Tam")) + CrLf(ReportLines("A01Tam")));
+    QCOMPARE(day.dir.read("Archive/DAY2"), joinCrLf(ReportLines("E01Tam")) + joinCrLf(ReportLines("A01Tam")));
 }
 
 void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
@@ -350,7 +345,7 @@ void ArchiveWindowTest::namesAskedAgain() {
     QFETCH(QString, archive);
 
     WindowDay day(DayText());
-    const std::string saved = CrLf(ReportLines("A01Aqu"));
+    const std::string saved = joinCrLf(ReportLines("A01Aqu"));
     if (load) day.dir.write("Archive/DAY.", saved);
     const std::string text = day.dir.read("Morvanta.TXT");
     const qsizetype asks = answers.size();
@@ -384,7 +379,7 @@ void ArchiveWindowTest::namesAskedAgain() {
 }
 
 void ArchiveWindowTest::cancelledEditLeavesReport() {
-    WindowDay day(CrLf(OddsReport()));
+    WindowDay day(joinCrLf(OddsReport()));
     const std::string before = day.dir.read("A01Aqu");
     const bool shown = day.Scratch([](TEditForm& edit) {
         edit.EditMemo->selectAll();
@@ -397,7 +392,7 @@ void ArchiveWindowTest::cancelledEditLeavesReport() {
 }
 
 void ArchiveWindowTest::scratchRenormalisesOdds() {
-    WindowDay day(CrLf(OddsReport()));
+    WindowDay day(joinCrLf(OddsReport()));
     day.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(day.form.get()));
     day.form->WTFClickA();  // the viewer's file is another one than the edited report
@@ -424,9 +419,9 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     want[6] = OddsLine("  2 Bravo Lad       \xB3", " 2.2", " 1.7");
     want[8] = OddsLine("  4 Delta Dawn      \xB3", " 5.3", " 3.0");
     want.erase(want.begin() + 7);
-    QCOMPARE(day.dir.read("A01Aqu"), CrLf(want));
+    QCOMPARE(day.dir.read("A01Aqu"), joinCrLf(want));
     QVERIFY(!day.dir.exists("Morvanta.TMP"));
-    QCOMPARE(day.dir.read("A0~Aqu"), CrLf(OddsReport()));  // the shadow copy is not edited
+    QCOMPARE(day.dir.read("A0~Aqu"), joinCrLf(OddsReport()));  // the shadow copy is not edited
 
     QCOMPARE(Shown(day.form->MainMemo), Viewed(want));
     QCOMPARE(day.form->day().shownFile(), current);
@@ -446,7 +441,7 @@ void ArchiveWindowTest::unmappableCharacterRefused() {
     QFETCH(QString, typed);
     QFETCH(QString, code);
 
-    WindowDay day(CrLf(OddsReport()));
+    WindowDay day(joinCrLf(OddsReport()));
     const std::string before = day.dir.read("A01Aqu");
     bool stayedOpen = false;
     QString selected;
@@ -503,7 +498,7 @@ void ArchiveWindowTest::editWithoutReport() {
 void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     const Lines report = {"\f@A01Aqu RATINGS", kOddsHeader, OddsLine("  1 Alpha", " 2.0", " 3.0"),
                           OddsLine("  2 Bravo", " ?.5", " 3.0"), kTableEnd};
-    WindowDay day(CrLf(report));
+    WindowDay day(joinCrLf(report));
     const bool shown = day.Scratch([](TEditForm& edit) {
         edit.EditMemo->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit.EditMemo, "Late change noted");
@@ -515,14 +510,14 @@ void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     saved.push_back("Late change noted");
     QCOMPARE(day.errors.size(), 1);
     QVERIFY2(day.errors[0].contains(QStringLiteral("Line 4")), qPrintable(day.errors[0]));
-    QCOMPARE(day.dir.read("A01Aqu"), CrLf(saved));
+    QCOMPARE(day.dir.read("A01Aqu"), joinCrLf(saved));
     QCOMPARE(Shown(day.form->MainMemo), Viewed(saved));
 }
 
 void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     WindowDay day(DayText());
     QCOMPARE(day.form->FileMenuOpenDay->text(), QStringLiteral("&Open Day File\u2026"));
-    const std::string next = CrLf(ReportLines("E01Pim")) + CrLf(ReportLines("A01Pim"));
+    const std::string next = joinCrLf(ReportLines("E01Pim")) + joinCrLf(ReportLines("A01Pim"));
     day.dir.write("Data/next.dat", DataFile(next, 19100));
     day.form->setDayFileChooser(
         [&] { return std::optional<QString>(QString::fromStdString((day.dir / "Data/next.dat").string())); });
@@ -534,7 +529,7 @@ void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     QCOMPARE(day.Marks(), (QStringList{"+E01Pim", "+A01Pim"}));
     QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Pim")));
     QVERIFY(!day.dir.exists("A01Tam"));  // the old day's reports went back into its text
-    QCOMPARE(day.dir.read("E01Pim"), CrLf(ReportLines("E01Pim")));
+    QCOMPARE(day.dir.read("E01Pim"), joinCrLf(ReportLines("E01Pim")));
     QCOMPARE(day.dir.read("Data/Morvanta.DAT"), DataFile(next, 19100));
 }
 

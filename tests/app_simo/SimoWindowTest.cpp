@@ -31,6 +31,7 @@
 
 using namespace morvanta;
 using morvanta::TUpDown;
+using morvanta::test::joinCrLf;
 using morvanta::test::TempWorkingFolder;
 
 namespace {
@@ -79,12 +80,6 @@ QList<QStringList> PdfPages(const QString& pdf) {
         if (!lines.isEmpty()) pages << lines;
     }
     return pages;
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
 }
 
 /// A started day: working folder, main window after its start-up, and the error boxes it showed.
@@ -180,7 +175,7 @@ void SimoWindowTest::printsFilteredSchedule() {
     day.form->WaitForJob();
 
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.ScheduleBytes(), CrLf(expected));
+    QCOMPARE(day.ScheduleBytes(), joinCrLf(expected));
     QCOMPARE(day.form->MainMemo->toPlainText(), shownBefore);
 
     QList<QStringList> want;
@@ -221,7 +216,7 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
     // A schedule of its own, taken up by the rebuild after an archive load of the same day.
     {
         std::ofstream out(day.dir.folder().path("SimoDump.LST"), std::ios::binary | std::ios::trunc);
-        out << CrLf({"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"});
+        out << joinCrLf({"        12:20 -  1 Aqu  -  6.0f", shortLine, "        12:25 -  1 Tam  -  5.5f"});
     }
     day.dir.write("Archive/DAY", DayText());
     day.form->setTextAsker(

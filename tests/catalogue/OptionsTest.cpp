@@ -5,7 +5,7 @@
 #include "catalogue/Options.h"
 #include "catalogue/TrackGroups.h"
 #include "platform/IoError.h"
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

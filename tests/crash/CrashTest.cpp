@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "tests/crash/ProcessRun.h"
-#include "tests/crash/SampleDay.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/SampleDay.h"
 
 namespace morvanta::test {
 namespace {
@@ -36,7 +36,7 @@ std::vector<std::string> argsFor(const Scenario& scenario, const SampleDay& day,
 
 TEST_P(CrashSafety, EveryKillLeavesWholeFilesAndLosesNoReport) {
     const Scenario& scenario = GetParam();
-    const SampleDay& day = SampleDay::get();
+    const SampleDay& day = SampleDay::get({MORVANTA_SAMPLE_DAY_TOOL, MORVANTA_PROGRAM, MORVANTA_DRIVE});
     TempDir work("morvanta-crash");
 
     // The run without a kill: its operations, and the files as it leaves them.

@@ -15,17 +15,11 @@
 #include "platform/WorkingFolder.h"
 #include "platform/qt/Resources.h"
 #include "resources/EmbeddedTexts.h"
+#include "tests/support/ReportMarker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A line that starts a report: a form feed or 0x02 somewhere, and a name right after its "@".
-bool isMarkerLine(std::string_view line) {
-    if (line.find('\f') == std::string_view::npos && line.find('\x02') == std::string_view::npos) return false;
-    const std::size_t at = line.find('@');
-    return at != std::string_view::npos && at + 1 < line.size() && static_cast<unsigned char>(line[at + 1]) > 32;
-}
 
 int expectedText(const fs::path& dataFile, const fs::path& out) {
     const fs::path scratch = out.parent_path() / (out.filename().string() + ".folder");
@@ -35,7 +29,7 @@ int expectedText(const fs::path& dataFile, const fs::path& out) {
     morvanta::DecodeDataFile(folder, morvanta::LoadSubscriberCode(folder), {});
     std::vector<std::string> lines = morvanta::readTextLines(folder.path("Morvanta.TXT"));
     std::size_t first = 0;
-    while (first < lines.size() && !isMarkerLine(lines[first])) ++first;
+    while (first < lines.size() && !morvanta::test::IsMarkerLine(lines[first])) ++first;
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
     morvanta::replaceTextFile(out, lines);
     fs::remove_all(scratch);

@@ -20,8 +20,8 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/crash/ProcessRun.h"
-#include "tests/crash/SampleDay.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/SampleDay.h"
 #include "tests/env/PrivateCups.h"
 
 namespace morvanta::test {
@@ -107,7 +107,7 @@ void expectCleanRestart(const Profile& profile, const std::string& text) {
 
 TEST(FullDisk, EveryWriteThatFindsTheDiskFullShowsOneBoxAndLosesNothing) {
     printServer();
-    const SampleDay& day = SampleDay::get();
+    const SampleDay& day = SampleDay::get({MORVANTA_SAMPLE_DAY_TOOL, MORVANTA_PROGRAM, MORVANTA_DRIVE});
     TempDir work("morvanta-fulldisk");
     // The folder is copied while the disk is still full, before space is freed.
     const std::filesystem::path middle = work.path() / "middle";
@@ -262,7 +262,7 @@ void fillUpTo(const std::filesystem::path& path, std::size_t keep) {
 
 TEST_P(SmallFileSystem, RunningOutOfSpaceShowsOneBoxAndLosesNothing) {
     const SmallDisk& disk = GetParam();
-    const SampleDay& day = SampleDay::get();
+    const SampleDay& day = SampleDay::get({MORVANTA_SAMPLE_DAY_TOOL, MORVANTA_PROGRAM, MORVANTA_DRIVE});
     const std::filesystem::path& work = work_.path();
     const Profile profile(work / "p");
     const std::string text = fileBytes(day.profile().folder() / "Morvanta.TXT");

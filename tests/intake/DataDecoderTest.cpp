@@ -13,7 +13,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/RaceDate.h"
 #include "platform/IoError.h"
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

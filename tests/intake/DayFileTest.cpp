@@ -15,7 +15,7 @@
 
 #include "intake/DayFile.h"
 #include "platform/IoError.h"
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

@@ -9,7 +9,7 @@
 #include "intake/ReportFiles.h"
 #include "platform/IoError.h"
 #include "platform/WorkingFolder.h"
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

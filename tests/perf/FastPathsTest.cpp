@@ -17,7 +17,7 @@
 #include "platform/ByteScan.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

@@ -311,7 +311,9 @@ TEST(RunBackEnd, ProgressCountsEverySheetOfEveryMode) {
         for (int total : progress.totals) EXPECT_EQ(total, expected) << mode;
         // Watching a job changes nothing of what it prints (counting sets the orientation once more).
         EXPECT_EQ(drawing(counted.canvas), drawing(job.canvas)) << mode;
-        if (IsPclMode(mode)) EXPECT_EQ(counted.spooler.documents[0].bytes, job.spooler.documents.at(0).bytes);
+        if (IsPclMode(mode)) {
+            EXPECT_EQ(counted.spooler.documents[0].bytes, job.spooler.documents.at(0).bytes);
+        }
     }
 }
 

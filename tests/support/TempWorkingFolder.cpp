@@ -51,4 +51,10 @@ std::string crlf(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
+std::string joinCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 }  // namespace morvanta::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/WorkingFolder.h"
 
@@ -35,5 +36,6 @@ private:
 
 /// Text lines joined with CR LF after each, as the system writes them.
 std::string crlf(std::initializer_list<std::string_view> lines);
+std::string joinCrLf(const std::vector<std::string>& lines);
 
 }  // namespace morvanta::test

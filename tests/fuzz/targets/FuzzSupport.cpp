@@ -121,12 +121,6 @@ std::vector<std::string> referenceLines(std::string_view text) {
     return lines;
 }
 
-std::string joinCrLf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
-
 std::vector<std::vector<std::string>> referencePages(std::string_view bytes, bool windows) {
     // Byte by byte, as the rules are worded: a line collects bytes until CR or a page break; at
     // the end of the file the line read so far is kept.

@@ -15,6 +15,8 @@
 
 #include "platform/WorkingFolder.h"
 
+#include "tests/support/TempWorkingFolder.h"
+
 namespace morvanta::fuzz {
 
 /// A broken invariant. Never caught by a target, so libFuzzer sees the abort and the replay test
@@ -76,8 +78,7 @@ TreeSnapshot snapshotTree(const std::filesystem::path& top);
 /// line without LF counts when any byte of it was seen.
 std::vector<std::string> referenceLines(std::string_view text);
 
-/// The lines each followed by CR LF.
-std::string joinCrLf(const std::vector<std::string>& lines);
+using test::joinCrLf;  // lines joined with CR LF after each
 
 /// The pages of a print file as the page reader's rules make them: at most 480 lines of at most
 /// 80 bytes; CR ends a line, LF is dropped, a page break ends the page and drops the line it

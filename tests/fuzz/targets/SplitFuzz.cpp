@@ -21,6 +21,7 @@
 #include "platform/TextLines.h"
 #include "schedule/ScheduleTable.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
+#include "tests/support/ReportMarker.h"
 #include "tests/fuzz/targets/FuzzTargets.h"
 
 namespace morvanta::fuzz {
@@ -67,17 +68,6 @@ std::string referenceDecode(const std::vector<std::string>& blocks, std::size_t 
     return out;
 }
 
-// A marker line's report name, or nothing: a form feed or 0x02 somewhere, and a name after the
-// first "@" up to the first byte of 32 or below.
-std::string markerName(const std::string& line) {
-    if (line.find('\x0C') == std::string::npos && line.find('\x02') == std::string::npos) return {};
-    const std::size_t at = line.find('@');
-    if (at == std::string::npos) return {};
-    std::size_t end = at + 1;
-    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
-    return line.substr(at + 1, end - at - 1);
-}
-
 // A name that can be a file of the working folder without leaving it or taking a system name.
 bool safeName(const std::string& name) {
     if (name.empty() || name[0] == '.') return false;
@@ -93,7 +83,7 @@ struct ExpectedReport {
 std::vector<ExpectedReport> expectedReports(const std::vector<std::string>& lines) {
     std::vector<ExpectedReport> reports;
     for (const auto& line : lines) {
-        const std::string name = markerName(line);
+        const std::string name = test::MarkerName(line);
         if (safeName(name)) reports.push_back({name, {}});
         if (!reports.empty()) reports.back().lines.push_back(line);
     }

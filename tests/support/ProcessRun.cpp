@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Child processes with their own environment, output gathering and the close request.
-#include "tests/crash/ProcessRun.h"
+#include "tests/support/ProcessRun.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/crash/ProcessRun.h"
+#include "tests/support/ProcessRun.h"
 
 namespace morvanta::test {
 
@@ -17,7 +17,14 @@ namespace morvanta::test {
 /// options file, and an archive DAY2.TXT of the checked reports. Throws when a step fails.
 class SampleDay {
 public:
-    static const SampleDay& get();
+    /// The programs it is made with.
+    struct Tools {
+        std::string sampleDayTool;  ///< tools/make_sample_day
+        std::string program;        ///< the program itself
+        std::string drive;          ///< the window driver of tests/crash
+    };
+    /// The day, made by the first call with these tools.
+    static const SampleDay& get(const Tools& tools);
 
     const Profile& profile() const { return profile_; }
     /// Copies the day's working folder into the (fresh) profile's.
@@ -27,7 +34,7 @@ public:
     std::string scratchStep;
 
 private:
-    SampleDay();
+    explicit SampleDay(const Tools& tools);
     TempDir dir_;
     Profile profile_;
 };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The sample day of the crash and full-disk tests, the user's files of a working folder, and
 // the shim's operation log.
-#include "tests/crash/SampleDay.h"
+#include "tests/support/SampleDay.h"
+
+#include "tests/support/ReportMarker.h"
 
 #include <fstream>
 #include <sstream>
@@ -29,15 +31,6 @@ std::vector<std::string> crlfLines(const std::string& text) {
     return lines;
 }
 
-std::string markerName(const std::string& line) {
-    if (line.find('\x0C') == std::string::npos && line.find('\x02') == std::string::npos) return {};
-    const std::size_t at = line.find('@');
-    if (at == std::string::npos) return {};
-    std::size_t end = at + 1;
-    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
-    return line.substr(at + 1, end - at - 1);
-}
-
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -50,19 +43,19 @@ void require(const RunResult& result, const std::string& what) {
 
 }  // namespace
 
-const SampleDay& SampleDay::get() {
-    static const SampleDay day;
+const SampleDay& SampleDay::get(const Tools& tools) {
+    static const SampleDay day(tools);
     return day;
 }
 
-SampleDay::SampleDay() : dir_("morvanta-day"), profile_(dir_.path() / "day") {
+SampleDay::SampleDay(const Tools& tools) : dir_("morvanta-day"), profile_(dir_.path() / "day") {
     const auto folder = profile_.folder();
-    require(runProcess({{MORVANTA_SAMPLE_DAY_TOOL, "--typical", (folder / "Data" / "Morvanta.DAT").string()}, {}}),
+    require(runProcess({{tools.sampleDayTool, "--typical", (folder / "Data" / "Morvanta.DAT").string()}, {}}),
             "the sample-day tool");
     writeFile(folder / "Exec" / "Morvanta.OPT", kOptions);
-    require(runProcess({{MORVANTA_PROGRAM}, profile_.env(), true}), "decoding the day in the program");
+    require(runProcess({{tools.program}, profile_.env(), true}), "decoding the day in the program");
     std::filesystem::remove(folder / "Data" / "Morvanta.DAT");
-    require(runProcess({{MORVANTA_DRIVE, folder.string(), "save:DAY2.TXT", "close"}, profile_.env()}),
+    require(runProcess({{tools.drive, folder.string(), "save:DAY2.TXT", "close"}, profile_.env()}),
             "saving the archive");
     writeFile(folder / "Exec" / "Morvanta.OPT", kOptions);
 
@@ -71,7 +64,7 @@ SampleDay::SampleDay() : dir_("morvanta-day"), profile_(dir_.path() / "day") {
     std::string report;
     std::size_t reportStart = 0;
     for (std::size_t i = 0; i + 1 < lines.size() && scratchStep.empty(); ++i) {
-        const std::string name = markerName(lines[i]);
+        const std::string name = MarkerName(lines[i]);
         if (!name.empty()) {
             report = name;
             reportStart = i;
@@ -120,7 +113,7 @@ DayFiles DayFiles::of(const std::filesystem::path& folder) {
 std::vector<std::string> reportNames(const std::string& text) {
     std::vector<std::string> names;
     for (const auto& line : crlfLines(text)) {
-        std::string name = markerName(line);
+        std::string name = MarkerName(line);
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names;

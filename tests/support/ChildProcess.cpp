@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/intake/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>
