@@ -10,8 +10,8 @@
 
 #include <fstream>
 
-#include "tests/crash/ProcessRun.h"
-#include "tests/crash/SampleDay.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/SampleDay.h"
 #include "tests/env/PrivateCups.h"
 
 namespace morvanta::test {
@@ -35,7 +35,7 @@ TEST(PlantedRun, EveryStepWritesFilesOfItsOwn) {
     PrivateCups cups;
     const auto out = cups.addRawQueue("laser");
     cups.setDefault("laser");
-    const SampleDay& day = SampleDay::get();
+    const SampleDay& day = SampleDay::get({MORVANTA_SAMPLE_DAY_TOOL, MORVANTA_PROGRAM, MORVANTA_DRIVE});
     TempDir work("morvanta-planted");
     const Profile profile(work.path() / "p");
     day.copyTo(profile);
