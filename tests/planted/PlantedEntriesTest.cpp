@@ -144,7 +144,9 @@ TEST_P(PlantedEntry, NeverWritesThroughItAndNeverBlocks) {
     case Plant::Link: std::filesystem::create_symlink(outside, target); break;
     case Plant::HardLink: std::filesystem::create_hard_link(outside, target); break;
     case Plant::Pipe: ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); break;
-    case Plant::Device: ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "needs root"; break;
+    case Plant::Device:
+        if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device needs root";
+        break;
     case Plant::Folder: std::filesystem::create_directory(target); break;
     case Plant::LinkAtOldTemporaryName: std::filesystem::create_symlink(outside, oldTemporaryName(target)); break;
     }
@@ -341,7 +343,9 @@ TEST_P(PlantedRead, OwnFilesAreNeverFollowedAndNoReadBlocks) {
     switch (c.plant) {
     case Plant::Link: std::filesystem::create_symlink(outside, name); break;
     case Plant::Pipe: std::filesystem::create_symlink(fifo, name); break;  // a link to a pipe, the worse case
-    case Plant::Device: ASSERT_EQ(::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); break;
+    case Plant::Device:
+        if (::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device needs root";
+        break;
     case Plant::Folder: std::filesystem::create_directory(name); break;
     default: FAIL();
     }
