@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 seconds=${1:-60}
 build=build-fuzz
-targets=(split print options schedule odds archive_name limit)
+targets=(split print options schedule odds archive_name limit search)
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

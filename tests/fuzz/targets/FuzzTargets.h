@@ -22,6 +22,8 @@ int FuzzOdds(const std::uint8_t* data, std::size_t size);
 int FuzzLimit(const std::uint8_t* data, std::size_t size);
 /// Archive names and the archive file they lead to.
 int FuzzArchiveName(const std::uint8_t* data, std::size_t size);
+/// A search text in a report file, against a plain model of the search.
+int FuzzSearch(const std::uint8_t* data, std::size_t size);
 
 /// The targets by the names of their corpus folders.
 struct NamedTarget {
@@ -29,9 +31,9 @@ struct NamedTarget {
     int (*run)(const std::uint8_t*, std::size_t);
 };
 inline constexpr NamedTarget kTargets[] = {
-    {"split", FuzzSplit},       {"print", FuzzPrint}, {"options", FuzzOptions},
-    {"schedule", FuzzSchedule}, {"odds", FuzzOdds},   {"archive_name", FuzzArchiveName},
-    {"limit", FuzzLimit},
+    {"split", FuzzSplit},       {"print", FuzzPrint},   {"options", FuzzOptions},
+    {"schedule", FuzzSchedule}, {"odds", FuzzOdds},     {"archive_name", FuzzArchiveName},
+    {"limit", FuzzLimit},       {"search", FuzzSearch},
 };
 
 }  // namespace morvanta::fuzz
