@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "tests/app_print/AppTestSupport.h"
 
+#include "tests/support/Programs.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
 #include <QApplication>
 #include <QListWidget>
-#include <QProcess>
 #include <QTimer>
 
 #include "app/ErrorBox.h"
@@ -14,6 +15,7 @@
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
 #include "platform/TextLines.h"
+#include "tests/support/Programs.h"
 
 namespace morvanta::test {
 namespace {
@@ -109,13 +111,7 @@ ErrorBoxes::~ErrorBoxes() {
     SetErrorBoxHook([](const QString& message) { qWarning("unexpected error box: %s", qPrintable(message)); });
 }
 
-QString pdfText(const std::filesystem::path& pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+QString pdfTextOf(const std::filesystem::path& pdf) { return QString::fromStdString(pdfText(pdf)); }
 
 int entryIndex(const TMainForm& form, std::string_view text) {
     for (std::size_t i = 0; i < form.day().list().entries.size(); ++i)

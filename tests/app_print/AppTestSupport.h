@@ -67,7 +67,7 @@ public:
 };
 
 /// The text of a PDF, read back by pdftotext in layout mode.
-QString pdfText(const std::filesystem::path& pdf);
+QString pdfTextOf(const std::filesystem::path& pdf);
 
 /// Index of the list entry whose text is `text`, -1 when there is none.
 int entryIndex(const TMainForm& form, std::string_view text);

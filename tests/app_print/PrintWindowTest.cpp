@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(day->read("Exec/Morvanta.JOB"), crlf({"1"}));
         QCOMPARE(w.form->day().jobCounter().text(), std::string("0001"));
 
-        const QString text = pdfText(pdf);
+        const QString text = pdfTextOf(pdf);
         QVERIFY2(!text.isEmpty(), "no PDF was printed");
         for (const SampleReport& report : sampleReports()) {
             const bool printed = report.name != "A01Bel" && report.name != "X01Aqu";
@@ -201,7 +201,7 @@ private slots:
             w.form->PrintButton->click();
             w.form->WaitForJob();
             Stamp stamp;
-            QVERIFY(findStamp(pdfText(pdf), "A1AQ", stamp));
+            QVERIFY(findStamp(pdfTextOf(pdf), "A1AQ", stamp));
             QCOMPARE(QString::fromStdString(stamp.counter), expected);
             QCOMPARE(QString::fromStdString(w.form->day().jobCounter().text()), expected);
             QVERIFY(w.form->close());
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
         QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
         checkPrintFilesGone();
-        const QString text = pdfText(pdf);
+        const QString text = pdfTextOf(pdf);
         QVERIFY(text.contains(QStringLiteral("ARATINGS-TAM")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("ID: A1TA old tail"))));
         for (const char* other : {"ARATINGS-AQU", "BRATINGS-AQU", "PERFORMANCES-TAM"})

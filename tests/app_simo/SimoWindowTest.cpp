@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +26,7 @@
 #include "platform/TextLines.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "tests/support/PrivateSession.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
 
 using namespace morvanta;
@@ -68,11 +68,9 @@ QString Printed(const std::string& line) { return QString::fromStdString(line.su
 /// The pages of a PDF as pdftotext reads them, each a list of its non-empty lines with blanks
 /// collapsed.
 QList<QStringList> PdfPages(const QString& pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
     QList<QStringList> pages;
-    const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    const QStringList parts =
+        QString::fromStdString(morvanta::test::pdfText(pdf.toStdString())).split(QLatin1Char('\f'));
     for (const QString& part : parts) {
         QStringList lines;
         for (const QString& line : part.split(QLatin1Char('\n')))

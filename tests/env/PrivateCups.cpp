@@ -2,6 +2,9 @@
 // Starts and stops the private CUPS server of tests/env/cups.sh for C++ tests.
 #include "tests/env/PrivateCups.h"
 
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,54 +21,7 @@ namespace {
 
 std::string script() { return std::string(MORVANTA_TEST_ENV_DIR) + "/cups.sh"; }
 
-// Runs args with standard output to `outFd` (or /dev/null when -1).
-int spawn(const std::vector<std::string>& args, int outFd) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(outFd >= 0 ? outFd : null, 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
-
-int runProgram(const std::vector<std::string>& args) { return spawn(args, -1); }
-
-std::string captureProgram(const std::vector<std::string>& args, int* status) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-    std::string out;
-    // The child writes while this thread reads, so a long output cannot fill the pipe.
-    std::thread reader([&] {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-    });
-    const int rc = spawn(args, fds[1]);
-    ::close(fds[1]);
-    reader.join();
-    ::close(fds[0]);
-    if (status) *status = rc;
-    return out;
-}
-
-std::filesystem::path makeTempFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    return pattern;
-}
 
 PrivateCups::PrivateCups() : folder_(makeTempFolder("morvanta-cups-")) {
     if (const char* old = std::getenv("CUPS_SERVER")) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolder.h"
+
 namespace morvanta::test {
 
 class PrivateCups {
@@ -41,15 +44,5 @@ private:
     std::string oldServer_;
     bool hadServer_ = false;
 };
-
-/// Runs a program with arguments (searched on PATH), waits, and returns its exit status; -1
-/// when it could not be run or did not exit normally.
-int runProgram(const std::vector<std::string>& args);
-
-/// Runs a program and returns what it wrote on standard output; `status` gets its exit status.
-std::string captureProgram(const std::vector<std::string>& args, int* status = nullptr);
-
-/// A fresh, empty temporary folder (mode 0700) whose name begins with `prefix`.
-std::filesystem::path makeTempFolder(const std::string& prefix);
 
 }  // namespace morvanta::test

@@ -59,7 +59,7 @@ TEST(ProgramPrinter, StartsAtTheDefaultAndPrintsWhereTheUserSelects) {
     spooler.finishDocument();
     const auto jobs = test::PrivateCups::waitForJobs(alphaOut, 2);
     ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_NE(test::pdfPageText(jobs[0], 1).find("TO ALPHA"), std::string::npos);
+    EXPECT_NE(test::pdfText(jobs[0], 1).find("TO ALPHA"), std::string::npos);
     EXPECT_EQ(readFileBytes(jobs[1]),
               "\x1b"
               "E");

@@ -91,13 +91,13 @@ TEST_F(CanvasPdf, DrawsCodePage437TextOnEachSheet) {
     canvas.endDocument();
 
     ASSERT_EQ(test::pdfPageCount(pdf()), 3);
-    const std::string one = test::pdfPageText(pdf(), 1);
+    const std::string one = test::pdfText(pdf(), 1);
     EXPECT_NE(one.find("SHEET ONE"), std::string::npos) << one;
     EXPECT_NE(one.find("╔══╗ Café │ 1½"), std::string::npos) << one;
-    const std::string two = test::pdfPageText(pdf(), 2);
+    const std::string two = test::pdfText(pdf(), 2);
     EXPECT_NE(two.find("SHEET TWO"), std::string::npos) << two;
     EXPECT_EQ(two.find("SHEET ONE"), std::string::npos) << two;
-    EXPECT_NE(test::pdfPageText(pdf(), 3).find("SHEET THREE"), std::string::npos);
+    EXPECT_NE(test::pdfText(pdf(), 3).find("SHEET THREE"), std::string::npos);
 }
 
 TEST_F(CanvasPdf, TextHasItsTopLeftCornerAtThePosition) {
@@ -209,8 +209,8 @@ TEST(CanvasCups, NativePrinterDeliversThePagesToTheQueue) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(readFileBytes(jobs[0]).substr(0, 5), "%PDF-");
     ASSERT_EQ(test::pdfPageCount(jobs[0]), 2);
-    EXPECT_NE(test::pdfPageText(jobs[0], 1).find("LEFT ██"), std::string::npos);
-    EXPECT_NE(test::pdfPageText(jobs[0], 2).find("RIGHT"), std::string::npos);
+    EXPECT_NE(test::pdfText(jobs[0], 1).find("LEFT ██"), std::string::npos);
+    EXPECT_NE(test::pdfText(jobs[0], 2).find("RIGHT"), std::string::npos);
     // The printer was given no name for the document: every job is called after the program.
     const auto queued = test::queueJobs(queue);
     ASSERT_EQ(queued.size(), 1u);
@@ -237,8 +237,8 @@ TEST(CanvasCups, AbortedDocumentIsWithdrawnBeforeItPrints) {
     }
     const auto files = test::PrivateCups::waitForJobs(out, 1);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(test::pdfPageText(files[0], 1).find("PRINTED"), std::string::npos);
-    EXPECT_EQ(test::pdfPageText(files[0], 1).find("NEVER"), std::string::npos);
+    EXPECT_NE(test::pdfText(files[0], 1).find("PRINTED"), std::string::npos);
+    EXPECT_EQ(test::pdfText(files[0], 1).find("NEVER"), std::string::npos);
     const auto jobs = test::queueJobs(queue);
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);

@@ -11,6 +11,8 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/PrivateSession.h"
+
 namespace morvanta::test {
 namespace {
 
@@ -20,27 +22,21 @@ std::filesystem::path homeFolder;
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        runtime_ = makeTempFolder("morvanta-runtime-");
-        homeFolder = makeTempFolder("morvanta-home-");
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        ::setenv("HOME", homeFolder.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        session_ = std::make_unique<PrivateSession>();
+        homeFolder = session_->home();
         app_ = std::make_unique<QGuiApplication>(argc_, argv_);
     }
     void TearDown() override {
         cupsServer.reset();
         app_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(runtime_, ec);
-        std::filesystem::remove_all(homeFolder, ec);
+        session_.reset();
     }
 
 private:
     int argc_ = 1;
     char name_[16] = "test_platform";
     char* argv_[2] = {name_, nullptr};
-    std::filesystem::path runtime_;
+    std::unique_ptr<PrivateSession> session_;
     std::unique_ptr<QGuiApplication> app_;
 };
 
@@ -74,11 +70,6 @@ int pdfPageCount(const std::filesystem::path& pdf) {
     const auto at = info.find("\nPages:");
     if (at == std::string::npos) return -1;
     return std::atoi(info.c_str() + at + 7);
-}
-
-std::string pdfPageText(const std::filesystem::path& pdf, int page) {
-    const std::string p = std::to_string(page);
-    return capture({"pdftotext", "-layout", "-enc", "UTF-8", "-f", p, "-l", p, pdf.string(), "-"});
 }
 
 std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {

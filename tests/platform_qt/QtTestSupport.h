@@ -24,9 +24,6 @@ std::string uniqueQueue(const std::string& stem);
 /// Number of pages of a PDF file (pdfinfo); -1 when it is no PDF.
 int pdfPageCount(const std::filesystem::path& pdf);
 
-/// Text of one page (1-based) as `pdftotext -layout` lays it out, UTF-8.
-std::string pdfPageText(const std::filesystem::path& pdf, int page);
-
 /// A word of a PDF page with its box in points from the page's top-left corner.
 struct PdfWord {
     int page;

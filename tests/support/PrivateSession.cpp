@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/PrivateSession.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -8,9 +10,7 @@
 namespace morvanta::test {
 
 PrivateSession::PrivateSession() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvanta-session-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    base_ = pattern;
+    base_ = makeTempFolder("morvanta-session-");
     const std::filesystem::path home = base_ / "home";
     const std::filesystem::path runtime = base_ / "runtime";
     std::filesystem::create_directories(home);

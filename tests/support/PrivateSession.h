@@ -18,6 +18,8 @@ public:
     PrivateSession(const PrivateSession&) = delete;
     PrivateSession& operator=(const PrivateSession&) = delete;
 
+    std::filesystem::path home() const { return base_ / "home"; }
+
 private:
     std::filesystem::path base_;
 };

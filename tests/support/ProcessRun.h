@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace morvanta::test {
 
 /// How a child ended.
@@ -45,19 +47,6 @@ public:
 
 private:
     std::filesystem::path base_;
-};
-
-/// A fresh temporary folder, removed with everything in it when the object goes.
-class TempDir {
-public:
-    explicit TempDir(const std::string& prefix);
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 /// Copies a working tree (files and folders) to `to`, which must not exist.

@@ -6,15 +6,12 @@
 #include <stdexcept>
 
 #include "platform/TextLines.h"
+#include "tests/support/TempFolder.h"
 
 namespace morvanta::test {
 namespace {
 
-std::filesystem::path makeBase() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvanta-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+std::filesystem::path makeBase() { return makeTempFolder("morvanta-test-"); }
 
 }  // namespace
 

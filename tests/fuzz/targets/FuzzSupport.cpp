@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/TextLines.h"
+#include "tests/support/TempFolder.h"
 
 namespace morvanta::fuzz {
 namespace {
@@ -20,11 +21,7 @@ constexpr int kMaxGroups = 4;
 // the best cut grows with the cube of the blocks.
 constexpr std::size_t kBruteForceBlocks = 40;
 
-std::filesystem::path makeBase() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvanta-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make the fuzz scratch folder");
-    return pattern;
-}
+std::filesystem::path makeBase() { return test::makeTempFolder("morvanta-fuzz-"); }
 
 // The ASCII look-alike of a high byte in the system printer variant, written out from the rules
 // (box drawing becomes | - +, shades _ * #, blocks *, guillemets < >, anything else a space).

@@ -130,10 +130,7 @@ TEST(RealPrint, SystemPrinterJobBecomesAPdf) {
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 7), 3) << info;  // two sheets for the long page, one more
 
-    auto pageText = [&](int page) {
-        return test::captureProgram(
-            {"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
-    };
+    auto pageText = [&](int page) { return test::pdfText(pdf, page); };
     const std::string first = pageText(1);
     EXPECT_NE(first.find("@A12GPx"), std::string::npos) << first;
     EXPECT_NE(first.find("+----+"), std::string::npos) << first;  // box drawing in look-alikes
