@@ -34,6 +34,9 @@ namespace morvanta {
 namespace {
 
 constexpr int kOutcomeMs = 10000;
+// A race's header line comes into view with the lines just above it: the framed race box of a
+// performances report.
+constexpr std::size_t kRaceContextLines = 4;
 
 QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
     auto* action = new QAction(text, window);
@@ -224,7 +227,7 @@ void TMainForm::GoToRaceClick() {
     if (!goToRace) {
         goToRace = new TGoToRace(this);
         connect(goToRace, &TGoToRace::raceChosen, this, [this](std::size_t line) {
-            viewer->goToLine(line);
+            viewer->goToLine(line, kRaceContextLines);
             viewer->setFocus(Qt::OtherFocusReason);
         });
     }

@@ -124,11 +124,15 @@ void TReportViewer::goToMatch(std::size_t line, std::size_t column, std::size_t 
     emit placeChanged();
 }
 
-void TReportViewer::goToLine(std::size_t line) {
+void TReportViewer::goToLine(std::size_t line, std::size_t context) {
     const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
     if (!block.isValid()) return;
+    // The lines just above that belong with it (a framed race box, say) come into view as well.
+    QTextBlock top = block;
+    for (std::size_t i = 0; i < context && top.previous().isValid() && !top.previous().text().trimmed().isEmpty(); ++i)
+        top = top.previous();
     setTextCursor(QTextCursor(block));
-    verticalScrollBar()->setValue(block.firstLineNumber());
+    verticalScrollBar()->setValue(top.firstLineNumber());
     emit placeChanged();
 }
 

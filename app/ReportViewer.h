@@ -40,8 +40,9 @@ public:
 
     /// Selects `length` bytes at a line and column and scrolls them to the middle of the view.
     void goToMatch(std::size_t line, std::size_t column, std::size_t length);
-    /// Puts `line` at the top of the view, the cursor on it.
-    void goToLine(std::size_t line);
+    /// Puts `line` at the top of the view, the cursor on it; with `context`, up to that many
+    /// lines directly above it that are not blank come into view above it.
+    void goToLine(std::size_t line, std::size_t context = 0);
     /// The line at the top of the view.
     std::size_t topLine() const;
     /// The line the status bar names: the cursor's when it is in view, else the top line.

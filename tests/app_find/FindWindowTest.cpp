@@ -243,7 +243,13 @@ private slots:
         w->goToRace->list->setCurrentRow(2);
         QTest::keyClick(w->goToRace->list, Qt::Key_Return);
         QVERIFY(!w->goToRace->isVisible());
-        QCOMPARE(w->viewer->topLine(), races[2].line);
+        // the header line on the cursor, in view with the race box framed just above it
+        QCOMPARE(std::size_t(w->viewer->textCursor().blockNumber()), races[2].line);
+        QVERIFY(w->viewer->topLine() <= races[2].line && races[2].line - w->viewer->topLine() <= 4);
+        QVERIFY(w->viewer->document()
+                    ->findBlockByNumber(int(w->viewer->topLine()))
+                    .text()
+                    .contains(QStringLiteral("\u250C")));
         const QString report = QString::fromStdString(w->day().shownFile().filename().string());
         QCOMPARE(w->PlaceLabel->text(),
                  QStringLiteral("%1 \u2014 Race %2 \u2014 line %3 of %4")
