@@ -2,6 +2,7 @@
 #include "search/ReportSearch.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "platform/IoError.h"
@@ -33,6 +34,7 @@ void setExcerpt(ReportHit& hit, std::string_view line, std::size_t matchLength) 
 // What one report gave; the reports are searched side by side and their results put in order.
 struct TargetResult {
     bool searched = false;
+    bool finished = false;  ///< done with, searched or stopped
     bool unreadable = false;
     std::size_t count = 0;
     std::vector<ReportHit> hits;
@@ -59,7 +61,8 @@ public:
             if (stop_ && stop_->load(std::memory_order_relaxed)) return;
             const std::size_t t = next_.fetch_add(1, std::memory_order_relaxed);
             if (t >= targets_.size()) return;
-            search(t, text, scan, matches);
+            search(t, text, scan, matches, !full_.load(std::memory_order_relaxed));
+            finished(t);
             if (done_) done_->fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -82,7 +85,17 @@ public:
     }
 
 private:
-    void search(std::size_t t, std::string& text, TextScan& scan, std::vector<TextMatch>& matches) {
+    // The reports before the first one not yet searched hold enough hits for the list once they
+    // hold the limit: a report taken after that keeps none, and the list is the same however
+    // the reports were shared out among the threads.
+    void finished(std::size_t t) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        results_[t].finished = true;
+        while (prefix_ < results_.size() && results_[prefix_].finished) prefixHits_ += results_[prefix_++].hits.size();
+        if (prefixHits_ >= hitLimit_) full_.store(true, std::memory_order_relaxed);
+    }
+
+    void search(std::size_t t, std::string& text, TextScan& scan, std::vector<TextMatch>& matches, bool keepHits) {
         TargetResult& result = results_[t];
         try {
             readLineText(targets_[t].path, text);
@@ -111,10 +124,8 @@ private:
                 if (std::find(result.appearances.begin() + static_cast<std::ptrdiff_t>(firstAppearance),
                               result.appearances.end(), a) == result.appearances.end())
                     result.appearances.push_back(a);
-                // Hits are kept until the limit is reached over all reports, so a search for a
-                // common word holds no more than the list shows.
-                if (kept_.load(std::memory_order_relaxed) >= hitLimit_) continue;
-                kept_.fetch_add(1, std::memory_order_relaxed);
+                // A search for a common word holds no more hits than the list shows.
+                if (!keepHits || result.hits.size() >= hitLimit_) continue;
                 ReportHit hit;
                 hit.target = t;
                 hit.needle = n;
@@ -135,7 +146,10 @@ private:
     const std::size_t hitLimit_;
     std::vector<TargetResult> results_;
     std::atomic<std::size_t> next_{0};
-    std::atomic<std::size_t> kept_{0};
+    std::mutex mutex_;
+    std::size_t prefix_ = 0;      // the reports before it are all searched
+    std::size_t prefixHits_ = 0;  // and hold this many hits
+    std::atomic<bool> full_{false};
 };
 
 }  // namespace

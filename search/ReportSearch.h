@@ -42,8 +42,8 @@ struct Appearance {
 };
 
 struct SearchOutcome {
-    /// In target order, each target's needle by needle in line order; at most the hit limit,
-    /// from the reports searched first.
+    /// In target order, each target's needle by needle in line order: the first hits up to the
+    /// hit limit.
     std::vector<ReportHit> hits;
     std::size_t hitCount = 0;  ///< every match, also those beyond the hits kept
     std::vector<Appearance> appearances;

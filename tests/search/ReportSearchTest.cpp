@@ -83,6 +83,24 @@ TEST_F(ReportFiles, KeepsTheHitLimitButEveryAppearance) {
     EXPECT_EQ(out.appearances.size(), 4u);
 }
 
+// However the reports are shared out among the threads, the hits kept are the first ones.
+TEST(ReportSearch, TheHitsKeptAreTheFirstOnes) {
+    test::TempWorkingFolder wf;
+    std::vector<SearchTarget> targets;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "A" + std::to_string(100 + i);
+        wf.write(name, "\x0C@" + name + "\r\ntide tide\r\ntide\r\n");
+        targets.push_back({name, wf / name});
+    }
+    for (int run = 0; run < 20; ++run) {
+        const SearchOutcome out = SearchReports(targets, {Needle("tide")}, nullptr, 10);
+        EXPECT_EQ(out.hitCount, 180u);
+        ASSERT_EQ(out.hits.size(), 10u);
+        for (std::size_t i = 0; i < out.hits.size(); ++i) EXPECT_EQ(out.hits[i].target, i / 3) << run;
+        EXPECT_EQ(out.appearances.size(), 60u);
+    }
+}
+
 TEST_F(ReportFiles, StopsBeforeTheNextFileWhenAsked) {
     SearchProgress progress;
     progress.stop();
