@@ -2,7 +2,7 @@
 # Benchmarks: builds Morvanta in build-bench (Release), makes the sample days, times every
 # measurement against its floor or peer in the same run, and prints one table and a growth table.
 #
-#   ./bench.sh          BENCH_PAIRS=N sets the timed pairs of each row (default 15, at least 11)
+#   ./bench.sh          BENCH_PAIRS=N sets the timed pairs of each row (default 21, at least 11)
 #
 # Every row is timed in interleaved pairs (A B A B ...), each run after its own untimed
 # preparation, and its ratio is the median of the pairs' ratios, so drift of a shared machine
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$PWD
-pairs=${BENCH_PAIRS:-15}
+pairs=${BENCH_PAIRS:-21}
 (( pairs >= 11 )) || pairs=11
 slow_pairs=3   # the PDF path and its peer take seconds a run
 

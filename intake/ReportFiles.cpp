@@ -24,10 +24,10 @@ namespace {
 // Room below the file system's 255 bytes for a "~N" variant and the ".partial" name of a replace.
 constexpr std::size_t kMaxFileNameBase = 230;
 
-// The threads that write the report files, and how many files may wait for them: the split
+// The threads that write the report files, and how many reports may wait for them: the split
 // holds no more of the day than that.
 constexpr unsigned kWriterThreads = 3;
-constexpr std::size_t kWritesInHand = 16;
+constexpr std::size_t kWritesInHand = 8;
 
 // How many reports the split cuts between two looks at the room left.
 constexpr std::size_t kReportsPerRoomCheck = 64;
@@ -161,8 +161,10 @@ private:
         if (!open_) return;
         open_ = false;
         const ReportFile& report = reports_.back();
-        writers_->write(listedPath(folder_, report.file), std::move(fileBytes_));
-        writers_->write(listedPath(folder_, report.shadow), std::move(shadowBytes_));
+        std::vector<FileWritePool::File> pair;
+        pair.push_back({listedPath(folder_, report.file), std::move(fileBytes_)});
+        pair.push_back({listedPath(folder_, report.shadow), std::move(shadowBytes_)});
+        writers_->write(std::move(pair));
         fileBytes_.clear();
         shadowBytes_.clear();
     }

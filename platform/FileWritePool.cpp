@@ -55,11 +55,11 @@ FileWritePool::~FileWritePool() {
     for (std::thread& t : threads_) t.join();
 }
 
-void FileWritePool::write(std::filesystem::path path, std::string bytes) {
+void FileWritePool::write(std::vector<File> files) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return error_ || queue_.size() < pending_; });
     if (error_) return;
-    queue_.push_back({std::move(path), std::move(bytes)});
+    queue_.push_back(std::move(files));
     lock.unlock();
     work_.notify_one();
 }
@@ -80,7 +80,7 @@ void FileWritePool::work() {
     for (;;) {
         work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
-        Job job = std::move(queue_.front());
+        const std::vector<File> job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
         const bool skip = error_ != nullptr;
@@ -88,7 +88,7 @@ void FileWritePool::work() {
         std::exception_ptr failure;
         if (!skip) {
             try {
-                writeFile(job.path, job.bytes);
+                for (const File& file : job) writeFile(file.path, file.bytes);
             } catch (...) {
                 failure = std::current_exception();
             }

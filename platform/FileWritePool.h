@@ -20,7 +20,12 @@ namespace morvanta {
 /// the first failure is thrown by finish(); the files after it are not made.
 class FileWritePool {
 public:
-    /// `threads` workers (at least one); at most `pending` files wait to be written at a time.
+    struct File {
+        std::filesystem::path path;
+        std::string bytes;
+    };
+
+    /// `threads` workers (at least one); at most `pending` hand-overs wait at a time.
     FileWritePool(unsigned threads, std::size_t pending);
     /// Waits for the files being written; those still waiting are not made, and a failure not
     /// yet thrown is dropped.
@@ -28,8 +33,10 @@ public:
     FileWritePool(const FileWritePool&) = delete;
     FileWritePool& operator=(const FileWritePool&) = delete;
 
-    /// Hands over a file to write; waits while the queue is full. Does nothing once a file failed.
-    void write(std::filesystem::path path, std::string bytes);
+    /// Hands over files that one worker writes one after the other (the fewer hand-overs, the
+    /// fewer threads woken); waits while the queue is full. Does nothing once a file failed.
+    void write(std::vector<File> files);
+    void write(std::filesystem::path path, std::string bytes) { write({File{std::move(path), std::move(bytes)}}); }
     /// Throws the first failure so far, if any, without waiting; once a file failed, every
     /// later call throws it again.
     void throwIfFailed();
@@ -37,17 +44,13 @@ public:
     void finish();
 
 private:
-    struct Job {
-        std::filesystem::path path;
-        std::string bytes;
-    };
     void work();
 
     std::size_t pending_;
     std::mutex mutex_;
     std::condition_variable work_;  // a file to write, or the end
     std::condition_variable room_;  // room in the queue, a failure, or every file written
-    std::deque<Job> queue_;
+    std::deque<std::vector<File>> queue_;
     std::size_t busy_ = 0;
     bool stopping_ = false;
     std::exception_ptr error_;
