@@ -24,6 +24,7 @@
 #include "platform/Cp437.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
+#include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
 using morvanta::test::joinCrLf;
@@ -109,30 +110,13 @@ QString Viewed(const Lines& lines) {
 
 /// A started day: working folder, main window after its start-up, the error boxes it showed and
 /// the input boxes it asked, answered from a script.
-struct WindowDay {
-    TempWorkingFolder dir;
-    QStringList errors;
-    QStringList asked;    // "title|prompt" of every input box
-    QStringList answers;  // taken from the front; "<cancel>" cancels the box
-    std::unique_ptr<TMainForm> form;
+struct WindowDay : test::WindowDay {
     TEditForm* edit = nullptr;
 
-    explicit WindowDay(const std::string& dayText) {
-        dir.write("Morvanta.TXT", dayText);
-        SetErrorBoxHook([this](const QString& message) { errors << message; });
-        form = std::make_unique<TMainForm>(dir.folder());
+    explicit WindowDay(const std::string& dayText) : test::WindowDay(dayText) {
         edit = new TEditForm(form.get());
         form->attachDialogs(nullptr, edit, nullptr, nullptr);
-        form->setTextAsker([this](const QString& title, const QString& prompt) -> std::optional<QString> {
-            asked << title + QLatin1Char('|') + prompt;
-            if (answers.isEmpty() || answers.front() == QLatin1String("<cancel>")) {
-                if (!answers.isEmpty()) answers.pop_front();
-                return std::nullopt;
-            }
-            return answers.takeFirst();
-        });
     }
-    ~WindowDay() { SetErrorBoxHook({}); }
 
     int Row(const std::string& text) const {
         for (std::size_t i = 0; i < form->day().list().entries.size(); ++i)

@@ -12,7 +12,7 @@
 #include "app/OptionsForm.h"
 #include "catalogue/TrackGroups.h"
 #include "platform/TextLines.h"
-#include "tests/app_print/AppTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
 using namespace morvanta::test;

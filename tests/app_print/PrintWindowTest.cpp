@@ -23,7 +23,7 @@
 #include "platform/TextLines.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "print/Backends.h"
-#include "tests/app_print/AppTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include "tests/env/PrivateCups.h"
 
 using namespace morvanta;

@@ -28,6 +28,7 @@
 #include "tests/support/PrivateSession.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
+#include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
 using morvanta::TUpDown;
@@ -80,23 +81,16 @@ QList<QStringList> PdfPages(const QString& pdf) {
     return pages;
 }
 
-/// A started day: working folder, main window after its start-up, and the error boxes it showed.
-struct WindowDay {
-    TempWorkingFolder dir;
-    QStringList errors;
-    std::unique_ptr<TMainForm> form;
+/// The shared started day, its printer writing the schedule to a PDF in the working folder.
+struct WindowDay : test::WindowDay {
     QString pdf;
 
-    WindowDay() {
-        dir.write("Morvanta.TXT", DayText());
-        SetErrorBoxHook([this](const QString& message) { errors << message; });
-        form = std::make_unique<TMainForm>(dir.folder());
+    WindowDay() : test::WindowDay(DayText()) {
         pdf = QString::fromStdString((dir.root() / "schedule.pdf").string());
         QPrinter& printer = programPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     }
-    ~WindowDay() { SetErrorBoxHook({}); }
 
     /// Checks exactly the reports of `tracks`.
     void CheckTracks(const QStringList& tracks) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Shared parts of the print and options window tests: a private session for the program, a
-// small prepared race day, the main window with its dialogs, and driving a modal dialog.
+// What the window tests share: a small prepared race day, the main window with its dialogs, a
+// started day with its error boxes and scripted input boxes, driving a modal dialog, and reading
+// back what the windows printed.
 #pragma once
 
 #include <filesystem>
@@ -64,6 +65,23 @@ public:
     ErrorBoxes();
     ~ErrorBoxes();
     QStringList messages;
+};
+
+/// A started day: a working folder with the report text given, the main window after its
+/// start-up (no dialogs attached), the error boxes it showed, and the input boxes it asked,
+/// answered from `answers` ("<cancel>" cancels one; none left cancels too).
+struct WindowDay {
+    explicit WindowDay(const std::string& dayText);
+    ~WindowDay();
+    WindowDay(const WindowDay&) = delete;
+    WindowDay& operator=(const WindowDay&) = delete;
+
+    TempWorkingFolder dir;
+    ErrorBoxes boxes;
+    QStringList& errors = boxes.messages;
+    QStringList asked;  ///< "title|prompt" of every input box
+    QStringList answers;
+    std::unique_ptr<TMainForm> form;
 };
 
 /// The text of a PDF, read back by pdftotext in layout mode.

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app_print/AppTestSupport.h"
-
-#include "tests/support/Programs.h"
+#include "tests/support/WindowTestSupport.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -110,6 +109,22 @@ ErrorBoxes::~ErrorBoxes() {
     // A box nobody expected is still never modal in a test: it is printed and remembered.
     SetErrorBoxHook([](const QString& message) { qWarning("unexpected error box: %s", qPrintable(message)); });
 }
+
+WindowDay::WindowDay(const std::string& dayText) {
+    dir.write("Morvanta.TXT", dayText);
+    form = std::make_unique<TMainForm>(dir.folder());
+    form->setTextAsker([this](const QString& title, const QString& prompt) -> std::optional<QString> {
+        asked << title + QLatin1Char('|') + prompt;
+        if (answers.isEmpty() || answers.front() == QLatin1String("<cancel>")) {
+            if (!answers.isEmpty()) answers.pop_front();
+            return std::nullopt;
+        }
+        return answers.takeFirst();
+    });
+}
+
+// The window goes before the error boxes' hook and the folder.
+WindowDay::~WindowDay() { form.reset(); }
 
 QString pdfTextOf(const std::filesystem::path& pdf) { return QString::fromStdString(pdfText(pdf)); }
 
