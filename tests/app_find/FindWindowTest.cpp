@@ -86,7 +86,7 @@ private:
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) qWarning("main window not active");
         return window;
     }
 
