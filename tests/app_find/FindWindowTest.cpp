@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,12 +341,15 @@ private slots:
         QCOMPARE(w->ListBox1->focusPolicy(), Qt::NoFocus);
         QVERIFY(!w->ListBox1->toolTip().isEmpty());
 
-        // mnemonics of the menu bar and the window's buttons, none twice
+        // mnemonics of the menu bar and the window's controls, the find bar's among them, none twice
+        w->findBar->open();
         QStringList seen;
         QStringList texts;
         for (const QAction* action : w->menuBar()->actions()) texts << action->text();
-        for (const QPushButton* button : w->findChildren<QPushButton*>())
+        for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
             if (button->isVisible()) texts << button->text();
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            if (label->isVisible() && label->buddy()) texts << label->text();
         for (const QString& text : texts) {
             const QString letter = mnemonic(text);
             if (letter.isEmpty()) continue;
