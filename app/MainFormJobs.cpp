@@ -237,9 +237,6 @@ void TMainForm::PreviewClick() {
     const PrintJobPlan plan = day_.PlanPreview(std::chrono::system_clock::now(), ChosenPaper());
     const bool own = PrintOwnCharacters();
     // A printer of the program printer's paper and orientation that prints nothing itself.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(programPrinter().pageLayout());
     std::optional<ScratchPrintFile> scratch;
     try {
         scratch.emplace();
@@ -247,6 +244,11 @@ void TMainForm::PreviewClick() {
         ShowErrorBox(this, e);
         return;
     }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    // The preview draws through its own engine; the file named is never written.
+    printer.setOutputFileName(QString::fromStdString(scratch->path().replace_extension(".pdf").string()));
+    printer.setPageLayout(programPrinter().pageLayout());
     const bool facing = plan.duplex && IsPclMode(plan.mode) && LayoutLetter(plan.mode) != 'G';
     TPreviewForm form(
         printer,

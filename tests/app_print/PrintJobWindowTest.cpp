@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+// Print jobs in the real main window against a private print server: a long job leaves the
+// window answering and shows its progress, a second PRINT makes no second job, Cancel leaves
+// nothing printed, closing waits for the job; preview and PDF export show what PRINT sends, in
+// every output mode.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/ErrorBox.h"
+#include "app/MainForm.h"
+#include "app/PreviewForm.h"
+#include "app/PrinterXForm.h"
+#include "platform/Cp437.h"
+#include "platform/TextLines.h"
+#include "platform/qt/ProgramPrinter.h"
+#include "tests/app_print/AppTestSupport.h"
+#include "tests/env/PrivateCups.h"
+#include "tests/print/PclParse.h"
+
+using namespace morvanta;
+using namespace morvanta::test;
+
+namespace {
+
+PrivateCups* printServer = nullptr;
+std::filesystem::path laserJobs;
+
+void selectQueue(const QString& name) {
+    const int index = static_cast<int>(installedPrinters().indexOf(name));
+    QVERIFY2(index >= 0, qPrintable(name));
+    setCurrentPrinterIndex(index);
+}
+
+std::size_t jobCount(const std::filesystem::path& queue) { return PrivateCups::waitForJobs(queue, 0, {}).size(); }
+
+// The pages of a PDF, as pdfinfo counts them; -1 when it is none.
+int pdfPageCount(const std::filesystem::path& pdf) {
+    int status = 0;
+    const std::string info = captureProgram({"pdfinfo", pdf.string()}, &status);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromStdString(info));
+    return status == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// A day of `reports` A reports of the followed track Aqu, each of `pages` pages of 100 lines: in
+// the 7-point portrait layout one sheet a page.
+void writeLargeDay(const TempWorkingFolder& day, int reports, int pages) {
+    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string text;
+    for (int r = 0; r < reports; ++r) {
+        const std::string name = std::string("A") + digits[r / 36 % 36] + digits[r % 36] + "Aqu";
+        text += "\f@" + name + "  Morvanta\r\n";
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0) text += "\f";
+            for (int l = 0; l < 100; ++l)
+                text += l % 9 == 8 ? "\r\n"
+                                   : "  " + name + " page " + std::to_string(p + 1) + " line " + std::to_string(l + 1) +
+                                         "  98 \xB3 87  ID: X" + name.substr(1, 3) + "\r\n";
+        }
+    }
+    day.write("Morvanta.TXT", text);
+    day.write("Exec/Morvanta.OPT", "0000\r\nA\r\n@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n27\r\n");
+}
+
+// Pages of a PDF's text, each as its words with the job stamps (weekday, time, number) made
+// alike: two jobs of the same reports differ in nothing else.
+QList<QStringList> pageWords(const QString& text) {
+    static const QRegularExpression stamp(QStringLiteral("[1-7] +\\d\\d:\\d\\d:\\d\\d +\\d{4}"));
+    QList<QStringList> pages;
+    for (QString page : text.split(QLatin1Char('\f'))) {
+        page.replace(stamp, QStringLiteral("STAMP"));
+        QStringList words = page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        words.sort();
+        pages << words;
+    }
+    while (!pages.isEmpty() && pages.back().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// The same of a PCL stream's sheets.
+QList<QStringList> pageWords(const PclStream& stream) {
+    QString text;
+    for (const PclSheet& sheet : stream.sheets) {
+        for (const PlacedLine& line : sheet.lines) {
+            const std::u16string unicode = cp437ToUtf16(line.text);
+            text += QString::fromStdU16String(unicode) + QLatin1Char('\n');
+        }
+        text += QLatin1Char('\f');
+    }
+    return pageWords(text);
+}
+
+}  // namespace
+
+class PrintJobWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempWorkingFolder> day;
+    std::unique_ptr<ErrorBoxes> errors;
+    QStringList notices;
+
+    void checkPrintFilesGone() {
+        QVERIFY(!day->exists("Morvanta.PRN"));
+        QVERIFY(!day->exists("Morvanta.PCL"));
+    }
+
+private slots:
+    void init() {
+        day = std::make_unique<TempWorkingFolder>();
+        errors = std::make_unique<ErrorBoxes>();
+        notices.clear();
+        SetNoticeBoxHook([this](const QString& message) { notices << message; });
+        selectQueue(QStringLiteral("Laser"));
+    }
+    void cleanup() {
+        SetNoticeBoxHook({});
+        QVERIFY2(errors->messages.isEmpty(), qPrintable(errors->messages.join(QLatin1Char('\n'))));
+        errors.reset();
+        day.reset();
+    }
+
+    // A long system-printer job: PRINT is taken at once, the window goes on answering, the
+    // progress shows the sheets, and a second PRINT meanwhile starts nothing.
+    void longJobLeavesTheWindowAnswering() {
+        writeLargeDay(*day, 150, 6);
+        Window w = openWindow(*day);
+        w.form->show();
+        const std::size_t before = jobCount(laserJobs);
+        int ticks = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+        beat.start(20);
+
+        w.form->PrintButton->click();
+        QVERIFY(w.form->JobRunning());
+        QVERIFY(!w.form->PrintButton->isEnabled());
+        QVERIFY(!w.form->FontSelect->isEnabled());
+        QVERIFY(!w.form->OptionsMenu->isEnabled());
+        QVERIFY(!w.form->MenuEdit->isEnabled());
+        QVERIFY(!w.form->FileMenuSave->isEnabled());
+        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("----"));
+        QCOMPARE(w.form->cursor().shape(), Qt::BusyCursor);
+
+        // Clicked again, by the mouse or its key, while the job runs: nothing is queued.
+        QTest::mouseClick(w.form->PrintButton, Qt::LeftButton);
+        QTest::keyClick(w.form.get(), Qt::Key_P, Qt::AltModifier);
+        w.form->PrintButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
+        const QRegularExpression progress(QStringLiteral("^Job 0001: sheet ([1-9]\\d*) of (\\d+)$"));
+        QTRY_VERIFY_WITH_TIMEOUT(progress.match(w.form->JobProgress->labelText()).hasMatch(), 5000);
+        const int sheets = progress.match(w.form->JobProgress->labelText()).captured(2).toInt();
+        QVERIFY2(sheets >= 600, qPrintable(w.form->JobProgress->labelText()));
+        const int ticksDuringJob = ticks;
+        w.form->WaitForJob();
+        QVERIFY2(ticksDuringJob >= 20, qPrintable(QString::number(ticksDuringJob)));
+        QVERIFY(!w.form->JobProgress->isVisible());
+        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
+        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(w.form->cursor().shape(), Qt::ArrowCursor);
+        checkPrintFilesGone();
+
+        const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(30));
+        QCOMPARE(jobs.size(), before + 1);
+        QTest::qWait(1500);
+        QCOMPARE(jobCount(laserJobs), before + 1);
+        QCOMPARE(int(w.form->day().jobCounter().value()), 1);
+        QCOMPARE(pdfPageCount(jobs.back()), sheets);
+    }
+
+    // Cancel stops the job at its next sheet: the queue gets nothing, the print files go, the
+    // number stays used, and PRINT works again.
+    void cancelLeavesNothingPrinted() {
+        writeLargeDay(*day, 150, 6);
+        Window w = openWindow(*day);
+        w.form->show();
+        const std::size_t before = jobCount(laserJobs);
+        w.form->PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
+        auto* cancel = w.form->JobProgress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
+        cancel->click();
+        w.form->WaitForJob();
+        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("Cancelled"));
+        QVERIFY(w.form->PrintButton->isEnabled());
+        checkPrintFilesGone();
+        QCOMPARE(PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(3)).size(), before);
+        QCOMPARE(int(w.form->day().jobCounter().value()), 1);
+        QVERIFY(w.form->OutcomeLabel->text().contains(QStringLiteral("Job 0001 was cancelled")));
+    }
+
+    // Closing during a job asks first; asked to cancel, the window closes once the job has
+    // stopped, and the close joins the report files back as always.
+    void closeDuringAJobCancelsThenCloses() {
+        writeLargeDay(*day, 150, 6);
+        Window w = openWindow(*day);
+        w.form->show();
+        QString asked;
+        w.form->setJobCloseAsker([&](const QString& job) {
+            asked = job;
+            return false;
+        });
+        w.form->PrintButton->click();
+        QVERIFY(!w.form->close());
+        QCOMPARE(asked, QStringLiteral("Job 0001"));
+        QVERIFY(w.form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.form->isVisible(), 20000);
+        QVERIFY(!w.form->JobRunning());
+        QVERIFY(!day->exists("A00Aqu"));
+        QVERIFY(day->exists("Morvanta.TXT"));
+        checkPrintFilesGone();
+    }
+
+    // The printer goes away while the job is drawn: one message naming the job and the
+    // printer, no job at any queue, PRINT enabled again.
+    void printerGoneMidJob() {
+        writeLargeDay(*day, 150, 6);
+        printServer->addRawQueue("Vanishing");
+        selectQueue(QStringLiteral("Vanishing"));
+        Window w = openWindow(*day);
+        w.form->show();
+        w.form->PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
+        QCOMPARE(runProgram({"lpadmin", "-x", "Vanishing"}), 0);
+        w.form->WaitForJob();
+        QCOMPARE(errors->messages.size(), 1);
+        const QString message = errors->messages.front();
+        QVERIFY2(message.startsWith(QStringLiteral("Job 0001 was not printed: ")) &&
+                     message.contains(QStringLiteral("Vanishing")),
+                 qPrintable(message));
+        errors->messages.clear();
+        QVERIFY(w.form->PrintButton->isEnabled());
+        checkPrintFilesGone();
+    }
+
+    // For each output mode: the preview has the sheets PRINT sends, and the exported PDF has the
+    // same sheets with the same text on each.
+    void previewAndExportShowWhatPrintSends_data() {
+        QTest::addColumn<QString>("settings");
+        for (int mode = 0; mode <= 7; ++mode) QTest::addRow("mode %d", mode) << QStringLiteral("%17").arg(mode);
+    }
+    void previewAndExportShowWhatPrintSends() {
+        QFETCH(QString, settings);
+        const int mode = settings.left(1).toInt();
+        writeSampleDay(*day, "AXEB", settings.toStdString());
+        Window w = openWindow(*day);
+        if (mode >= 4) w.printerX->LegalBox->setChecked(mode == 5 || mode == 7);
+
+        int previewSheets = -1;
+        QString previewTitle;
+        QString previewFailure;
+        const auto shown = whenModalShown([&](QWidget* modal) {
+            if (auto* preview = qobject_cast<TPreviewForm*>(modal)) {
+                QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000);
+                previewSheets = preview->pageCount();
+                previewTitle = preview->windowTitle();
+                previewFailure = preview->failure();
+            }
+            modal->close();
+        });
+        w.form->PreviewMenu->trigger();
+        QVERIFY(*shown);
+        QCOMPARE(previewTitle, QStringLiteral("Preview of Job 0001"));
+        QCOMPARE(previewFailure, QString());
+        QCOMPARE(int(w.form->day().jobCounter().value()), 0);
+
+        const std::size_t before = jobCount(laserJobs);
+        w.form->PrintButton->click();
+        w.form->WaitForJob();
+        const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1);
+        QCOMPARE(jobs.size(), before + 1);
+        const std::string sent = readFileBytes(jobs.back());
+        QList<QStringList> printed;
+        if (mode >= 4)
+            printed = pageWords(parsePcl(sent));
+        else
+            printed = pageWords(pdfText(jobs.back()));
+        QCOMPARE(previewSheets, int(printed.size()));
+
+        const std::filesystem::path pdf = day->root().parent_path() / "export.pdf";
+        QString suggested;
+        w.form->setExportPathAsker([&](const QString& offered) {
+            suggested = offered;
+            return QString::fromStdString(pdf.string());
+        });
+        w.form->ExportPdfMenu->trigger();
+        w.form->WaitForJob();
+        QVERIFY2(suggested.endsWith(QStringLiteral("/Morvanta-Race-Date.pdf")), qPrintable(suggested));
+        QCOMPARE(int(w.form->day().jobCounter().value()), 2);
+        QCOMPARE(pdfPageCount(pdf), int(printed.size()));
+        QCOMPARE(pageWords(pdfText(pdf)), printed);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.front().startsWith(QStringLiteral("Job 0002: %1 page").arg(printed.size())),
+                 qPrintable(notices.front()));
+        // Nothing but the PDF itself is left in its folder.
+        int others = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
+            others += entry.path().filename().string().rfind(".Morvanta-", 0) == 0;
+        QCOMPARE(others, 0);
+        std::filesystem::remove(pdf);
+    }
+
+    // An export that cannot be written: one message naming the job and the reason, nothing at
+    // the chosen name, PRINT enabled.
+    void exportThatCannotBeWritten() {
+        writeSampleDay(*day);
+        Window w = openWindow(*day);
+        const std::filesystem::path pdf = day->root().parent_path() / "no such folder" / "day.pdf";
+        w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
+        w.form->ExportPdfMenu->trigger();
+        w.form->WaitForJob();
+        QCOMPARE(errors->messages.size(), 1);
+        QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
+                 qPrintable(errors->messages.front()));
+        errors->messages.clear();
+        QVERIFY(!std::filesystem::exists(pdf));
+        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(notices.isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    PrivateSession session;
+    PrivateCups server;
+    printServer = &server;
+    laserJobs = server.addRawQueue("Laser");
+    server.setDefault("Laser");
+    QApplication app(argc, argv);
+    PrintJobWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PrintJobWindowTest.moc"
