@@ -284,7 +284,7 @@ private slots:
         if (mode >= 4)
             printed = pageWords(parsePcl(sent));
         else
-            printed = pageWords(pdfText(jobs.back()));
+            printed = pageWords(QString::fromStdString(pdfText(jobs.back())));
         QCOMPARE(previewSheets, int(printed.size()));
 
         const std::filesystem::path pdf = day->root().parent_path() / "export.pdf";
@@ -298,7 +298,7 @@ private slots:
         QVERIFY2(suggested.endsWith(QStringLiteral("/Morvanta-Race-Date.pdf")), qPrintable(suggested));
         QCOMPARE(int(w.form->day().jobCounter().value()), 2);
         QCOMPARE(pdfPageCount(pdf), int(printed.size()));
-        QCOMPARE(pageWords(pdfText(pdf)), printed);
+        QCOMPARE(pageWords(QString::fromStdString(pdfText(pdf))), printed);
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().startsWith(QStringLiteral("Job 0002: %1 page").arg(printed.size())),
                  qPrintable(notices.front()));
