@@ -22,7 +22,7 @@
 #include "platform/Cp437.h"
 #include "platform/TextLines.h"
 #include "platform/qt/ProgramPrinter.h"
-#include "tests/app_print/AppTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include "tests/env/PrivateCups.h"
 #include "tests/print/PclParse.h"
 
