@@ -101,9 +101,11 @@ public:
     void StartUp(const StartHooks& hooks);
     /// The first start-up step not completed (Done after a whole start-up).
     StartStep reached() const { return reached_; }
-    /// Cuts Morvanta.TXT (when there is one) into report files and builds the list with the
-    /// performance limit pending, then gives it the rebuild's check marks. Throws IoError; on a
-    /// failure the reports and the list are those of before.
+    /// Loads the schedule table, cuts Morvanta.TXT (when there is one) into report files and
+    /// builds the list with the performance limit pending, then gives it the rebuild's check
+    /// marks. Throws IoError. A schedule that cannot be read changes nothing; a failed cut keeps
+    /// the reports of before; once the cut is made its reports are the day's (the close joins
+    /// them back) even when building the list fails, and the list is then the one of before.
     void Rebuild();
     /// Joins the report files back into Morvanta.TXT, then saves the options. Throws IoError;
     /// the options are saved only once the report text is whole again, and a failed close may
