@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "app/PrinterXForm.h"
 #include "app/Splash.h"
@@ -41,6 +40,7 @@
 #include "resources/EmbeddedTexts.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
+#include "tests/support/WindowTestSupport.h"
 
 using morvanta::TMainForm;
 using morvanta::TReportListBox;
@@ -110,7 +110,8 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QStringList errors_;
+    morvanta::test::ErrorBoxes boxes_;  // every error box, from the test object's start
+    QStringList& errors_ = boxes_.messages;
 
     std::unique_ptr<TMainForm> open(const TempWorkingFolder& day) {
         auto window = std::make_unique<TMainForm>(day.folder());
@@ -142,11 +143,7 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        morvanta::SetErrorBoxHook([this](const QString& message) { errors_ << message; });
-    }
     void init() { errors_.clear(); }
-    void cleanupTestCase() { morvanta::SetErrorBoxHook({}); }
 
     // ---- start-up ------------------------------------------------------------------------
 
