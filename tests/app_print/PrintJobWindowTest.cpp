@@ -261,7 +261,8 @@ private slots:
         QString previewFailure;
         const auto shown = whenModalShown([&](QWidget* modal) {
             if (auto* preview = qobject_cast<TPreviewForm*>(modal)) {
-                QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000);
+                if (!QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000))
+                    qWarning("no preview sheet in 5 s");
                 previewSheets = preview->pageCount();
                 previewTitle = preview->windowTitle();
                 previewFailure = preview->failure();
