@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Reading the day in the real program under a virtual display, driven by its keys and read from
 # outside as a screen reader reads it: the find bar steps through a horse's name and wraps round,
-# Go to Race moves to a race, Find in All Reports lists the hits of every report and Enter shows
+# Go to Race moves to a race, F6 and Ctrl+End/Home move in the viewer, Find in All Reports lists the hits of every report and Enter shows
 # one, PRINT with nothing checked says so; a watched name and the window's size survive a restart.
 #
 # usage: find_e2e.sh PROGRAM SAMPLE_DAY_TOOL SOURCE_DIR [SCREENSHOT_DIR]
@@ -111,6 +111,14 @@ keys ctrl+g
 shows "Race 3 — line" 10 || fail "Go to Race lists no races"
 keys Down Down Return
 shows "— Race 3 — line [0-9,]+ of" 10 || fail "the status bar does not name race 3"
+
+# ---- the keyboard: F6 to the viewer, Ctrl+End and Ctrl+Home there, Shift+F6 back to the list ----
+keys F6
+keys ctrl+End
+shows "^label"$'\t'"[A-Za-z0-9]+ — (Race [0-9]+ — )?line ([0-9,]+) of \\2([^0-9,]|$)" 10 || fail "Ctrl+End in the viewer did not reach the last line"
+keys ctrl+Home
+shows "^label"$'\t'"[A-Za-z0-9]+ — line 1 of [0-9,]+" 10 || fail "Ctrl+Home in the viewer did not reach the first line"
+keys shift+F6
 
 # ---- the watch list: a name kept from the find bar ----------------------------------------------
 keys ctrl+f
