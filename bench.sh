@@ -21,7 +21,7 @@ python=/usr/bin/python3
 echo "Building in build-bench (Release)..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_intake \
-  bench_print_driver bench_pdf_driver bench_viewer bench_floor_window bench_startup bench_search >/dev/null
+  bench_print_driver bench_pdf_driver bench_viewer bench_print_response bench_floor_window bench_startup bench_search >/dev/null
 B=$root/build-bench
 
 work=$(mktemp -d -t morvanta-bench.XXXXXX)
@@ -160,7 +160,7 @@ row "PrintPCL, large day" ms below 1 "peer: enscript to PostScript" $out
 echo "Timing the system printer path to a PDF (this takes a while)..."
 out=$(pairs "rm -f $work/ours.pdf" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" \
             "rm -f $work/peer.pdf" "bash $work/peer_pdf.sh $PL/Morvanta.PRN $work/peer.pdf" "$slow_pairs" 0)
-row "PrintWindows to PDF, large day" ms below 1 "peer: enscript | ps2pdf" $out
+row "PrintWindows to PDF, large day" ms at_most 0.3 "peer: enscript | ps2pdf" $out
 
 # ---- the viewer -------------------------------------------------------------------------------
 
@@ -169,6 +169,13 @@ out=$("$B/bench/bench_viewer" "$L" $(( pairs * 2 + 1 )) 2>/dev/null)
 read -r _ largest _ ours _ qt _ entries <<<"$out"
 bash "$work/after_close.sh" "$L"
 row "showing the largest report ($(( largest / 1024 )) KB)" ms under_ms 50 "Qt: the same text from memory" \
+    "$ours" "$qt" "$(awk -v a="$ours" -v b="$qt" 'BEGIN{print a/b}')" - - 0 0 0 0
+
+echo "Timing PRINT to its caption painted on the large day..."
+out=$("$B/bench/bench_print_response" "$L" "$work/response.pdf" $(( pairs * 2 + 1 )) 2>/dev/null)
+read -r _ ours _ qt <<<"$out"
+bash "$work/after_close.sh" "$L"
+row "PRINT to \"----\" painted, large day" ms under_ms 100 "Qt: the caption alone set and painted" \
     "$ours" "$qt" "$(awk -v a="$ours" -v b="$qt" 'BEGIN{print a/b}')" - - 0 0 0 0
 
 # ---- start-up and memory on a real display ----------------------------------------------------

@@ -136,6 +136,8 @@ public:
     bool JobRunning() const;
     /// Runs the event loop until no job runs and the last one's end has been shown.
     void WaitForJob();
+    /// Asks the running job to stop at its next sheet, as its Cancel button does.
+    void CancelJob();
     /// Asked when the window closes during a job: true to wait for it, false to cancel it.
     /// Empty: a message box. Window tests put scripted answers here.
     using JobCloseAsker = std::function<bool(const QString& job)>;

@@ -148,6 +148,10 @@ void TMainForm::WaitForJob() {
     if (jobRunner_) jobRunner_->waitForEnd();
 }
 
+void TMainForm::CancelJob() {
+    if (jobRunner_) jobRunner_->cancel();
+}
+
 void TMainForm::SetJobControlsEnabled(bool on) {
     // Whatever could start a second job or change what a job reads is off while one runs; a
     // click or key on them then does nothing, now or later.

@@ -2,16 +2,11 @@
 #include "app/Settings.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace morvanta {
 namespace {
 
 const char* const kOwnCharacters = "print/ownCharacters";
-
-std::unique_ptr<QSettings> store() {
-    return std::make_unique<QSettings>(QStringLiteral("Velmoor"), QStringLiteral("Morvanta"));
-}
 
 }  // namespace
 
@@ -55,12 +50,8 @@ QVariant AppSettings::value(const QString& key, const QVariant& fallback) const 
 
 void AppSettings::setValue(const QString& key, const QVariant& value) { settings_.setValue(key, value); }
 
-bool PrintOwnCharacters() { return store()->value(QLatin1String(kOwnCharacters), false).toBool(); }
+bool PrintOwnCharacters() { return AppSettings().value(QLatin1String(kOwnCharacters), false).toBool(); }
 
-void SetPrintOwnCharacters(bool on) {
-    const auto settings = store();
-    settings->setValue(QLatin1String(kOwnCharacters), on);
-    settings->sync();
-}
+void SetPrintOwnCharacters(bool on) { AppSettings().setValue(QLatin1String(kOwnCharacters), on); }
 
 }  // namespace morvanta

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "app/MainForm.h"
 #include "app/PreviewForm.h"
 #include "app/PrinterXForm.h"
+#include "app/Settings.h"
 #include "platform/Cp437.h"
 #include "platform/TextLines.h"
 #include "platform/qt/ProgramPrinter.h"
@@ -309,6 +311,36 @@ private slots:
             others += entry.path().filename().string().rfind(".Morvanta-", 0) == 0;
         QCOMPARE(others, 0);
         std::filesystem::remove(pdf);
+    }
+
+    // The preference kept in the user's settings decides how the WIN modes print the reports'
+    // box drawing: as drawn, or as the look-alikes of old.
+    void ownCharactersPreference_data() {
+        QTest::addColumn<bool>("own");
+        QTest::addRow("look-alikes") << false;
+        QTest::addRow("own characters") << true;
+    }
+    void ownCharactersPreference() {
+        QFETCH(bool, own);
+        writeSampleDay(*day, "AXEB", "27");
+        Window w = openWindow(*day);
+        const auto answered = whenModalShown([&](QWidget* modal) {
+            auto* box = modal->findChild<QCheckBox*>(QStringLiteral("OwnCharacters"));
+            if (box) box->setChecked(own);
+            if (auto* buttons = modal->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        w.form->PreferencesMenu->trigger();
+        QVERIFY(*answered);
+        QCOMPARE(PrintOwnCharacters(), own);
+        const std::size_t before = jobCount(laserJobs);
+        w.form->PrintButton->click();
+        w.form->WaitForJob();
+        const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1);
+        QCOMPARE(jobs.size(), before + 1);
+        const QString text = QString::fromStdString(pdfText(jobs.back()));
+        QCOMPARE(text.contains(QStringLiteral("98 │ 87")), own);
+        QCOMPARE(text.contains(QStringLiteral("98 | 87")), !own);
+        SetPrintOwnCharacters(false);
     }
 
     // An export that cannot be written: one message naming the job and the reason, nothing at
