@@ -3,6 +3,8 @@
 // window answering and shows its progress, a second PRINT makes no second job, Cancel leaves
 // nothing printed, closing waits for the job; preview and PDF export show what PRINT sends, in
 // every output mode.
+#include <sys/mount.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -311,6 +313,30 @@ private slots:
             others += entry.path().filename().string().rfind(".Morvanta-", 0) == 0;
         QCOMPARE(others, 0);
         std::filesystem::remove(pdf);
+    }
+
+    // A disk that fills while the PDF is written: one message naming the job, and neither the
+    // chosen name nor the partial file is left on it.
+    void exportOntoAFullDisk() {
+        const std::filesystem::path disk = day->root().parent_path() / "small-disk";
+        std::filesystem::create_directories(disk);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4k") != 0) QSKIP("a small file system needs root");
+        struct Unmount {
+            std::filesystem::path at;
+            ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+        } unmount{disk};
+        writeSampleDay(*day);
+        Window w = openWindow(*day);
+        const std::filesystem::path pdf = disk / "day.pdf";
+        w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
+        w.form->ExportPdfMenu->trigger();
+        w.form->WaitForJob();
+        QCOMPARE(errors->messages.size(), 1);
+        QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
+                 qPrintable(errors->messages.front()));
+        errors->messages.clear();
+        QVERIFY(std::filesystem::is_empty(disk));
+        QVERIFY(w.form->PrintButton->isEnabled());
     }
 
     // The preference kept in the user's settings decides how the WIN modes print the reports'
