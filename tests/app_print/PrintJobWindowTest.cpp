@@ -369,6 +369,22 @@ private slots:
         SetPrintOwnCharacters(false);
     }
 
+    // The printer choice of the WIN modes prints nothing, and its button says so.
+    void printerChoiceSaysSelect() {
+        writeSampleDay(*day, "AXEB", "27");
+        Window w = openWindow(*day);
+        QString button;
+        const auto seen = whenModalShown([&](QWidget* modal) {
+            QTest::qWait(50);
+            if (auto* buttons = modal->findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) button = ok->text();
+            modal->close();
+        });
+        w.form->SpinFontDblClick();
+        QVERIFY(*seen);
+        QCOMPARE(button, QStringLiteral("&Select"));
+    }
+
     // An export that cannot be written: one message naming the job and the reason, nothing at
     // the chosen name, PRINT enabled.
     void exportThatCannotBeWritten() {
