@@ -85,7 +85,8 @@ shows() {
         sleep 0.2
     done
 }
-shot() { [ -n "$shots" ] && import -window root "$shots/$1"; return 0; }
+# shot WINDOW FILE: the window alone (its client area: the title bar names the program's path).
+shot() { [ -z "$shots" ] || import -window "$1" "$shots/$2" || fail "no screenshot $2"; }
 
 start
 shows "Report viewer" 20 || fail "the widget tree cannot be read"
@@ -103,7 +104,7 @@ shows "Passed the end of the report, went on from the top .* 1 of $matches" 10 |
 keys shift+F3
 shows "Passed the start of the report, went on from the end .* $matches of $matches" 10 ||
     fail "Shift+F3 did not wrap back with a note"
-shot find-bar.png
+shot "$main" find-bar.png
 keys Escape
 
 # ---- Go to Race ------------------------------------------------------------------------------
@@ -140,7 +141,7 @@ finder=$(xvfb_window "$pid" "Find in All Reports" 10) || fail "Find in All Repor
 typed "scratched"
 shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 15 || fail "no hit of an unlisted report"
 shows "hits? in [0-9]+ reports?" 10 || fail "the search says nothing of its hits"
-shot find-all.png
+shot "$finder" find-all.png
 keys Return Return
 shows "^label"$'\t'"C01[A-Za-z]+ — (Race [0-9]+ — )?line [0-9,]+ of" 10 || fail "Enter did not show the hit's report"
 xvfb_activate "$finder"
@@ -164,6 +165,6 @@ shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list 
 shows "· Races? [0-9]" 10 || fail "Watched Today names no race"
 keys Escape
 xvfb_activate "$main"
-shot main-window.png
+shot "$main" main-window.png
 stop
 echo "PASS"
