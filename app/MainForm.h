@@ -224,6 +224,8 @@ protected:
 
 private:
     void BuildWindow();
+    /// Asks whether to open the handed-over day file, once no dialog or print job is in the way.
+    void AskToOpenDayFile(const QString& path);
     /// A help text in the viewer; a failure to read it is shown in a box.
     void ShowHelp(std::string_view file);
     /// After the start-up or a rebuild: the list, and its first report in the viewer.

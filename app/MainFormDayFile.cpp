@@ -55,6 +55,7 @@ QString shown(const std::filesystem::path& path) { return QFile::decodeName(path
 }  // namespace
 
 void TMainForm::FileMenuOpenDayClick() {
+    if (JobRunning()) return;
     std::optional<QString> chosen;
     if (chooseDayFile_) {
         chosen = chooseDayFile_();
@@ -89,12 +90,16 @@ bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
 }
 
 void TMainForm::OfferDayFile(const QString& path) {
-    // The window comes to the front at once; a dialog the user is in is finished first.
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        QTimer::singleShot(250, this, [this, path] { OfferDayFile(path); });
+    AskToOpenDayFile(path);
+}
+
+void TMainForm::AskToOpenDayFile(const QString& path) {
+    // A dialog the user is in, or a print job that reads the day's files, is finished first.
+    if (QWidget* modal = QApplication::activeModalWidget(); JobRunning() || (modal && modal != this)) {
+        QTimer::singleShot(250, this, [this, path] { AskToOpenDayFile(path); });
         return;
     }
     const std::filesystem::path source(QFile::encodeName(path).constData());

@@ -181,6 +181,44 @@ private slots:
         QCOMPARE(pdfPageCount(jobs.back()), sheets);
     }
 
+    // A day file handed over while a job runs is asked about only once the job has ended, since
+    // opening it replaces the report files the job reads.
+    void dayFileHandedOverDuringAJobWaitsForIt() {
+        writeLargeDay(*day, 150, 6);
+        std::string next = "\f@A01Pim  Morvanta\r\nnext day\r\n";
+        next.resize(4096, ' ');
+        std::string data(4096, '\0');
+        data[0] = 1;
+        data[2] = static_cast<char>(19100 & 0xFF);
+        data[3] = static_cast<char>(19100 >> 8);
+        for (const char c : next) {
+            const auto b = static_cast<unsigned char>(c);
+            data += static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
+        }
+        day->write("Archive/next.DAT", data);
+        QStringList asked;
+        SetConfirmHook([&asked](const QString& question) {
+            asked << question;
+            return true;
+        });
+        Window w = openWindow(*day);
+        w.form->show();
+        w.form->PrintButton->click();
+        QVERIFY(w.form->JobRunning());
+        QVERIFY(!w.form->FileMenuOpenDay->isEnabled());
+
+        w.form->OfferDayFile(QString::fromStdString((*day / "Archive/next.DAT").string()));
+        QTest::qWait(300);
+        QVERIFY(w.form->JobRunning());
+        QCOMPARE(asked.size(), 0);
+        w.form->WaitForJob();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+        QCOMPARE(w.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
+        QVERIFY(day->exists("A01Pim"));
+        SetConfirmHook({});
+        checkPrintFilesGone();
+    }
+
     // Cancel stops the job at its next sheet: the queue gets nothing, the print files go, the
     // number stays used, and PRINT works again.
     void cancelLeavesNothingPrinted() {
