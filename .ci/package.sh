@@ -24,35 +24,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-tmp=$(mktemp -d)
+# shellcheck source=../tests/env/e2e.sh
+. "$src/tests/env/e2e.sh"
 chmod 755 "$tmp"
 user="morvantaci$$"
-pid=""
 installed=false
 
-# shellcheck source=../tests/env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
-
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    xvfb_stop "$tmp/x"
+# The package and the user go again with the rest.
+e2e_cleanup_more() {
     if $installed && dpkg-query -W -f='${Status}' morvanta 2>/dev/null | grep -q "ok installed"; then
         dpkg -r morvanta >/dev/null 2>&1 || true
     fi
     id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
+    return 0
 }
 step() { echo "== $*"; }
 

@@ -15,28 +15,8 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 src=$2 shots=${3:-}
 data="$src/tests/app_archive/data"
-tmp=$(mktemp -d)
-pid=""
-
-# shellcheck source=../env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
-
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    xvfb_stop "$tmp/x"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$tmp/program.log" ] && { echo "--- program output" >&2; cat "$tmp/program.log" >&2; }
-    exit 1
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# shellcheck source=../env/e2e.sh
+. "$src/tests/env/e2e.sh"
 
 window() { xvfb_window "$pid" "$1" "$2"; }
 gone() { xvfb_window_gone "$pid" "$1" "$2"; }
@@ -51,10 +31,7 @@ settle() {
 }
 
 xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
-unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+e2e_private_env
 
 # A working folder whose report text holds one rating report with an odds table.
 W="$HOME/VelmoorData/Morvanta"

@@ -23,33 +23,20 @@ if [ -z "${FIND_E2E_IN_SESSION:-}" ]; then
     exit $status
 fi
 
-tmp=$(mktemp -d)
-pid=""
-# shellcheck source=../env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
+# shellcheck source=../env/e2e.sh
+. "$src/tests/env/e2e.sh"
 
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    xvfb_stop "$tmp/x"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+# What a failure shows: the widgets as last read from outside, and the program's output.
+e2e_logs() {
     [ -s "$tmp/widgets.txt" ] && { echo "--- widgets" >&2; head -c 6000 "$tmp/widgets.txt" >&2; echo >&2; }
     [ -s "$tmp/program.log" ] && { echo "--- program output" >&2; cat "$tmp/program.log" >&2; }
-    exit 1
+    return 0
 }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
-unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
-export HOME="$tmp/home" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-mkdir -p "$HOME"
+# The runtime folder is the session bus's, made above.
+e2e_private_env keep-runtime
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 W="$HOME/VelmoorData/Morvanta"
 mkdir -p "$W"/{Data,Exec,Help,Archive}
 "$make_day" --typical "$W/Data/Morvanta.DAT"

@@ -9,58 +9,12 @@ set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 src=$2 make_sample_day=$3
-tmp=$(mktemp -d)
-first="" second=""
-
-# shellcheck source=../env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
-
-cleanup() {
-    local p
-    for p in $second $first; do
-        kill -CONT "$p" 2>/dev/null || true
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    xvfb_stop "$tmp/x"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# await PID SECONDS: waits for PID to end; `status` is its exit status, or "running".
-await() {
-    local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
-    status=0
-    while kill -0 "$pid" 2>/dev/null; do
-        [ "$(now_ms)" -lt "$deadline" ] || { status=running; return 0; }
-        sleep 0.05
-    done
-    wait "$pid" || status=$?
-}
-
-# answer PID TITLE KEY: the box TITLE of PID is up; KEY answers it.
-answer() {
-    local box
-    box=$(xvfb_window "$1" "$2" 15) || fail "no box '$2'"
-    xvfb_activate "$box" || fail "cannot give the focus to the box '$2'"
-    xdotool key --clearmodifiers "$3"
-    xvfb_window_gone "$1" "$2" 10 || fail "the box '$2' stayed"
-}
+# shellcheck source=../env/e2e.sh
+. "$src/tests/env/e2e.sh"
 
 xvfb_start "$tmp/x" || fail "no virtual display"
-unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p "$HOME" "$tmp/files"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+e2e_private_env
+mkdir "$tmp/files"
 
 W="$HOME/VelmoorData/Morvanta"
 mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"

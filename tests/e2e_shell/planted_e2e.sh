@@ -11,47 +11,11 @@ set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 src=$2 make_sample_day=$3 reference=$4
-tmp=$(mktemp -d)
-first="" second=""
-
-# shellcheck source=../env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
-
-cleanup() {
-    local p
-    for p in $second $first; do
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    xvfb_stop "$tmp/x"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-await() {
-    local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
-    status=0
-    while kill -0 "$pid" 2>/dev/null; do
-        [ "$(now_ms)" -lt "$deadline" ] || { status=running; return 0; }
-        sleep 0.05
-    done
-    wait "$pid" || status=$?
-}
+# shellcheck source=../env/e2e.sh
+. "$src/tests/env/e2e.sh"
 
 xvfb_start "$tmp/x" || fail "no virtual display"
-unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+e2e_private_env
 W="$HOME/VelmoorData/Morvanta"
 exe="$W/Exec/Morvanta.EXE"
 

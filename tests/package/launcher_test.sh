@@ -7,26 +7,12 @@ set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 build=$1 src=$2 make_sample_day=$3
-tmp=$(mktemp -d)
-pid=""
+# shellcheck source=../env/e2e.sh
+. "$src/tests/env/e2e.sh"
 
-# shellcheck source=../env/xvfb.sh
-. "$src/tests/env/xvfb.sh"
-
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    xvfb_stop "$tmp/x"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $case: $*" >&2
+e2e_logs() {
     [ -s "$tmp/launcher.log" ] && { echo "--- launcher output" >&2; cat "$tmp/launcher.log" >&2; }
-    exit 1
+    return 0
 }
 
 prefix="$tmp/usr"
@@ -46,9 +32,8 @@ icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/com.velmoor.morvanta.des
     fail "no icon '$icon' in the theme"
 
 xvfb_start "$tmp/x" || { echo "FAIL: no virtual display" >&2; exit 1; }
-unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
-export XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Each case has a home folder of its own (fresh).
+e2e_private_env
 
 # fresh NAME: a new home folder for the case NAME.
 fresh() {
