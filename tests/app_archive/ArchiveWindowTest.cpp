@@ -22,11 +22,13 @@
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "platform/Cp437.h"
+#include "tests/support/DataFileBytes.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
+using morvanta::test::dataFile;
 using morvanta::test::joinCrLf;
 using morvanta::test::TempWorkingFolder;
 
@@ -163,24 +165,6 @@ struct WindowDay : test::WindowDay {
         return shown;
     }
 };
-
-/// A day's data file of `text` for day `dayNumber`: a header block, then the text in blocks of
-/// 4096 bytes, each byte stored swapped and inverted.
-std::string DataFile(std::string text, std::uint16_t dayNumber) {
-    constexpr std::size_t kBlock = 4096;
-    const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
-    text.resize(blocks * kBlock, ' ');
-    std::string data(kBlock, '\0');
-    data[0] = static_cast<char>(blocks & 0xFF);
-    data[1] = static_cast<char>(blocks >> 8);
-    data[2] = static_cast<char>(dayNumber & 0xFF);
-    data[3] = static_cast<char>(dayNumber >> 8);
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        data += static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
-    }
-    return data;
-}
 
 }  // namespace
 
@@ -502,7 +486,7 @@ void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     WindowDay day(DayText());
     QCOMPARE(day.form->FileMenuOpenDay->text(), QStringLiteral("&Open Day File\u2026"));
     const std::string next = joinCrLf(ReportLines("E01Pim")) + joinCrLf(ReportLines("A01Pim"));
-    day.dir.write("Data/next.dat", DataFile(next, 19100));
+    day.dir.write("Data/next.dat", dataFile(next, 19100));
     day.form->setDayFileChooser(
         [&] { return std::optional<QString>(QString::fromStdString((day.dir / "Data/next.dat").string())); });
 
@@ -514,7 +498,7 @@ void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Pim")));
     QVERIFY(!day.dir.exists("A01Tam"));  // the old day's reports went back into its text
     QCOMPARE(day.dir.read("E01Pim"), joinCrLf(ReportLines("E01Pim")));
-    QCOMPARE(day.dir.read("Data/Morvanta.DAT"), DataFile(next, 19100));
+    QCOMPARE(day.dir.read("Data/Morvanta.DAT"), dataFile(next, 19100));
 }
 
 void ArchiveWindowTest::openDayFileRefused_data() {
@@ -531,7 +515,7 @@ void ArchiveWindowTest::openDayFileRefused() {
     QFETCH(int, boxes);
     WindowDay day(DayText());
     day.dir.write("Data/short.DAT", "short");
-    day.dir.write("Data/blank.DAT", DataFile("no report here\r\n", 19100));
+    day.dir.write("Data/blank.DAT", dataFile("no report here\r\n", 19100));
     const QStringList marks = day.Marks();
     const QString shown = Shown(day.form->MainMemo);
     day.form->setDayFileChooser([&]() -> std::optional<QString> {

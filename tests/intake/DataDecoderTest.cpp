@@ -14,6 +14,7 @@
 #include "intake/RaceDate.h"
 #include "platform/IoError.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DataFileBytes.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -22,14 +23,7 @@ namespace {
 constexpr std::size_t kBlock = 4096;
 
 // The stored form of text bytes (the mapping is its own inverse, pinned by KnownBytes below).
-std::string stored(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        c = static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
-    }
-    return out;
-}
+using test::storedText;
 
 std::string decodeWith(BlockDecoder& decoder, std::string_view bytes) {
     std::string out(bytes.size(), '\0');
@@ -79,7 +73,7 @@ class Placeholders : public ::testing::TestWithParam<PlaceholderCase> {};
 TEST_P(Placeholders, FillSubscriberCode) {
     const auto& c = GetParam();
     BlockDecoder decoder(c.code);
-    const std::string bytes = stored(c.text);
+    const std::string bytes = storedText(c.text);
     std::string out = decodeWith(decoder, std::string_view(bytes).substr(0, c.split));
     out += decodeWith(decoder, std::string_view(bytes).substr(c.split));
     EXPECT_EQ(out, c.expected);
@@ -146,13 +140,13 @@ TEST_P(BlockRules, ReportTextHasCountBlocks) {
     const auto& c = GetParam();
     const std::uint16_t day = 6696;
     std::string data = header(c.count, day);
-    for (int k = 1; k <= c.dataBlocks; ++k) data += stored(dataBlockText(k));
-    data += stored(std::string(c.tail, 'Z'));
+    for (int k = 1; k <= c.dataBlocks; ++k) data += storedText(dataBlockText(k));
+    data += storedText(std::string(c.tail, 'Z'));
     writeData(data);
 
     EXPECT_EQ(decode(), day);
     std::string expected;
-    for (const int k : c.shown) expected += k == 0 ? stored(header(c.count, day)) : dataBlockText(k);
+    for (const int k : c.shown) expected += k == 0 ? storedText(header(c.count, day)) : dataBlockText(k);
     EXPECT_EQ(wf.read("Morvanta.TXT"), expected);
     EXPECT_EQ(wf.read("Data/Morvanta.DAT"), data);
 }
@@ -169,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Decoding, BlockRules,
 
 TEST_F(DataFile, PlaceholderRunsAcrossBlockBoundary) {
     writeData(header(2, 0) +
-              stored(std::string(kBlock - 2, 'a') + "\x01"
-                                                    "b") +
-              stored("cde" + std::string(kBlock - 3, 'f')));
+              storedText(std::string(kBlock - 2, 'a') + "\x01"
+                                                        "b") +
+              storedText("cde" + std::string(kBlock - 3, 'f')));
     decode("K7Q2");
     const std::string text = wf.read("Morvanta.TXT");
     ASSERT_EQ(text.size(), 2 * kBlock);
@@ -204,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Decoding, ShortDataFile,
                          });
 
 TEST_F(DataFile, WriteProtectedDataFileDecodes) {
-    const std::string data = header(1, 6696) + stored(dataBlockText(1));
+    const std::string data = header(1, 6696) + storedText(dataBlockText(1));
     writeData(data);
     // Run as an ordinary user, so the protection holds even when the tests run as root.
     test::ChildLimits limits;
@@ -230,7 +224,7 @@ TEST_F(DataFile, WriteProtectedDataFileDecodes) {
 }
 
 TEST_F(DataFile, WriteFailureKeepsTheOldReportText) {
-    writeData(header(3, 0) + stored(dataBlockText(1) + dataBlockText(2) + dataBlockText(3)));
+    writeData(header(3, 0) + storedText(dataBlockText(1) + dataBlockText(2) + dataBlockText(3)));
     wf.write("Morvanta.TXT", "old text\r\n");
     test::ChildLimits limits;
     limits.fileSizeLimit = static_cast<long>(kBlock + 100);  // the second block cannot be written

@@ -16,6 +16,7 @@
 #include "intake/DayFile.h"
 #include "platform/IoError.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DataFileBytes.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -23,14 +24,7 @@ namespace {
 
 constexpr std::size_t kBlock = 4096;
 
-std::string stored(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        c = static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
-    }
-    return out;
-}
+using test::storedText;
 
 // A day file of `blocks` data blocks holding `text` (padded with spaces), for day `day`.
 std::string dayFile(std::string_view text, std::uint16_t blocks = 1, std::uint16_t day = 19099) {
@@ -41,7 +35,7 @@ std::string dayFile(std::string_view text, std::uint16_t blocks = 1, std::uint16
     file[3] = static_cast<char>(day >> 8);
     std::string body(text);
     body.resize(std::max<std::size_t>(kBlock, (body.size() + kBlock - 1) / kBlock * kBlock), ' ');
-    return file + stored(body);
+    return file + storedText(body);
 }
 
 std::string readAll(const std::filesystem::path& path) {

@@ -22,18 +22,8 @@ std::string embedded(const char* name) { return test::embeddedText(name); }
 
 // Lines split at CR LF; the text must end with one.
 std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "text does not end in CR LF";
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    if (!text.empty() && !text.ends_with("\r\n")) ADD_FAILURE() << "text does not end in CR LF";
+    return test::crlfLines(text);
 }
 
 std::string trimmed(const std::string& line) {

@@ -22,6 +22,7 @@
 #include "platform/TextLines.h"
 #include "print/OutputModes.h"
 #include "session/Day.h"
+#include "tests/support/DataFileBytes.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/RecordingSpooler.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -30,6 +31,7 @@ namespace morvanta {
 namespace {
 
 using test::crlf;
+using test::dataFile;
 using test::RecordingCanvas;
 using test::RecordingSpooler;
 using test::TempWorkingFolder;
@@ -76,24 +78,6 @@ int entryOf(const Day& day, const std::string& name) {
     for (std::size_t i = 0; i < day.list().entries.size(); ++i)
         if (ListText(day.reports(), day.list().entries[i]) == name) return static_cast<int>(i);
     return -1;
-}
-
-/// The stored data file of a day: a header block with the block count and the day number,
-/// then the text in blocks of 4096 bytes, each byte stored swapped and inverted.
-std::string dataFile(std::string text, std::uint16_t dayNumber) {
-    constexpr std::size_t kBlock = 4096;
-    const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
-    text.resize(blocks * kBlock, ' ');
-    std::string data(kBlock, '\0');
-    data[0] = static_cast<char>(blocks & 0xFF);
-    data[1] = static_cast<char>(blocks >> 8);
-    data[2] = static_cast<char>(dayNumber & 0xFF);
-    data[3] = static_cast<char>(dayNumber >> 8);
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        data += static_cast<char>(~((b >> 4) | (b << 4)) & 0xFF);
-    }
-    return data;
 }
 
 /// While it lives, no file of the process may grow past `bytes`: a full disk as the writes meet it.

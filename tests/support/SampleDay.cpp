@@ -4,6 +4,7 @@
 #include "tests/support/SampleDay.h"
 
 #include "tests/support/ReportMarker.h"
+#include "tests/support/TempWorkingFolder.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,21 +16,6 @@ namespace {
 // Line 3 short of its 31 characters, so every load and save shows in the file.
 constexpr const char* kOptions = "0000\r\nAXEB\r\nABCDEFGHIJKLMNOPQRSTUVWXY\r\n27\r\n";
 constexpr const char* kOddsBorder = "\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4";
-
-std::vector<std::string> crlfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -37,5 +37,7 @@ private:
 /// Text lines joined with CR LF after each, as the system writes them.
 std::string crlf(std::initializer_list<std::string_view> lines);
 std::string joinCrLf(const std::vector<std::string>& lines);
+/// The lines of a text split at CR LF; a last line without one is kept as it is.
+std::vector<std::string> crlfLines(const std::string& text);
 
 }  // namespace morvanta::test
