@@ -389,6 +389,7 @@ void TMainForm::ShowList() {
     } else {
         list.selected = -1;
     }
+    ShowWatchedForDay();
 }
 
 void TMainForm::ReportBoxClick() {

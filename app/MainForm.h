@@ -28,6 +28,7 @@
 #include "search/ReportSearch.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -152,7 +153,8 @@ public:
     TFindBar* findBar = nullptr;
     TFindAllDialog* findAll = nullptr;  ///< made on first use
     TWatchNames* watchNames = nullptr;
-    TWatchDialog* watchDialog = nullptr;  ///< made on first use
+    TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
+    QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer
     TGoToRace* goToRace = nullptr;        ///< made on first use
     QLabel* PlaceLabel = nullptr;         ///< "E05Aqu — Race 5 — line 214 of 1,708"
     QLabel* OutcomeLabel = nullptr;       ///< the status bar's last outcome, for a while
@@ -239,6 +241,10 @@ private:
     void SaveReadingState();
     /// The watched names highlighted in the report on show.
     void MarkWatched();
+    /// Makes the "Watched Today" panel and its dock, once.
+    void MakeWatchPanel();
+    /// A day was listed: with names watched, the panel shows where they appear in it.
+    void ShowWatchedForDay();
     void DirtyUp();
     class QTimer* outcomeTimer_ = nullptr;
     QString baseTitle_;     ///< the caption the start-up gives the window

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
@@ -37,6 +39,8 @@ constexpr int kOutcomeMs = 10000;
 // A race's header line comes into view with the lines just above it: the framed race box of a
 // performances report.
 constexpr std::size_t kRaceContextLines = 4;
+// The watch panel's first height: its row of controls, five names or reports, and its note.
+constexpr int kWatchPanelHeight = 190;
 
 QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
     auto* action = new QAction(text, window);
@@ -234,19 +238,49 @@ void TMainForm::GoToRaceClick() {
     goToRace->offer(QString::fromStdString(day_.shownFile().filename().string()), shownRaces, viewer->shownLine());
 }
 
-void TMainForm::WatchClick() {
-    if (!watchDialog) {
-        watchDialog = new TWatchDialog(
-            watchNames, [this] { return SearchTargets(); }, this);
-        connect(watchDialog, &TWatchDialog::hitChosen, this,
-                [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
-                    ShowHit(target, line, column, name, false);
-                });
+void TMainForm::MakeWatchPanel() {
+    if (watchDock) return;
+    watchDock = new QDockWidget(QStringLiteral("Watched Today"), this);
+    watchDock->setObjectName(QStringLiteral("WatchDock"));
+    watchDock->setAccessibleName(QStringLiteral("Watched today"));
+    watchDialog = new TWatchDialog(
+        watchNames, [this] { return SearchTargets(); }, watchDock);
+    watchDock->setWidget(watchDialog);
+    // Below the window's fixed controls and the viewer, so neither loses its width.
+    addDockWidget(Qt::BottomDockWidgetArea, watchDock);
+    watchDock->hide();
+    connect(watchDialog, &TWatchDialog::hitChosen, this,
+            [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
+                ShowHit(target, line, column, name, false);
+            });
+    connect(watchDialog, &TWatchDialog::closeRequested, watchDock, &QWidget::close);
+}
+
+void TMainForm::ShowWatchedForDay() {
+    if (!watchNames || watchNames->list().empty()) {
+        // Nothing to watch: the panel, if the user ever opened it, keeps no other day's list.
+        if (watchDialog) watchDialog->refresh();
+        return;
     }
+    MakeWatchPanel();
+    // The search runs on its worker thread; the outcome of an earlier day's search is dropped.
     watchDialog->refresh();
-    watchDialog->show();
-    watchDialog->raise();
-    watchDialog->activateWindow();
+    if (watchDock->isHidden()) {
+        watchDock->show();
+        resizeDocks({watchDock}, {kWatchPanelHeight}, Qt::Vertical);
+    }
+}
+
+void TMainForm::WatchClick() {
+    MakeWatchPanel();
+    watchDialog->refresh();
+    if (watchDock->isHidden()) {
+        watchDock->show();
+        resizeDocks({watchDock}, {kWatchPanelHeight}, Qt::Vertical);
+    }
+    watchDock->raise();
+    if (watchDock->isFloating()) watchDock->activateWindow();
+    watchDialog->tree->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::WatchSelectionClick() {

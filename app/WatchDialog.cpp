@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,10 +93,10 @@ void TWatchNames::save() {
     emit changed();
 }
 
-// ---- the dialog --------------------------------------------------------------------------------
+// ---- the panel ---------------------------------------------------------------------------------
 
 TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* parent)
-    : QDialog(parent), names_(names), targetSource_(std::move(targets)), runner_(new TSearchRunner(this)) {
+    : QWidget(parent), names_(names), targetSource_(std::move(targets)), runner_(new TSearchRunner(this)) {
     setObjectName(QStringLiteral("WatchDialog"));
     setWindowTitle(QStringLiteral("Watched Today"));
 
@@ -120,25 +121,23 @@ TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* pa
     note->setObjectName(QStringLiteral("WatchNote"));
     note->setWordWrap(true);
 
+    // One row of controls above the list, so that a short panel leaves the list its lines.
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(addLabel);
     addRow->addWidget(nameEdit, 1);
     addRow->addWidget(add);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
+    addRow->addWidget(remove);
+    addRow->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(addRow);
     layout->addWidget(tree, 1);
     layout->addWidget(note);
-    layout->addLayout(buttons);
-    resize(520, 420);
 
     connect(add, &QPushButton::clicked, this, &TWatchDialog::addName);
     connect(nameEdit, &QLineEdit::returnPressed, this, &TWatchDialog::addName);
     connect(remove, &QPushButton::clicked, this, &TWatchDialog::removeSelected);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(close, &QPushButton::clicked, this, &TWatchDialog::closeRequested);
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { chooseItem(item); });
     connect(runner_, &TSearchRunner::finished, this, &TWatchDialog::showOutcome);
     connect(names_, &TWatchNames::changed, this, &TWatchDialog::refresh);
@@ -168,6 +167,14 @@ void TWatchDialog::refresh() {
 }
 
 void TWatchDialog::stopSearch() { runner_->stop(); }
+
+void TWatchDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome) {
     outcome_ = outcome;

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The watch list as the window keeps it: the names in the settings, a signal when they change,
-// and the "Watched Today" dialog that lists them with the reports and races they appear in.
+// and the "Watched Today" panel that lists them with the reports and races they appear in.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <QDialog>
 #include <QObject>
 #include <QStringList>
+#include <QWidget>
 
 #include "search/ReportSearch.h"
 #include "search/WatchList.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,8 +47,8 @@ private:
 };
 
 /// Where the watched names appear in the day's reports; a double click on a report shows it at
-/// the name's first line there.
-class TWatchDialog : public QDialog {
+/// the name's first line there. The window docks it below the viewer.
+class TWatchDialog : public QWidget {
     Q_OBJECT
 
 public:
@@ -66,6 +67,11 @@ public:
 signals:
     /// A report was chosen: the target, the line and column of the name's first place there, the name.
     void hitChosen(const SearchTarget& target, std::size_t line, std::size_t column, const QString& name);
+    /// Close or Escape: the window puts the panel away.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void addName();

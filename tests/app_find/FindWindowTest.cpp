@@ -2,16 +2,23 @@
 // Reading the day in the main window, on the generated typical day: the find bar (next,
 // previous, wrap, case), Find in All Reports with its hit list and the jump, Go to Race and the
 // status bar, the watch list across a restart, the keyboard paths, the messages in plain words,
-// the remembered geometry and zoom, and the accessible names.
+// the remembered geometry and zoom, the accessible names, and the "Watched Today" panel shown
+// whenever a day is listed.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,18 +38,23 @@
 #include "app/FindBar.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
+#include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
 #include "app/ReportViewer.h"
+#include "app/SearchRunner.h"
 #include "app/Settings.h"
 #include "app/WatchDialog.h"
+#include "platform/TextLines.h"
 #include "resources/EmbeddedTexts.h"
 #include "search/RaceHeaders.h"
 #include "search/TextSearch.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
+#include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
 using morvanta::test::TempWorkingFolder;
+using morvanta::test::whenModalShown;
 
 namespace {
 
@@ -61,6 +73,29 @@ QString mnemonic(const QString& text) {
         return text.mid(i + 1, 1).toLower();
     }
     return QString();
+}
+
+// The reports whose file holds `name` in any case, in the day's order: read straight from the files.
+QStringList reportsHolding(const std::vector<SearchTarget>& targets, const std::string& name) {
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    QStringList reports;
+    for (const SearchTarget& target : targets) {
+        std::string text;
+        for (const std::string& line : readTextLines(target.path)) text += line + '\n';
+        if (lower(text).find(lower(name)) != std::string::npos) reports << QString::fromStdString(target.report);
+    }
+    return reports;
+}
+
+// The reports a name's entry in the panel lists, by their name before " · ".
+QStringList reportsListed(const QTreeWidgetItem* item) {
+    QStringList reports;
+    for (int i = 0; i < item->childCount(); ++i)
+        reports << item->child(i)->text(0).section(QStringLiteral(" \u00B7 "), 0, 0);
+    return reports;
 }
 
 }  // namespace
@@ -302,6 +337,111 @@ private slots:
         for (QPushButton* button : watch.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("&Remove")) button->click();
         QVERIFY(again->watchNames->names().isEmpty());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // With names watched, the panel is there after the start-up without being asked for: each
+    // name with the reports that hold it; after a rebuild it lists the day as its files now stand,
+    // and a report chosen there is shown at the name. With no names it never appears.
+    void watchedTodayPanelWithEveryListing() {
+        const auto day = typicalDay();
+        {
+            auto w = open(*day);
+            QVERIFY(!w->watchDock || w->watchDock->isHidden());
+            auto* options = new TOptionsForm(w.get());
+            w->attachDialogs(options, nullptr, nullptr, nullptr);
+            auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
+            w->OptionsMenu->trigger();
+            QVERIFY(*shown);
+            QVERIFY(!w->watchDock || w->watchDock->isHidden());
+            closeWindow(w);
+        }
+
+        const std::string horse = "Silver Tide";
+        const std::string nobody = "Zephyr Quill";  // in no report of the generated day
+        AppSettings().setWatchList({QString::fromStdString(horse), QString::fromStdString(nobody)});
+        auto w = open(*day);
+        QVERIFY(w->watchDock && w->watchDock->isVisible());
+        QCOMPARE(w->watchDock->windowTitle(), QStringLiteral("Watched Today"));
+        QCOMPARE(w->dockWidgetArea(w->watchDock), Qt::BottomDockWidgetArea);
+        QVERIFY(w->watchDock->height() > 100 && w->viewer->height() > 200);
+        TWatchDialog& panel = *w->watchDialog;
+        QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("1 of 2 names appear in today")), 5000);
+        const std::vector<SearchTarget> targets = w->day().SearchTargets();
+        const QStringList horseReports = reportsHolding(targets, horse);
+        QVERIFY(horseReports.size() >= 2);
+        QCOMPARE(reportsHolding(targets, nobody), QStringList());
+        QCOMPARE(panel.tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* first = panel.tree->topLevelItem(0);
+        QTreeWidgetItem* second = panel.tree->topLevelItem(1);
+        QCOMPARE(first->text(0), QStringLiteral("Silver Tide \u2014 %1 reports").arg(horseReports.size()));
+        QCOMPARE(reportsListed(first), horseReports);
+        QCOMPARE(second->text(0), QStringLiteral("Zephyr Quill \u2014 not in today's reports"));
+        QCOMPARE(second->childCount(), 0);
+
+        // A report that did not hold the second name does now; the rebuild's listing finds it.
+        const auto other = std::find_if(targets.begin(), targets.end(), [&](const SearchTarget& target) {
+            return !horseReports.contains(QString::fromStdString(target.report));
+        });
+        QVERIFY(other != targets.end());
+        std::vector<std::string> lines = readTextLines(other->path);
+        lines.push_back("  Trainer change: " + nobody);
+        replaceTextFile(other->path, lines);
+        auto* options = new TOptionsForm(w.get());
+        w->attachDialogs(options, nullptr, nullptr, nullptr);
+        auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
+        w->OptionsMenu->trigger();
+        QVERIFY(*shown);
+        QVERIFY(w->watchDock->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("2 of 2 names appear in today")), 5000);
+        second = panel.tree->topLevelItem(1);
+        QCOMPARE(second->text(0), QStringLiteral("Zephyr Quill \u2014 1 report"));
+        QCOMPARE(reportsListed(second), QStringList{QString::fromStdString(other->report)});
+        QCOMPARE(reportsListed(panel.tree->topLevelItem(0)), horseReports);
+
+        // Chosen, the report is shown at the added line with the name selected.
+        emit panel.tree->itemActivated(second->child(0), 0);
+        QCOMPARE(w->day().shownFile().filename(), other->path.filename());
+        QCOMPARE(selected(*w), QString::fromStdString(nobody));
+        QCOMPARE(selectedLine(*w), int(lines.size()) - 1);
+
+        // Put away, the panel comes back from the Find menu.
+        for (QPushButton* button : panel.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close")) button->click();
+        QVERIFY(!w->watchDock->isVisible());
+        w->FindMenuWatch->trigger();
+        QVERIFY(w->watchDock->isVisible());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // A new day file opened while the start-up's search of the old day has finished but not yet
+    // been shown: only the new day's outcome reaches the panel.
+    void watchedTodayPanelNeverShowsTheDayBefore() {
+        const auto day = typicalDay();
+        TempWorkingFolder elsewhere;
+        const std::filesystem::path next = elsewhere.root() / "next.DAT";
+        QCOMPARE(QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
+                                   {QStringLiteral("--reports"), QStringLiteral("6"), QStringLiteral("--day"),
+                                    QStringLiteral("19100"), QString::fromStdString(next.string())}),
+                 0);
+        AppSettings().setWatchList({QStringLiteral("Silver Tide"), QStringLiteral("Okafor")});
+        auto w = std::make_unique<TMainForm>(day->folder());
+        QVERIFY(w->watchDialog);
+        const std::vector<SearchTarget> before = w->day().SearchTargets();
+        int outcomes = 0;
+        connect(w->watchDialog->findChild<TSearchRunner*>(), &TSearchRunner::finished, this, [&] { ++outcomes; });
+        // The old day's search ends meanwhile; its outcome waits in the event queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QVERIFY(w->OpenDayFile(next));
+        const std::vector<SearchTarget> after = w->day().SearchTargets();
+        QVERIFY(after.size() != before.size());
+        TWatchDialog& panel = *w->watchDialog;
+        QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("names appear in today")), 5000);
+        QTest::qWait(200);
+        QCOMPARE(outcomes, 1);
+        QCOMPARE(reportsListed(panel.tree->topLevelItem(0)), reportsHolding(after, "Silver Tide"));
+        QCOMPARE(reportsListed(panel.tree->topLevelItem(1)), reportsHolding(after, "Okafor"));
+        QVERIFY(!reportsHolding(after, "Okafor").isEmpty());
         QVERIFY(errors_.isEmpty());
     }
 
