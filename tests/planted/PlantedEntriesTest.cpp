@@ -45,6 +45,17 @@ const char* plantName(Plant p) {
 
 const std::string kOutside = "the file outside the working folder\r\n";
 
+// The file above the working folder that planted links point at, holding kOutside: what is
+// written through a link shows there. Empty when it cannot be made.
+std::filesystem::path makeOutside(const test::TempWorkingFolder& wf) {
+    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
+    std::FILE* f = std::fopen(outside.c_str(), "wb");
+    if (!f) return {};
+    std::fwrite(kOutside.data(), 1, kOutside.size(), f);
+    std::fclose(f);
+    return outside;
+}
+
 struct Writer {
     const char* label;
     std::string name;                                           // what it writes, relative to the folder
@@ -115,14 +126,15 @@ std::vector<Case> cases() {
     return all;
 }
 
-class PlantedEntry : public ::testing::TestWithParam<Case> {
+// A writer or reader that blocks on a pipe would hang the suite: the alarm fails the test instead.
+template <class Param>
+class Planted : public ::testing::TestWithParam<Param> {
 protected:
-    void SetUp() override {
-        // A writer that blocks on a pipe would hang the suite: it fails the test instead.
-        ::alarm(30);
-    }
+    void SetUp() override { ::alarm(30); }
     void TearDown() override { ::alarm(0); }
 };
+
+class PlantedEntry : public Planted<Case> {};
 
 std::filesystem::path oldTemporaryName(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".partial");
@@ -131,13 +143,8 @@ std::filesystem::path oldTemporaryName(const std::filesystem::path& target) {
 TEST_P(PlantedEntry, NeverWritesThroughItAndNeverBlocks) {
     const Case& c = GetParam();
     test::TempWorkingFolder wf;
-    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
-    {
-        std::FILE* f = std::fopen(outside.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
-        std::fclose(f);
-    }
+    const std::filesystem::path outside = makeOutside(wf);
+    ASSERT_FALSE(outside.empty());
     c.writer.setUp(wf);
     const std::filesystem::path target = wf / c.writer.name;
     switch (c.plant) {
@@ -193,11 +200,7 @@ struct VariantCase {
     std::vector<std::pair<std::string, Plant>> planted;  // Plant::HardLink stands for a plain old file here
 };
 
-class PlantedVariant : public ::testing::TestWithParam<VariantCase> {
-protected:
-    void SetUp() override { ::alarm(30); }
-    void TearDown() override { ::alarm(0); }
-};
+class PlantedVariant : public Planted<VariantCase> {};
 
 // Whatever stands at the names that fold to a report's file or shadow copy, the report goes
 // into a regular file of its own, nothing outside is written, and no link or pipe is left at
@@ -205,15 +208,10 @@ protected:
 TEST_P(PlantedVariant, EveryEntryThatFoldsToTheNameIsConsidered) {
     const VariantCase& c = GetParam();
     test::TempWorkingFolder wf;
-    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
+    const std::filesystem::path outside = makeOutside(wf);
+    ASSERT_FALSE(outside.empty());
     const std::filesystem::path fifo = wf.root().parent_path().parent_path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    {
-        std::FILE* f = std::fopen(outside.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
-        std::fclose(f);
-    }
     wf.write("SimoDump.LST", "schedule\r\n");
     const std::string text = test::crlf({"\x0C@A01GPx rating", "body of the report"});
     wf.write("Morvanta.TXT", text);
@@ -294,13 +292,8 @@ TEST(PlantedVariantRepeat, RepeatedNameKeepsTheFirstReportsFiles) {
 // the close: the report comes back from its shadow copy.
 TEST(PlantedRejoin, LinkInAReportsPlaceIsNotJoined) {
     test::TempWorkingFolder wf;
-    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
-    {
-        std::FILE* f = std::fopen(outside.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
-        std::fclose(f);
-    }
+    const std::filesystem::path outside = makeOutside(wf);
+    ASSERT_FALSE(outside.empty());
     wf.write("SimoDump.LST", "schedule\r\n");
     const std::string text = test::crlf({"\x0C@A01GPx rating", "body of the report"});
     wf.write("Morvanta.TXT", text);
@@ -321,24 +314,15 @@ struct ReadCase {
     bool followed;  // the read goes through to the outside file
 };
 
-class PlantedRead : public ::testing::TestWithParam<ReadCase> {
-protected:
-    void SetUp() override { ::alarm(30); }
-    void TearDown() override { ::alarm(0); }
-};
+class PlantedRead : public Planted<ReadCase> {};
 
 TEST_P(PlantedRead, OwnFilesAreNeverFollowedAndNoReadBlocks) {
     const ReadCase& c = GetParam();
     test::TempWorkingFolder wf;
-    const std::filesystem::path outside = wf.root().parent_path().parent_path() / "outside.txt";
+    const std::filesystem::path outside = makeOutside(wf);
+    ASSERT_FALSE(outside.empty());
     std::filesystem::path fifo = wf.root().parent_path().parent_path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    {
-        std::FILE* f = std::fopen(outside.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(kOutside.data(), 1, kOutside.size(), f);
-        std::fclose(f);
-    }
     const std::filesystem::path name = wf / "A01ABC";
     switch (c.plant) {
     case Plant::Link: std::filesystem::create_symlink(outside, name); break;
