@@ -245,7 +245,8 @@ void TMainForm::PreviewClick() {
     try {
         scratch.emplace();
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this,
+                     QStringLiteral("The preview could not be prepared: %1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -287,7 +288,7 @@ void TMainForm::ExportPdfClick() {
         // A PDF is a job: it takes the next number like PRINT.
         planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
     } catch (const std::exception& e) {
-        ShowErrorBox(this, e);
+        ShowErrorBox(this, QStringLiteral("The PDF export could not start: %1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
     const PrintJobPlan plan = std::move(*planned);

@@ -440,6 +440,26 @@ private slots:
         QVERIFY(w.form->PrintButton->isEnabled());
         QVERIFY(notices.isEmpty());
     }
+    // An export whose job number cannot be stored (a folder where the counter file goes): one
+    // message saying the export did not start and why, no job, PRINT enabled.
+    void exportThatCannotStart() {
+        writeSampleDay(*day);
+        Window w = openWindow(*day);
+        std::filesystem::create_directory(*day / "Exec/Morvanta.JOB");
+        const std::filesystem::path pdf = day->root().parent_path() / "never.pdf";
+        w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
+        w.form->ExportPdfMenu->trigger();
+        QVERIFY(!w.form->JobRunning());
+        QCOMPARE(errors->messages.size(), 1);
+        const QString message = errors->messages.front();
+        QVERIFY2(message.startsWith(QStringLiteral("The PDF export could not start: ")) &&
+                     message.contains(QStringLiteral("Morvanta.JOB")),
+                 qPrintable(message));
+        errors->messages.clear();
+        QVERIFY(!std::filesystem::exists(pdf));
+        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(notices.isEmpty());
+    }
 };
 
 int main(int argc, char** argv) {
