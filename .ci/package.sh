@@ -127,10 +127,8 @@ cmp "$home/Sunday.DAT" "$work/Data/Morvanta.DAT" || fail "the handed-over day fi
 
 step "close"
 wmctrl -i -c "$w"
-for ((i = 0; i < 200; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
-status=0
-wait "$pid" || status=$?
+await "$pid" 10
+[ "$status" != running ] || fail "the program did not end after its window was closed"
 pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 [ -s "$work/Exec/Morvanta.OPT" ] || fail "the close saved no options"

@@ -103,13 +103,8 @@ cmp -s "$W/A01Aqu" "$data/scratch-after.TXT" || fail "the loaded report file dif
 
 # The close joins the report back into the report text.
 wmctrl -c 'Build :'
-deadline=$(($(now_ms) + 20000))
-while kill -0 "$pid" 2>/dev/null; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not end after its close"
-    sleep 0.05
-done
-status=0
-wait "$pid" || status=$?
+await "$pid" 20
+[ "$status" != running ] || fail "the program did not end after its close"
 pid=""
 [ "$status" = 0 ] || fail "the program ended with status $status"
 cmp -s "$W/Morvanta.TXT" "$data/scratch-after.TXT" || fail "the report text did not keep the scratch"

@@ -51,13 +51,10 @@ start() {
 stop() {
     xvfb_activate "$main"
     wmctrl -i -c "$main"
-    local deadline=$(($(now_ms) + 20000))
-    while kill -0 "$pid" 2>/dev/null; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not end at its close"
-        sleep 0.05
-    done
-    wait "$pid" || fail "the program ended with an error"
+    await "$pid" 20
+    [ "$status" != running ] || fail "the program did not end at its close"
     pid=""
+    [ "$status" = 0 ] || fail "the program ended with an error"
 }
 keys() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
