@@ -103,7 +103,10 @@ case "$title" in /usr/lib/morvanta/morvanta*) ;; *) fail "window title: $title" 
 wm_class=$(xprop -id "$w" WM_CLASS)
 grep -qF "\"$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")\"" <<<"$wm_class" ||
     fail "the window's class ($wm_class) is not the menu entry's StartupWMClass"
-xprop -id "$w" _NET_WM_ICON | grep -q 'Icon (' || fail "the window shows no icon"
+# Read the whole property first: grep -q would stop at the first line of the icon's pixels and
+# leave xprop writing into a closed pipe, which fails the pipeline under pipefail.
+icon_property=$(xprop -id "$w" _NET_WM_ICON)
+[[ $icon_property == *'Icon ('* ]] || fail "the window shows no icon"
 launcher="$home/Desktop/Velmoor MORVANTA.desktop"
 [ -f "$launcher" ] || fail "no desktop launcher"
 grep -qxF "Icon=$icon" "$launcher" || fail "the desktop launcher does not show the menu entry's icon: $(cat "$launcher")"
