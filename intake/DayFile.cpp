@@ -160,15 +160,7 @@ StagedDayFile::StagedDayFile(const WorkingFolder& folder, const std::filesystem:
     for (;;) {
         const std::size_t n = readFully(in.fd, buffer.data(), buffer.size(), source);
         if (n == 0) break;
-        std::size_t written = 0;
-        while (written < n) {
-            const ssize_t w = ::write(copy_->fd(), buffer.data() + written, n - written);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                throw IoError::fromErrno("write", target_.string());
-            }
-            written += static_cast<std::size_t>(w);
-        }
+        copy_->write(buffer.data(), n);
     }
     // A day file that stops half-way would decode to another day: it must be on the disk
     // before it takes the name.

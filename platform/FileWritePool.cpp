@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/FileWritePool.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/IoError.h"
 #include "platform/SafeFiles.h"
 
 namespace morvanta {
@@ -13,17 +8,7 @@ namespace {
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     NewFile file(path, NewFile::Mode::Create);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(file.fd(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw IoError::fromErrno("write", path.string());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    file.write(bytes.data(), bytes.size());
     file.commit();
 }
 

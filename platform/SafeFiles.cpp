@@ -142,6 +142,18 @@ NewFile::NewFile(std::filesystem::path target, Mode mode) : target_(std::move(ta
 
 NewFile::~NewFile() { discard(); }
 
+void NewFile::write(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError::fromErrno("write", show(target_));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
 void NewFile::discard() noexcept {
     if (fd_ < 0) return;
     ::close(fd_);

@@ -8,6 +8,7 @@
 // never opened; a folder there is refused. Reads never block and take only regular files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
 
     int fd() const noexcept { return fd_; }
     const std::filesystem::path& target() const noexcept { return target_; }
+
+    /// Writes all `size` bytes at the file's end, retrying what a signal interrupts.
+    void write(const char* data, std::size_t size);
 
     /// Closes the file; with Mode::Replace renames it over the target. With `removeOldFirst`
     /// the old target is removed just before the rename (renaming over an existing file makes

@@ -201,17 +201,9 @@ TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)
 
 TextWriter::~TextWriter() = default;
 
-void TextWriter::writeOut(const char* p, std::size_t left) {
+void TextWriter::writeOut(const char* data, std::size_t size) {
     if (!file_) throw IoError("write", show(path_), "the file was already closed");
-    while (left > 0) {
-        const ssize_t n = ::write(file_->fd(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw IoError::fromErrno("write", show(path_));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    file_->write(data, size);
 }
 
 void TextWriter::flush() {
