@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kOptionsFile = "Exec/Morvanta.OPT";
 constexpr const char* kReportText = "Morvanta.TXT";
 constexpr const char* kDataFile = "Data/Morvanta.DAT";
-constexpr const char* kScheduleFile = "SimoDump.LST";
 
 /// A failed job leaves no print file behind; a failure to delete one is not worth a second error.
 void removePrintFiles(const WorkingFolder& folder) {
