@@ -96,9 +96,10 @@ void Day::Rebuild() {
         reports_ = SplitReportTextForList(folder_, options_);
         limitPending_ = true;
         list_ = BuildReportList(reports_, options_);
+    } else {
+        // Every report checked but the main-track summaries, as a list is built.
+        SetInitialChecks(list_);
     }
-    // Every report checked but the main-track summaries.
-    SetInitialChecks(list_);
 }
 
 void Day::Close() {
@@ -273,7 +274,6 @@ void Day::ApplyOptions(const OptionsChoice& choice, int selectedEntry) {
 
     // The marks as the user left them in the list, however long it is.
     ReportListModel rebuilt = BuildList();
-    SetInitialChecks(rebuilt);
     RestoreMarksByName(rebuilt, reports_, list_.entries, oldSelected);
     list_ = std::move(rebuilt);
 }
