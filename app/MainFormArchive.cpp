@@ -70,7 +70,7 @@ void TMainForm::SaveButtonClick() {
         if (day_.folder().exists(file)) ++reports;
     const QString count = QStringLiteral("%1 report%2").arg(reports).arg(reports == 1 ? "" : "s");
     std::error_code error;
-    if (std::filesystem::exists(day_.folder().path("Archive/" + *name), error) &&
+    if (std::filesystem::exists(ArchivePath(day_.folder(), *name), error) &&
         !ConfirmBox(this, QStringLiteral("Save File"),
                     QStringLiteral("%1 exists already.\n\nReplace it with the %2 checked now?").arg(shown, count))) {
         ShowOutcome(QStringLiteral("Nothing saved: %1 is kept as it was").arg(shown));
