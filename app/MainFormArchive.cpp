@@ -14,7 +14,6 @@
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "archive/Archive.h"
-#include "platform/Cp437.h"
 
 namespace morvanta {
 namespace {
