@@ -2,7 +2,6 @@
 // Race header lines: the rule line by line, and the races of the generated day's reports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "intake/ReportFiles.h"
 #include "platform/TextLines.h"
 #include "search/RaceHeaders.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -72,9 +72,7 @@ TEST(RaceHeaders, LinesOffsetsAndTheRaceOfEachPlace) {
 // reports carry their card's races in order, the changes report none.
 TEST(RaceHeaders, ReportsOfTheTypicalDay) {
     test::TempWorkingFolder wf;
-    const std::string command =
-        std::string(MORVANTA_SAMPLE_DAY_TOOL) + " --typical '" + (wf / "Data/Morvanta.DAT").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(test::runProgram({MORVANTA_SAMPLE_DAY_TOOL, "--typical", (wf / "Data/Morvanta.DAT").string()}), 0);
     wf.write("SimoDump.LST", "");
     DecodeDataFile(wf.folder(), "0000", [](std::uint16_t) {});
     const ReportNameList reports = SplitReportText(wf.folder());
