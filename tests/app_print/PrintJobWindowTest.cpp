@@ -113,11 +113,6 @@ private:
     std::unique_ptr<ErrorBoxes> errors;
     QStringList notices;
 
-    void checkPrintFilesGone() {
-        QVERIFY(!day->exists("Morvanta.PRN"));
-        QVERIFY(!day->exists("Morvanta.PCL"));
-    }
-
 private slots:
     void init() {
         day = std::make_unique<TempWorkingFolder>();
@@ -171,7 +166,7 @@ private slots:
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(w.form->PrintButton->isEnabled());
         QCOMPARE(w.form->cursor().shape(), Qt::ArrowCursor);
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
 
         const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(30));
         QCOMPARE(jobs.size(), before + 1);
@@ -216,7 +211,7 @@ private slots:
         QCOMPARE(w.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
         QVERIFY(day->exists("A01Pim"));
         SetConfirmHook({});
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
     }
 
     // Cancel stops the job at its next sheet: the queue gets nothing, the print files go, the
@@ -235,7 +230,7 @@ private slots:
         w.form->WaitForJob();
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("Cancelled"));
         QVERIFY(w.form->PrintButton->isEnabled());
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
         QCOMPARE(PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(3)).size(), before);
         QCOMPARE(int(w.form->day().jobCounter().value()), 1);
         QVERIFY(w.form->OutcomeLabel->text().contains(QStringLiteral("Job 0001 was cancelled")));
@@ -260,7 +255,7 @@ private slots:
         QVERIFY(!w.form->JobRunning());
         QVERIFY(!day->exists("A00Aqu"));
         QVERIFY(day->exists("Morvanta.TXT"));
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
     }
 
     // The printer goes away while the job is drawn: one message naming the job and the
@@ -282,7 +277,7 @@ private slots:
                  qPrintable(message));
         errors->messages.clear();
         QVERIFY(w.form->PrintButton->isEnabled());
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
     }
 
     // For each output mode: the preview has the sheets PRINT sends, and the exported PDF has the

@@ -106,10 +106,6 @@ private:
         programPrinter().setOutputFormat(QPrinter::PdfFormat);
         programPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
     }
-    void checkPrintFilesGone() {
-        QVERIFY(!day->exists("Morvanta.PRN"));
-        QVERIFY(!day->exists("Morvanta.PCL"));
-    }
 
 private slots:
     void init() {
@@ -138,7 +134,7 @@ private slots:
 
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(w.form->PrintButton->isEnabled());
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
         QCOMPARE(day->read("Exec/Morvanta.JOB"), crlf({"1"}));
         QCOMPARE(w.form->day().jobCounter().text(), std::string("0001"));
 
@@ -171,7 +167,7 @@ private slots:
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
         QVERIFY(!std::filesystem::exists(pdf));
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
     }
 
     void counterSurvivesRuns_data() {
@@ -293,7 +289,7 @@ private slots:
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
         QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
         const QString text = pdfTextOf(pdf);
         QVERIFY(text.contains(QStringLiteral("ARATINGS-TAM")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("ID: A1TA old tail"))));
@@ -316,7 +312,7 @@ private slots:
         QVERIFY(sent.find("\x1b&l3A") != std::string::npos);
         QVERIFY(sent.find("\x1b&l1S") == std::string::npos);
         QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
     }
 
     // A PCL job: the default queue receives exactly the stream the back end makes of the checked
@@ -345,7 +341,7 @@ private slots:
         w.form->WaitForJob();
         QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(w.form->PrintButton->isEnabled());
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
 
         const std::string sent = waitForJob(laserJobs, before + 1);
         QVERIFY2(!sent.empty(), "the queue received no job");
@@ -456,7 +452,7 @@ private slots:
         errors->messages.clear();
         QCOMPARE(w.form->PrintCounter->text(), currentView ? QStringLiteral("    ") : QStringLiteral("----"));
         QVERIFY(w.form->PrintButton->isEnabled());
-        checkPrintFilesGone();
+        checkPrintFilesGone(*day);
         QCOMPARE(int(w.form->day().jobCounter().value()), currentView ? 0 : 1);
 
         // The retry after choosing a working printer goes through.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "app/ErrorBox.h"
@@ -127,6 +128,11 @@ WindowDay::WindowDay(const std::string& dayText) {
 WindowDay::~WindowDay() { form.reset(); }
 
 QString pdfTextOf(const std::filesystem::path& pdf) { return QString::fromStdString(pdfText(pdf)); }
+
+void checkPrintFilesGone(const TempWorkingFolder& day) {
+    QVERIFY(!day.exists("Morvanta.PRN"));
+    QVERIFY(!day.exists("Morvanta.PCL"));
+}
 
 int entryIndex(const TMainForm& form, std::string_view text) {
     for (std::size_t i = 0; i < form.day().list().entries.size(); ++i)

@@ -87,6 +87,9 @@ struct WindowDay {
 /// The text of a PDF, read back by pdftotext in layout mode.
 QString pdfTextOf(const std::filesystem::path& pdf);
 
+/// Checks (with QVERIFY) that no print file, Morvanta.PRN or Morvanta.PCL, is left in `day`.
+void checkPrintFilesGone(const TempWorkingFolder& day);
+
 /// Index of the list entry whose text is `text`, -1 when there is none.
 int entryIndex(const TMainForm& form, std::string_view text);
 
