@@ -16,6 +16,7 @@
 #include "app/PrinterXForm.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "tests/env/PrivateCups.h"
+#include "tests/support/Programs.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace morvanta;
@@ -25,8 +26,7 @@ namespace {
 
 // The large generated day with its A, X and E reports checked: hundreds of sheets.
 void writeLargeDay(const TempWorkingFolder& day) {
-    const std::string make = std::string(MAKE_SAMPLE_DAY) + " --large '" + (day / "Data/Morvanta.DAT").string() + "'";
-    QCOMPARE(std::system(make.c_str()), 0);
+    QCOMPARE(runProgram({MAKE_SAMPLE_DAY, "--large", (day / "Data/Morvanta.DAT").string()}), 0);
     day.write("Exec/Morvanta.OPT", "0000\r\nAXE\r\n@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n27\r\n");
 }
 

@@ -23,6 +23,7 @@
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 #include "print/PrintJob.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -65,9 +66,8 @@ void writeReference(const fs::path& path, const HashList& list) {
 TEST(LargeDay, FilesAndStreamsAsBefore) {
     test::TempWorkingFolder wf;
     const WorkingFolder& folder = wf.folder();
-    const std::string make =
-        std::string(MAKE_SAMPLE_DAY) + " --large '" + (wf / "Data" / "Morvanta.DAT").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::vector<std::string> make = {MAKE_SAMPLE_DAY, "--large", (wf / "Data" / "Morvanta.DAT").string()};
+    ASSERT_EQ(test::runProgram(make), 0) << make[0] << " " << make[1] << " " << make[2];
     wf.write("SimoDump.LST", test::crlf({"AQU 1:00 GPx 1:30", "SAx 4:00"}));
 
     // The start-up: options, decoding, the split and the list with the E reports limited.
