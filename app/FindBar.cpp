@@ -26,7 +26,6 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     textEdit = new QLineEdit(this);
     textEdit->setObjectName(QStringLiteral("FindText"));
     textEdit->setAccessibleName(QStringLiteral("Text to find in this report"));
-    textEdit->setClearButtonEnabled(true);
     label->setBuddy(textEdit);
     auto* completer = new QCompleter(new QStringListModel(this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -205,6 +204,13 @@ void TFindBar::close() {
     hide();
     viewer_->clearFindMatches();
     viewer_->setFocus(Qt::OtherFocusReason);
+}
+
+// The clear button's icon comes from the icon theme, whose first search costs more than the
+// whole main window; the bar is hidden at start, so the search waits until it is first shown.
+void TFindBar::showEvent(QShowEvent* event) {
+    textEdit->setClearButtonEnabled(true);
+    QWidget::showEvent(event);
 }
 
 void TFindBar::keyPressEvent(QKeyEvent* event) {

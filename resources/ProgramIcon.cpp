@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The program's icon: the installed theme icon, or the built-in renderings of the same drawing.
+// The program's icon, from the renderings built into the program.
 #include "resources/ProgramIcon.h"
 
-#include <QDir>
 #include <QIcon>
-#include <QString>
+#include <QImage>
+#include <QPixmap>
 
-static void initMorvantaIcon() { Q_INIT_RESOURCE(morvanta_icon_images); }
+#include "resources/IconPixels.h"
 
 namespace morvanta {
 
 QIcon ProgramIcon() {
-    initMorvantaIcon();
-    // One image per size, named by its size in pixels ("48.png").
-    QIcon builtIn;
-    const QDir images(QStringLiteral(":/icon"));
-    for (const QString& name : images.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-        const int size = name.section(QLatin1Char('.'), 0, 0).toInt();
-        builtIn.addFile(images.filePath(name), QSize(size, size));
+    // The pixels are ready to use: no image to decode and no icon theme to search at start,
+    // which together cost more than the whole main window. The theme's "morvanta" icon, which
+    // the menu entry shows, is the same drawing.
+    QIcon icon;
+    for (const IconImage& image : IconImages()) {
+        const QImage view(reinterpret_cast<const uchar*>(image.pixels), image.size, image.size,
+                          qsizetype(image.size) * 4, QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(view));
     }
-    return QIcon::fromTheme(QString::fromLatin1(kIconName), builtIn);
+    return icon;
 }
 
 }  // namespace morvanta

@@ -9,8 +9,7 @@ namespace morvanta {
 /// The name of the icon in the desktop's icon theme.
 inline constexpr const char* kIconName = "morvanta";
 
-/// The theme's icon of that name when it is installed, else the same images built into the
-/// program (a run from a source checkout). Needs a QGuiApplication.
+/// The icon's renderings built into the program, for the windows. Needs a QGuiApplication.
 QIcon ProgramIcon();
 
 }  // namespace morvanta
