@@ -74,8 +74,10 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
     RequireRoom(folder.root(), std::uintmax_t{blockCount} * kBlockSize, 1, "decode", data.path().string(),
                 "the report text of its " + std::to_string(blockCount) + " blocks");
 
-    // The old report text stays whole until the new one is complete.
-    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
+    // The old report text stays whole until the new one is complete, and is then exchanged for
+    // it: the text is made again from the data file at every start, and renaming tens of
+    // megabytes over the old text would have them written out to the disk there and then.
+    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Recreate);
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
     std::array<char, kBlockSize> decoded{};

@@ -2,6 +2,7 @@
 #include "platform/SafeFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <string_view>
 #include <fcntl.h>
@@ -161,7 +162,7 @@ void NewFile::discard() noexcept {
     ::unlink(written_.c_str());
 }
 
-void NewFile::commit(bool removeOldFirst) {
+void NewFile::commit(bool swapOld) {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
@@ -180,10 +181,31 @@ void NewFile::commit(bool removeOldFirst) {
         errno = err;
         throw IoError::fromErrno(operation, show(target_));
     };
-    if (removeOldFirst && ::unlink(target_.c_str()) != 0 && errno != ENOENT) fail("replace");
+    if (swapOld && swapIn()) return;
     // The rename replaces the entry at the target, whatever it is: a link there is replaced
     // itself, and what it pointed to stays untouched.
     if (::rename(written_.c_str(), target_.c_str()) != 0) fail("replace");
+}
+
+bool NewFile::swapIn() {
+    // The two entries trade names in one step, so the target is never missing; the old one,
+    // now at the temporary name, is removed as an entry (a link goes, not what it points to).
+    if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+        // Nothing at the target, or a file system that cannot exchange: the plain rename does.
+        if (errno == ENOENT || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+        const IoError error = IoError::fromErrno("replace", show(target_));
+        ::unlink(written_.c_str());
+        throw error;
+    }
+    struct stat st {};
+    if (::lstat(written_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A folder put at the name since the file was begun: it goes back, the new file goes.
+        ::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+        ::unlink(written_.c_str());
+        throw folderInTheWay("replace", target_);
+    }
+    ::unlink(written_.c_str());
+    return true;
 }
 
 // ---- reading ---------------------------------------------------------------------------------

@@ -40,13 +40,17 @@ public:
     /// Writes all `size` bytes at the file's end, retrying what a signal interrupts.
     void write(const char* data, std::size_t size);
 
-    /// Closes the file; with Mode::Replace renames it over the target. With `removeOldFirst`
-    /// the old target is removed just before the rename (renaming over an existing file makes
-    /// some file systems write the new one out at once). On failure the new file is removed.
-    void commit(bool removeOldFirst = false);
+    /// Closes the file; with Mode::Replace renames it over the target. With `swapOld` the new
+    /// file and the old target exchange names in one step and the old one is then removed:
+    /// renaming over an existing file makes some file systems write the new one out at once,
+    /// which costs a large file many milliseconds. On failure the new file is removed.
+    void commit(bool swapOld = false);
 
 private:
     void discard() noexcept;
+    /// The exchange of commit(swapOld); false when it cannot be made here (no old target, or
+    /// a file system without it), for the plain rename to do.
+    bool swapIn();
 
     std::filesystem::path target_;
     std::filesystem::path written_;  // the temporary name, or the target itself

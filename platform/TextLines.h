@@ -93,9 +93,10 @@ void toLineText(std::string& text);
 /// Mode::Create writes a new file at the target's name itself. Either way a writer destroyed
 /// without commit() removes the file it made.
 ///
-/// Mode::Recreate works as Replace, except that commit() removes the old file once the new one
-/// is complete and closed, just before the rename: for files that are made again from others,
-/// since renaming over an existing file makes the file system write the new one out at once.
+/// Mode::Recreate works as Replace, except that commit() exchanges the complete new file with
+/// the old one and then removes the old one, rather than renaming over it: for files that are
+/// made again from others, since renaming over an existing file makes the file system write
+/// the new one out at once.
 class TextWriter {
 public:
     enum class Mode { Create, Replace, Recreate };

@@ -290,5 +290,32 @@ TEST(Recreate, MakesTheFileWhetherOrNotItExists) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + r.txt
 }
 
+// The new file takes the old one's place in one step: a link there goes as an entry (what it
+// points to is untouched), and a folder put at the name while the file was written stays,
+// refused, with nothing of the new file left beside it.
+TEST(Recreate, ExchangesEntriesNeverWritingThroughOne) {
+    test::TempWorkingFolder wf;
+    wf.write("elsewhere", "kept");
+    std::filesystem::create_symlink(wf / "elsewhere", wf / "r.txt");
+    {
+        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
+        out.writeLine("new");
+        out.commit();
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(wf / "r.txt"));
+    EXPECT_EQ(wf.read("r.txt"), "new\r\n");
+    EXPECT_EQ(wf.read("elsewhere"), "kept");
+
+    {
+        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
+        out.writeLine("refused");
+        std::filesystem::remove(wf / "r.txt");
+        std::filesystem::create_directory(wf / "r.txt");
+        EXPECT_THROW(out.commit(), IoError);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(wf / "r.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 6);  // 4 folders + 2
+}
+
 }  // namespace
 }  // namespace morvanta
