@@ -15,6 +15,7 @@
 #include "platform/FileWritePool.h"
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
+#include "platform/PageBytes.h"
 #include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
@@ -139,8 +140,13 @@ public:
             if (isUsableFileName(name)) StartReportFile(name);
         }
         if (open_) {
-            if (!filter_ || filter_->keep(line)) appendLine(fileBytes_, line);
-            appendLine(shadowBytes_, line);
+            // A report cut in full has one set of bytes for its file and its shadow copy.
+            if (!filter_) {
+                appendLine(fileBytes_, line);
+            } else {
+                if (filter_->keep(line)) appendLine(fileBytes_, line);
+                appendLine(shadowBytes_, line);
+            }
         }
     }
 
@@ -152,7 +158,7 @@ public:
     }
 
 private:
-    static void appendLine(std::string& bytes, std::string_view line) {
+    static void appendLine(PageBytes& bytes, std::string_view line) {
         bytes.append(line);
         bytes.append("\r\n", 2);
     }
@@ -161,10 +167,15 @@ private:
         if (!open_) return;
         open_ = false;
         const ReportFile& report = reports_.back();
-        std::vector<FileWritePool::File> pair;
-        pair.push_back({listedPath(folder_, report.file), std::move(fileBytes_)});
-        pair.push_back({listedPath(folder_, report.shadow), std::move(shadowBytes_)});
-        writers_->write(std::move(pair));
+        std::vector<FileWritePool::File> files;
+        if (!filter_) {
+            files.push_back(
+                {listedPath(folder_, report.file), std::move(fileBytes_), listedPath(folder_, report.shadow)});
+        } else {
+            files.push_back({listedPath(folder_, report.file), std::move(fileBytes_), {}});
+            files.push_back({listedPath(folder_, report.shadow), std::move(shadowBytes_), {}});
+        }
+        writers_->write(std::move(files));
         fileBytes_.clear();
         shadowBytes_.clear();
     }
@@ -190,6 +201,10 @@ private:
         filter_.reset();
         if (limitFor_)
             if (const std::optional<int> limit = limitFor_(report.name)) filter_.emplace(*limit);
+        // The report's bytes go into buffers the writers are done with: a day of thousands of
+        // reports passes through the same few, which go back to the system after the split.
+        fileBytes_ = writers_->spare();
+        if (filter_) shadowBytes_ = writers_->spare();
         reports_.push_back(std::move(report));
         open_ = true;
     }
@@ -253,8 +268,8 @@ private:
     std::unordered_set<std::string> claimed_;
     std::unordered_map<std::string, int> nextVariant_;
     bool open_ = false;  // a report is being cut
-    std::string fileBytes_;
-    std::string shadowBytes_;
+    PageBytes fileBytes_;
+    PageBytes shadowBytes_;  // only while the report's file is limited
     std::unique_ptr<FileWritePool> writers_ = std::make_unique<FileWritePool>(kWriterThreads, kWritesInHand);
     ReportNameList reports_;
     bool finished_ = false;

@@ -6,7 +6,7 @@
 namespace morvanta {
 namespace {
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+void writeFile(const std::filesystem::path& path, const PageBytes& bytes) {
     NewFile file(path, NewFile::Mode::Create);
     file.write(bytes.data(), bytes.size());
     file.commit();
@@ -49,6 +49,14 @@ void FileWritePool::write(std::vector<File> files) {
     work_.notify_one();
 }
 
+PageBytes FileWritePool::spare() {
+    std::lock_guard lock(mutex_);
+    if (spares_.empty()) return {};
+    PageBytes bytes = std::move(spares_.back());
+    spares_.pop_back();
+    return bytes;
+}
+
 void FileWritePool::throwIfFailed() {
     std::lock_guard lock(mutex_);
     if (error_) std::rethrow_exception(error_);
@@ -65,7 +73,7 @@ void FileWritePool::work() {
     for (;;) {
         work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
-        const std::vector<File> job = std::move(queue_.front());
+        std::vector<File> job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
         const bool skip = error_ != nullptr;
@@ -73,12 +81,17 @@ void FileWritePool::work() {
         std::exception_ptr failure;
         if (!skip) {
             try {
-                for (const File& file : job) writeFile(file.path, file.bytes);
+                for (const File& file : job) {
+                    writeFile(file.path, file.bytes);
+                    if (!file.copy.empty()) writeFile(file.copy, file.bytes);
+                }
             } catch (...) {
                 failure = std::current_exception();
             }
         }
+        for (File& file : job) file.bytes.clear();
         lock.lock();
+        for (File& file : job) spares_.push_back(std::move(file.bytes));
         --busy_;
         if (failure && !error_) error_ = failure;
         // After a failure nothing more is made: what waits is dropped.

@@ -9,9 +9,10 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/PageBytes.h"
 
 namespace morvanta {
 
@@ -22,7 +23,8 @@ class FileWritePool {
 public:
     struct File {
         std::filesystem::path path;
-        std::string bytes;
+        PageBytes bytes;
+        std::filesystem::path copy;  ///< when not empty, a second file of the same bytes
     };
 
     /// `threads` workers (at least one); at most `pending` hand-overs wait at a time.
@@ -36,7 +38,10 @@ public:
     /// Hands over files that one worker writes one after the other (the fewer hand-overs, the
     /// fewer threads woken); waits while the queue is full. Does nothing once a file failed.
     void write(std::vector<File> files);
-    void write(std::filesystem::path path, std::string bytes) { write({File{std::move(path), std::move(bytes)}}); }
+    void write(std::filesystem::path path, PageBytes bytes) { write({File{std::move(path), std::move(bytes), {}}}); }
+    /// A buffer whose file was written, emptied with its room kept, or a new empty one: the
+    /// buffers of an operation go round rather than being made anew for every file.
+    PageBytes spare();
     /// Throws the first failure so far, if any, without waiting; once a file failed, every
     /// later call throws it again.
     void throwIfFailed();
@@ -51,6 +56,7 @@ private:
     std::condition_variable work_;  // a file to write, or the end
     std::condition_variable room_;  // room in the queue, a failure, or every file written
     std::deque<std::vector<File>> queue_;
+    std::vector<PageBytes> spares_;
     std::size_t busy_ = 0;
     bool stopping_ = false;
     std::exception_ptr error_;

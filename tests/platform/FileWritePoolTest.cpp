@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The write pool of the split: every file handed over is there with its bytes once finish()
-// returns, and a file that cannot be made fails finish() with the file system's reason.
+// returns (a second file of the same bytes too), the buffers go round, and a file that cannot
+// be made fails finish() with the file system's reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,19 +14,32 @@
 namespace morvanta {
 namespace {
 
+std::string bytesOf(int i) { return std::string(static_cast<std::size_t>(i) * 97, char('a' + i % 26)); }
+
+// Files with a copy of the same bytes among them, each buffer going back to the pool once its
+// files are written, and taken up again for later files.
 TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
     test::TempWorkingFolder wf;
     wf.write("R7", "left from before");
+    wf.write("C10", "left from before");
     {
         FileWritePool pool(3, 4);
-        for (int i = 0; i < 200; ++i)
-            pool.write(wf / ("R" + std::to_string(i)),
-                       std::string(static_cast<std::size_t>(i) * 97, char('a' + i % 26)));
+        for (int i = 0; i < 200; ++i) {
+            PageBytes bytes = pool.spare();
+            ASSERT_TRUE(bytes.empty()) << i;
+            bytes.append(bytesOf(i));
+            const std::string name = std::to_string(i);
+            pool.write({{wf / ("R" + name), std::move(bytes), i % 10 == 0 ? wf / ("C" + name) : ""}});
+        }
         pool.finish();
-        for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(wf.read("R" + std::to_string(i)),
-                      std::string(static_cast<std::size_t>(i) * 97, char('a' + i % 26)))
-                << i;
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(wf.read("R" + std::to_string(i)), bytesOf(i)) << i;
+            ASSERT_EQ(wf.exists("C" + std::to_string(i)), i % 10 == 0) << i;
+            if (i % 10 == 0) ASSERT_EQ(wf.read("C" + std::to_string(i)), bytesOf(i)) << i;
+        }
+        const PageBytes spare = pool.spare();
+        EXPECT_TRUE(spare.empty());
+        EXPECT_GE(spare.capacity(), 97u) << "a written buffer comes back with its room";
     }
 }
 
