@@ -47,6 +47,7 @@ case "$deb" in build/morvanta_*_amd64.deb) ;; *) fail "unexpected package name: 
 dpkg-deb -f "$deb" Depends | tee "$tmp/depends"
 grep -q 'libqt6widgets6' "$tmp/depends" || fail "the dependencies do not name Qt Widgets"
 grep -q 'libcups2' "$tmp/depends" || fail "the dependencies do not name libcups"
+grep -q 'libqt6printsupport6' "$tmp/depends" || fail "the dependencies do not name Qt Print Support"
 ! grep -q -- '-dev' "$tmp/depends" || fail "a development package among the dependencies"
 
 step "lintian"

@@ -23,25 +23,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ErrorBox.h"
 #include "app/JobNames.h"
 #include "app/MainForm.h"
-#include "app/PreviewForm.h"
+#include "app/PrintStackLoader.h"
 #include "app/Settings.h"
-#include "platform/qt/ProgramPrinter.h"
 #include "print/OutputModes.h"
-#include "platform/qt/QtPrinterCanvas.h"
 
 namespace morvanta {
 namespace {
@@ -52,68 +46,6 @@ constexpr int kProgressStepMs = 100;
 }  // namespace
 
 QString JobName(std::uint16_t number) { return QStringLiteral("Job %1").arg(number, 4, 10, QLatin1Char('0')); }
-
-namespace {
-
-// A job's print file, written outside the working folder: a preview or an export must leave
-// the working folder's own print files alone.
-class ScratchPrintFile {
-public:
-    ScratchPrintFile() {
-        if (!dir_.isValid())
-            throw std::runtime_error("No temporary folder can be made for the print file: " +
-                                     dir_.errorString().toStdString());
-    }
-    std::filesystem::path path() const {
-        return std::filesystem::path(dir_.filePath(QStringLiteral("Morvanta.PRN")).toStdString());
-    }
-
-private:
-    QTemporaryDir dir_;
-};
-
-// True when the file ends as a whole PDF does: Qt's PDF writer does not report a write that
-// failed, a full disk among them, so the file itself is checked.
-bool endsAsPdf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
-    file.seek(std::max<qint64>(0, file.size() - 64));
-    return file.readAll().contains("%%EOF");
-}
-
-// Writes the planned job as a PDF at `target`: through a file of an unpredictable name beside
-// it, renamed over it only once the document is whole, so a failure or a cancel leaves nothing
-// under the chosen name.
-void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout& layout, bool ownCharacters,
-              PrintProgress& progress) {
-    const QFileInfo where(target);
-    const QString folder = where.absolutePath();
-    QTemporaryFile partial(folder + QStringLiteral("/.Morvanta-XXXXXX.pdf"));
-    if (!partial.open())
-        throw std::runtime_error("The PDF cannot be written in \"" + folder.toStdString() +
-                                 "\": " + partial.errorString().toStdString());
-    partial.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(partial.fileName());
-    printer.setPageLayout(layout);
-    ScratchPrintFile scratch;
-    {
-        QtPrinterCanvas canvas(printer);
-        Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
-    }
-    if (!endsAsPdf(partial.fileName()))
-        throw std::runtime_error("The PDF could not be written completely to \"" + folder.toStdString() +
-                                 "\" (is the disk full?).");
-    std::error_code error;
-    std::filesystem::rename(partial.fileName().toStdString(), target.toStdString(), error);
-    if (error)
-        throw std::runtime_error("The PDF could not be saved as \"" + target.toStdString() + "\": " + error.message());
-    partial.setAutoRemove(false);
-}
-
-}  // namespace
 
 // ---- the menu ----------------------------------------------------------------------------------
 
@@ -240,32 +172,19 @@ void TMainForm::PreviewClick() {
     if (JobRunning()) return;
     const PrintJobPlan plan = day_.PlanPreview(std::chrono::system_clock::now(), ChosenPaper());
     const bool own = PrintOwnCharacters();
-    // A printer of the program printer's paper and orientation that prints nothing itself.
-    std::optional<ScratchPrintFile> scratch;
+    const bool facing = plan.duplex && IsPclMode(plan.mode) && LayoutLetter(plan.mode) != 'G';
+    PrintStack::PreviewOutcome outcome;
     try {
-        scratch.emplace();
+        outcome =
+            printStack().preview(plan, own, facing, QStringLiteral("Preview of %1").arg(JobName(plan.number)), this);
     } catch (const std::exception& e) {
         ShowErrorBox(this,
                      QStringLiteral("The preview could not be prepared: %1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    // The preview draws through its own engine; the file named is never written.
-    printer.setOutputFileName(QString::fromStdString(scratch->path().replace_extension(".pdf").string()));
-    printer.setPageLayout(programPrinter().pageLayout());
-    const bool facing = plan.duplex && IsPclMode(plan.mode) && LayoutLetter(plan.mode) != 'G';
-    TPreviewForm form(
-        printer,
-        [&](QPrinter& target) {
-            QtPrinterCanvas canvas(target);
-            Day::PaintPrintJob(plan, canvas, scratch->path(), {nullptr, own});
-        },
-        facing, QStringLiteral("Preview of %1").arg(JobName(plan.number)), this);
-    const int result = form.exec();
-    if (!form.failure().isEmpty())
-        ShowErrorBox(this, QStringLiteral("The preview of %1 failed: %2").arg(JobName(plan.number), form.failure()));
-    if (result == TPreviewForm::PrintRequested) PrintButtonClick();
+    if (!outcome.failure.isEmpty())
+        ShowErrorBox(this, QStringLiteral("The preview of %1 failed: %2").arg(JobName(plan.number), outcome.failure));
+    if (outcome.printRequested) PrintButtonClick();
 }
 
 void TMainForm::ExportPdfClick() {
@@ -284,7 +203,9 @@ void TMainForm::ExportPdfClick() {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
 
     std::optional<PrintJobPlan> planned;
+    PrintStack* stack = nullptr;
     try {
+        stack = &printStack();
         // A PDF is a job: it takes the next number like PRINT.
         planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
     } catch (const std::exception& e) {
@@ -293,26 +214,23 @@ void TMainForm::ExportPdfClick() {
     }
     const PrintJobPlan plan = std::move(*planned);
     PrintCounter->setText(QStringLiteral("----"));
-    const QPageLayout layout = programPrinter().pageLayout();
-    const bool own = PrintOwnCharacters();
     const QString label = JobName(plan.number);
-    StartJob(
-        label, [plan, path, layout, own](PrintProgress& progress) { writePdf(plan, path, layout, own, progress); },
-        [this, label, path](TJobRunner::Outcome outcome, const QString& reason) {
-            if (outcome == TJobRunner::Outcome::Done) {
-                PrintCounter->setText(QStringLiteral("-OK-"));
-                const int pages = std::max(jobRunner_->progress().sheet(), 1);
-                ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
-                                        .arg(label)
-                                        .arg(pages)
-                                        .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
-                                        .arg(QDir::toNativeSeparators(path)));
-            } else if (outcome == TJobRunner::Outcome::Cancelled) {
-                PrintCounter->setText(QStringLiteral("Cancelled"));
-            } else {
-                ShowErrorBox(this, QStringLiteral("%1: the PDF was not written: %2").arg(label, reason));
-            }
-        });
+    StartJob(label, stack->pdfJob(plan, path, PrintOwnCharacters()),
+             [this, label, path](TJobRunner::Outcome outcome, const QString& reason) {
+                 if (outcome == TJobRunner::Outcome::Done) {
+                     PrintCounter->setText(QStringLiteral("-OK-"));
+                     const int pages = std::max(jobRunner_->progress().sheet(), 1);
+                     ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
+                                             .arg(label)
+                                             .arg(pages)
+                                             .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                                             .arg(QDir::toNativeSeparators(path)));
+                 } else if (outcome == TJobRunner::Outcome::Cancelled) {
+                     PrintCounter->setText(QStringLiteral("Cancelled"));
+                 } else {
+                     ShowErrorBox(this, QStringLiteral("%1: the PDF was not written: %2").arg(label, reason));
+                 }
+             });
 }
 
 void TMainForm::PreferencesClick() {

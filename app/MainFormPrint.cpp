@@ -10,8 +10,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -24,9 +22,7 @@
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
-#include "platform/qt/CupsRawSpooler.h"
-#include "platform/qt/ProgramPrinter.h"
-#include "platform/qt/QtPrinterCanvas.h"
+#include "app/PrintStackLoader.h"
 
 namespace morvanta {
 namespace {
@@ -59,15 +55,11 @@ void TMainForm::SpinFontDblClick() {
     // The printer a job draws on is not changed under it.
     if (JobRunning()) return;
     if (!IsPclMode(day_.output().mode)) {
-        QPrintDialog dialog(&programPrinter(), this);
-        // Choosing a printer prints nothing: the button says what it does.
-        auto name = [&dialog] {
-            if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Select"));
-        };
-        name();
-        QTimer::singleShot(0, &dialog, name);
-        dialog.exec();
+        try {
+            printStack().choosePrinter(this);
+        } catch (const std::exception& e) {
+            ShowErrorBox(this, QStringLiteral("The printer dialog could not open"), e);
+        }
         return;
     }
     if (printerXForm) printerXForm->exec();
@@ -81,7 +73,10 @@ void TMainForm::PrintButtonClick() {
     }
     PrintButton->setEnabled(false);
     std::optional<PrintJobPlan> planned;
+    PrintStack* stack = nullptr;
     try {
+        // Loaded before the job takes its number: a program that cannot print uses none.
+        stack = &printStack();
         planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
     } catch (const std::exception& e) {
         ShowErrorBox(this, QStringLiteral("Printing failed"), e);
@@ -92,56 +87,45 @@ void TMainForm::PrintButtonClick() {
     // At once, before the job's first byte: the window shows that PRINT was taken.
     PrintCounter->setText(QStringLiteral("----"));
     PrintCounter->repaint();
-    QPrinter* printer = &programPrinter();
-    const std::string queue = currentPrinterName();
-    const bool own = PrintOwnCharacters();
+    PrintStack::Work work = stack->printJob(plan, PrintOwnCharacters());
     const QString label = JobName(plan.number);
     const std::size_t reports = plan.files.size();
-    StartJob(
-        label,
-        [plan, printer, queue, own](PrintProgress& progress) {
-            QtPrinterCanvas canvas(*printer);
-            CupsRawSpooler spooler;
-            PrintTarget target{canvas, spooler, queue};
-            Day::RunPrintJob(plan, target, {&progress, own});
-        },
-        [this, label, reports, number = plan.number](TJobRunner::Outcome outcome, const QString& reason) {
-            if (outcome == TJobRunner::Outcome::Done) {
-                PrintCounter->setText(QStringLiteral("-OK-"));
-                ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
-                                .arg(reports)
-                                .arg(reports == 1 ? "" : "s")
-                                .arg(number, 4, 10, QLatin1Char('0')));
-            } else if (outcome == TJobRunner::Outcome::Cancelled) {
-                PrintCounter->setText(QStringLiteral("Cancelled"));
-                ShowOutcome(QStringLiteral("%1 was cancelled: nothing of it prints").arg(label));
-            } else {
-                ShowErrorBox(this, QStringLiteral("%1 was not printed: %2").arg(label, reason));
-            }
-        });
+    StartJob(label, std::move(work),
+             [this, label, reports, number = plan.number](TJobRunner::Outcome outcome, const QString& reason) {
+                 if (outcome == TJobRunner::Outcome::Done) {
+                     PrintCounter->setText(QStringLiteral("-OK-"));
+                     ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
+                                     .arg(reports)
+                                     .arg(reports == 1 ? "" : "s")
+                                     .arg(number, 4, 10, QLatin1Char('0')));
+                 } else if (outcome == TJobRunner::Outcome::Cancelled) {
+                     PrintCounter->setText(QStringLiteral("Cancelled"));
+                     ShowOutcome(QStringLiteral("%1 was cancelled: nothing of it prints").arg(label));
+                 } else {
+                     ShowErrorBox(this, QStringLiteral("%1 was not printed: %2").arg(label, reason));
+                 }
+             });
 }
 
 void TMainForm::Quickie() {
     if (JobRunning()) return;
+    PrintStack* stack = nullptr;
+    try {
+        stack = &printStack();
+    } catch (const std::exception& e) {
+        ShowErrorBox(this, QStringLiteral("Printing the current view failed"), e);
+        return;
+    }
     const PrintJobPlan plan = day_.PlanCurrentView();
-    QPrinter* printer = &programPrinter();
-    const std::string queue = currentPrinterName();
-    const bool own = PrintOwnCharacters();
-    StartJob(
-        QStringLiteral("Current view"),
-        [plan, printer, queue, own](PrintProgress& progress) {
-            QtPrinterCanvas canvas(*printer);
-            CupsRawSpooler spooler;
-            PrintTarget target{canvas, spooler, queue};
-            Day::RunPrintJob(plan, target, {&progress, own});
-        },
-        [this](TJobRunner::Outcome outcome, const QString& reason) {
-            if (outcome == TJobRunner::Outcome::Done) ShowOutcome(QStringLiteral("Printed the current view"));
-            if (outcome == TJobRunner::Outcome::Cancelled)
-                ShowOutcome(QStringLiteral("Printing the current view was cancelled"));
-            if (outcome == TJobRunner::Outcome::Failed)
-                ShowErrorBox(this, QStringLiteral("Printing the current view failed: %1").arg(reason));
-        });
+    PrintStack::Work work = stack->printJob(plan, PrintOwnCharacters());
+    StartJob(QStringLiteral("Current view"), std::move(work),
+             [this](TJobRunner::Outcome outcome, const QString& reason) {
+                 if (outcome == TJobRunner::Outcome::Done) ShowOutcome(QStringLiteral("Printed the current view"));
+                 if (outcome == TJobRunner::Outcome::Cancelled)
+                     ShowOutcome(QStringLiteral("Printing the current view was cancelled"));
+                 if (outcome == TJobRunner::Outcome::Failed)
+                     ShowErrorBox(this, QStringLiteral("Printing the current view failed: %1").arg(reason));
+             });
 }
 
 void TMainForm::OptionsMenuClick() {

@@ -16,15 +16,16 @@
 #include "app/JobNames.h"
 #include "app/MainForm.h"
 #include "app/SimoForm.h"
-#include "platform/qt/ProgramPrinter.h"
-#include "platform/qt/QtPrinterCanvas.h"
+#include "app/PrintStackLoader.h"
 
 namespace morvanta {
 
 void TMainForm::PrintSimoClick() {
     if (JobRunning()) return;
     std::optional<SchedulePlan> plan;
+    PrintStack* stack = nullptr;
     try {
+        stack = &printStack();
         // The two-up choice is the box as the dialog was left, even when it was closed without OK.
         const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : day_.scheduleSettings().twoUp;
         plan = day_.PlanSchedule(ToCp437Lossy(RaceDate->text()), twoUp);
@@ -38,28 +39,22 @@ void TMainForm::PrintSimoClick() {
         ShowOutcome(QStringLiteral("No schedule line belongs to the checked tracks: nothing was printed"));
         return;
     }  // the viewer shows the empty schedule; nothing was printed
-    QPrinter* printer = &programPrinter();
-    StartJob(
-        QStringLiteral("Schedule"),
-        [plan = *plan, printer](PrintProgress& progress) {
-            QtPrinterCanvas canvas(*printer);
-            Day::RunSchedule(plan, canvas, &progress);
-        },
-        [this](TJobRunner::Outcome outcome, const QString& reason) {
-            if (outcome == TJobRunner::Outcome::Failed) {
-                ShowErrorBox(this, QStringLiteral("The schedule was not printed: %1").arg(reason));
-                return;
-            }
-            // Back to what the viewer showed. When that file is gone (or nothing was shown yet)
-            // the schedule stays in view.
-            const std::filesystem::path& shown = day_.shownFile();
-            std::error_code error;
-            if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
-            try {
-                LoadViewer(shown);
-            } catch (const std::exception&) {
-            }
-        });
+    StartJob(QStringLiteral("Schedule"), stack->scheduleJob(*plan),
+             [this](TJobRunner::Outcome outcome, const QString& reason) {
+                 if (outcome == TJobRunner::Outcome::Failed) {
+                     ShowErrorBox(this, QStringLiteral("The schedule was not printed: %1").arg(reason));
+                     return;
+                 }
+                 // Back to what the viewer showed. When that file is gone (or nothing was shown yet)
+                 // the schedule stays in view.
+                 const std::filesystem::path& shown = day_.shownFile();
+                 std::error_code error;
+                 if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
+                 try {
+                     LoadViewer(shown);
+                 } catch (const std::exception&) {
+                 }
+             });
 }
 
 void TMainForm::optionsClick() {

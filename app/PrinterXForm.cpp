@@ -7,12 +7,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 
 namespace morvanta {
 
@@ -46,19 +47,33 @@ TPrinterXForm::TPrinterXForm(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(16);
     layout->addWidget(PrinterList, 1);
     layout->addLayout(side);
+}
 
-    FormCreate();
+// Asking the print server for its printers loads the print stack, which a start need not pay
+// for: the list is made when the dialog is first shown.
+void TPrinterXForm::showEvent(QShowEvent* event) {
+    if (!listed_) FormCreate();
+    QDialog::showEvent(event);
 }
 
 void TPrinterXForm::FormCreate() {
-    const QStringList names = installedPrinters();
-    for (int i = 0; i < names.size(); ++i) {
-        auto* item = new QRadioButton(names[i], PrinterList);
-        listLayout_->addWidget(item);
-        PrinterItems->addButton(item, i);
+    listed_ = true;
+    try {
+        PrintStack& stack = printStack();
+        const QStringList names = stack.installedPrinters();
+        for (int i = 0; i < names.size(); ++i) {
+            auto* item = new QRadioButton(names[i], PrinterList);
+            listLayout_->addWidget(item);
+            PrinterItems->addButton(item, i);
+        }
+        savedIndex_ = stack.currentPrinterIndex();
+    } catch (const std::exception& e) {
+        auto* reason = new QLabel(QString::fromLocal8Bit(e.what()), PrinterList);
+        reason->setObjectName(QStringLiteral("PrinterListFailure"));
+        reason->setWordWrap(true);
+        listLayout_->addWidget(reason);
     }
     listLayout_->addStretch();
-    savedIndex_ = currentPrinterIndex();
     selectPrinterIndex(savedIndex_);
 }
 
@@ -81,7 +96,11 @@ void TPrinterXForm::selectPrinterIndex(int index) {
 
 void TPrinterXForm::SelectOKClick() {
     savedIndex_ = selectedPrinterIndex();
-    setCurrentPrinterIndex(savedIndex_);
+    try {
+        printStack().setCurrentPrinterIndex(savedIndex_);
+    } catch (const std::exception&) {
+        // The dialog already says why no printer can be chosen.
+    }
     accept();
 }
 

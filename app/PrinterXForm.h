@@ -17,7 +17,7 @@ class TPrinterXForm : public QDialog {
     Q_OBJECT
 
 public:
-    /// Takes the printer list and the program printer's index at once (FormCreate).
+    /// Takes the printer list and the program printer's index when first shown (FormCreate).
     explicit TPrinterXForm(QWidget* parent = nullptr);
 
     /// The printer last confirmed with OK (at first the program printer's), -1 for none.
@@ -41,6 +41,7 @@ public slots:
 protected:
     /// Every close, with OK or not, passes here.
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -48,6 +49,7 @@ private:
 
     QVBoxLayout* listLayout_ = nullptr;
     int savedIndex_ = -1;
+    bool listed_ = false;
 };
 
 }  // namespace morvanta

@@ -18,7 +18,7 @@
 #include <QPushButton>
 
 #include "app/MainForm.h"
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 #include "resources/EmbeddedTexts.h"
 
 namespace {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
     QApplication app(argc, argv);
     InitEmbeddedTexts();
-    QPrinter& printer = programPrinter();
+    QPrinter& printer = printStack().programPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromLocal8Bit(argv[2]));
 

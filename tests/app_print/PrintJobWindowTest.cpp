@@ -14,18 +14,18 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QPrintPreviewWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
-#include "app/PreviewForm.h"
 #include "app/PrinterXForm.h"
 #include "app/Settings.h"
 #include "platform/Cp437.h"
 #include "platform/TextLines.h"
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 #include "tests/support/WindowTestSupport.h"
 #include "tests/env/PrivateCups.h"
 #include "tests/print/PclParse.h"
@@ -39,9 +39,9 @@ PrivateCups* printServer = nullptr;
 std::filesystem::path laserJobs;
 
 void selectQueue(const QString& name) {
-    const int index = static_cast<int>(installedPrinters().indexOf(name));
+    const int index = static_cast<int>(printStack().installedPrinters().indexOf(name));
     QVERIFY2(index >= 0, qPrintable(name));
-    setCurrentPrinterIndex(index);
+    printStack().setCurrentPrinterIndex(index);
 }
 
 std::size_t jobCount(const std::filesystem::path& queue) { return PrivateCups::waitForJobs(queue, 0, {}).size(); }
@@ -295,21 +295,22 @@ private slots:
 
         int previewSheets = -1;
         QString previewTitle;
-        QString previewFailure;
+        const QStringList boxesBefore = errors->messages;
         const auto shown = whenModalShown([&](QWidget* modal) {
-            if (auto* preview = qobject_cast<TPreviewForm*>(modal)) {
+            // The preview lives in the print module: it is found by its name, not its class.
+            auto* preview = modal->findChild<QPrintPreviewWidget*>(QStringLiteral("Preview"));
+            if (modal->objectName() == QLatin1String("PreviewForm") && preview) {
                 if (!QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000))
                     qWarning("no preview sheet in 5 s");
                 previewSheets = preview->pageCount();
-                previewTitle = preview->windowTitle();
-                previewFailure = preview->failure();
+                previewTitle = modal->windowTitle();
             }
             modal->close();
         });
         w.form->PreviewMenu->trigger();
         QVERIFY(*shown);
         QCOMPARE(previewTitle, QStringLiteral("Preview of Job 0001"));
-        QCOMPARE(previewFailure, QString());
+        QCOMPARE(errors->messages, boxesBefore);  // the painting did not fail
         QCOMPARE(int(w.form->day().jobCounter().value()), 0);
 
         const std::size_t before = jobCount(laserJobs);

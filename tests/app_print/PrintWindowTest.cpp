@@ -21,7 +21,7 @@
 #include "app/MainForm.h"
 #include "app/PrinterXForm.h"
 #include "platform/TextLines.h"
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 #include "print/Backends.h"
 #include "tests/support/WindowTestSupport.h"
 #include "tests/env/PrivateCups.h"
@@ -41,10 +41,10 @@ const std::vector<std::string> kCheckedAtStart = {"B01Aqu", "E01Aqu", "E01Tam", 
 QString q(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 void selectQueue(const QString& name) {
-    const int index = static_cast<int>(installedPrinters().indexOf(name));
+    const int index = static_cast<int>(printStack().installedPrinters().indexOf(name));
     QVERIFY2(index >= 0, qPrintable(name));
-    setCurrentPrinterIndex(index);
-    QCOMPARE(QString::fromStdString(currentPrinterName()), name);
+    printStack().setCurrentPrinterIndex(index);
+    QCOMPARE(QString::fromStdString(printStack().currentPrinterName()), name);
 }
 
 std::size_t jobCount(const std::filesystem::path& queue) { return PrivateCups::waitForJobs(queue, 0, {}).size(); }
@@ -103,8 +103,8 @@ private:
         return openWindow(*day);
     }
     void printToPdf() {
-        programPrinter().setOutputFormat(QPrinter::PdfFormat);
-        programPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        printStack().programPrinter().setOutputFormat(QPrinter::PdfFormat);
+        printStack().programPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
     }
 
 private slots:
@@ -354,28 +354,31 @@ private slots:
         QCOMPARE(w.form->day().output().duplex, duplex);
     }
 
-    // The dialog lists the installed printers in their order with the program printer picked;
-    // OK sends the next PCL job to the picked queue; a close without OK changes nothing.
+    // The dialog lists the installed printers in their order with the program printer picked,
+    // once it is first shown (not at start); OK sends the next PCL job to the picked queue; a
+    // close without OK changes nothing.
     void pclDialogChoosesPrinter() {
         Window w = open("47");
         TPrinterXForm& dialog = *w.printerX;
-        const QStringList printers = installedPrinters();
-        QCOMPARE(dialog.printerCount(), static_cast<int>(printers.size()));
-        for (int i = 0; i < printers.size(); ++i) QCOMPARE(dialog.PrinterItems->button(i)->text(), printers[i]);
-        QCOMPARE(dialog.PrinterList->title(), QStringLiteral("Available Printers"));
+        QCOMPARE(dialog.printerCount(), 0);
+        const QStringList printers = printStack().installedPrinters();
+        QVERIFY(printers.size() >= 2);
         const int laser = static_cast<int>(printers.indexOf(QStringLiteral("Laser")));
         const int other = static_cast<int>(printers.indexOf(QStringLiteral("Other")));
-        QCOMPARE(dialog.selectedPrinterIndex(), laser);
-        QCOMPARE(dialog.savedPrinterIndex(), laser);
 
         auto shown = whenModalShown([&](QWidget* modal) {
             QCOMPARE(modal, static_cast<QWidget*>(&dialog));
+            QCOMPARE(dialog.printerCount(), static_cast<int>(printers.size()));
+            for (int i = 0; i < printers.size(); ++i) QCOMPARE(dialog.PrinterItems->button(i)->text(), printers[i]);
+            QCOMPARE(dialog.PrinterList->title(), QStringLiteral("Available Printers"));
+            QCOMPARE(dialog.selectedPrinterIndex(), laser);
+            QCOMPARE(dialog.savedPrinterIndex(), laser);
             dialog.PrinterItems->button(other)->click();
             dialog.SelectOK->click();
         });
         w.form->SpinFontDblClick();
         QVERIFY(*shown);
-        QCOMPARE(QString::fromStdString(currentPrinterName()), QStringLiteral("Other"));
+        QCOMPARE(QString::fromStdString(printStack().currentPrinterName()), QStringLiteral("Other"));
         QCOMPARE(dialog.savedPrinterIndex(), other);
 
         const std::size_t laserBefore = jobCount(laserJobs);
@@ -392,7 +395,7 @@ private slots:
         });
         w.form->SpinFontDblClick();
         QVERIFY(*shown);
-        QCOMPARE(QString::fromStdString(currentPrinterName()), QStringLiteral("Other"));
+        QCOMPARE(QString::fromStdString(printStack().currentPrinterName()), QStringLiteral("Other"));
         QCOMPARE(dialog.selectedPrinterIndex(), other);
         QCOMPARE(dialog.savedPrinterIndex(), other);
     }
@@ -426,7 +429,7 @@ private slots:
         if (pcl)
             QCOMPARE(seen, static_cast<QWidget*>(w.printerX));
         else
-            QCOMPARE(dialogPrinter, &programPrinter());
+            QCOMPARE(dialogPrinter, &printStack().programPrinter());
     }
 
     // A job whose spooling fails: one error box saying so, no "-OK-", no print files left, and

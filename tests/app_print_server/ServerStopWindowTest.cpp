@@ -14,7 +14,7 @@
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "app/PrinterXForm.h"
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 #include "tests/env/PrivateCups.h"
 #include "tests/support/Programs.h"
 #include "tests/support/WindowTestSupport.h"
@@ -55,9 +55,9 @@ private slots:
         server.setDefault("Laser");
         // The window's thread keeps the server it first found; each job's worker reads CUPS_SERVER.
         cupsSetServer(server.socket().c_str());
-        const int index = static_cast<int>(installedPrinters().indexOf(QStringLiteral("Laser")));
+        const int index = static_cast<int>(printStack().installedPrinters().indexOf(QStringLiteral("Laser")));
         QVERIFY(index >= 0);
-        setCurrentPrinterIndex(index);
+        printStack().setCurrentPrinterIndex(index);
 
         TempWorkingFolder day;
         writeLargeDay(day);

@@ -24,7 +24,7 @@
 #include "app/MainForm.h"
 #include "app/SimoForm.h"
 #include "platform/TextLines.h"
-#include "platform/qt/ProgramPrinter.h"
+#include "app/PrintStackLoader.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -87,7 +87,7 @@ struct WindowDay : test::WindowDay {
 
     WindowDay() : test::WindowDay(DayText()) {
         pdf = QString::fromStdString((dir.root() / "schedule.pdf").string());
-        QPrinter& printer = programPrinter();
+        QPrinter& printer = printStack().programPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     }

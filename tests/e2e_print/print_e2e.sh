@@ -4,6 +4,7 @@
 # received by a private print server.
 #   1. A PCL mode to a raw queue: the queue receives exactly the stream the back end makes of
 #      the stamped print file, and the job counter advances.
+#      The print stack is loaded by that first print, not at start.
 #   2. A system-printer mode to a queue that keeps what the printer driver sends (a PDF): the
 #      stamped identification lines read back from the PDF.
 #
@@ -133,8 +134,15 @@ check_counter() {
 write_options 45
 cups_default "$tmp/cups" Laser
 start_program
+# The print stack is loaded by the first print, not by the start. (grep reads the file itself:
+# a pipe that grep -q closes early fails under pipefail.)
+mapped() { grep -qE "$1" "/proc/$app_pid/maps"; }
+mapped 'libQt6Widgets' || fail "cannot read the program's mappings"
+! mapped 'libQt6PrintSupport|libcups' || fail "the print stack was loaded at start"
 snapshot "$tmp/expect-pcl"
 press_print "$tmp/out/laser"
+mapped 'memfd:morvanta-print' || fail "the print module is not loaded after printing"
+mapped 'libcups' || fail "libcups is not loaded after printing"
 
 stamp=$(grep -a -o -m 1 -E 'ID: .{4}    [1-7] [0-9]{2}:[0-9]{2}:[0-9]{2}  [0-9]{4}' "$job" | head -n 1) ||
     fail "no stamped identification in the stream"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The print preview dialog.
-#include "app/PreviewForm.h"
+#include "printstack/PreviewForm.h"
 
 #include <exception>
 

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// The print stack over QtPrintSupport and libcups: the program printer, the system's printer
+// dialog, the jobs on the system printer path and the raw path, the PDF export and the preview.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include "platform/qt/CupsRawSpooler.h"
+#include "platform/qt/ProgramPrinter.h"
+#include "platform/qt/QtPrinterCanvas.h"
+#include "printstack/PreviewForm.h"
+#include "printstack/PrintStack.h"
+#include "session/Day.h"
+
+namespace morvanta {
+namespace {
+
+// A job's print file, written outside the working folder: a preview or an export must leave
+// the working folder's own print files alone.
+class ScratchPrintFile {
+public:
+    ScratchPrintFile() {
+        if (!dir_.isValid())
+            throw std::runtime_error("No temporary folder can be made for the print file: " +
+                                     dir_.errorString().toStdString());
+    }
+    std::filesystem::path path() const {
+        return std::filesystem::path(dir_.filePath(QStringLiteral("Morvanta.PRN")).toStdString());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// True when the file ends as a whole PDF does: Qt's PDF writer does not report a write that
+// failed, a full disk among them, so the file itself is checked.
+bool endsAsPdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+    file.seek(std::max<qint64>(0, file.size() - 64));
+    return file.readAll().contains("%%EOF");
+}
+
+// Writes the planned job as a PDF at `target`: through a file of an unpredictable name beside
+// it, renamed over it only once the document is whole, so a failure or a cancel leaves nothing
+// under the chosen name.
+void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout& layout, bool ownCharacters,
+              PrintProgress& progress) {
+    const QFileInfo where(target);
+    const QString folder = where.absolutePath();
+    QTemporaryFile partial(folder + QStringLiteral("/.Morvanta-XXXXXX.pdf"));
+    if (!partial.open())
+        throw std::runtime_error("The PDF cannot be written in \"" + folder.toStdString() +
+                                 "\": " + partial.errorString().toStdString());
+    partial.close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(partial.fileName());
+    printer.setPageLayout(layout);
+    ScratchPrintFile scratch;
+    {
+        QtPrinterCanvas canvas(printer);
+        Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
+    }
+    if (!endsAsPdf(partial.fileName()))
+        throw std::runtime_error("The PDF could not be written completely to \"" + folder.toStdString() +
+                                 "\" (is the disk full?).");
+    std::error_code error;
+    std::filesystem::rename(partial.fileName().toStdString(), target.toStdString(), error);
+    if (error)
+        throw std::runtime_error("The PDF could not be saved as \"" + target.toStdString() + "\": " + error.message());
+    partial.setAutoRemove(false);
+}
+
+class QtPrintStack final : public PrintStack {
+public:
+    QStringList installedPrinters() override { return morvanta::installedPrinters(); }
+    int currentPrinterIndex() override { return morvanta::currentPrinterIndex(); }
+    void setCurrentPrinterIndex(int index) override { morvanta::setCurrentPrinterIndex(index); }
+    std::string currentPrinterName() override { return morvanta::currentPrinterName(); }
+    QPrinter& programPrinter() override { return morvanta::programPrinter(); }
+
+    void choosePrinter(QWidget* parent) override {
+        QPrintDialog dialog(&morvanta::programPrinter(), parent);
+        auto name = [&dialog] {
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Select"));
+        };
+        name();
+        // The dialog sets its buttons up again once it is shown.
+        QTimer::singleShot(0, &dialog, name);
+        dialog.exec();
+    }
+
+    Work printJob(const PrintJobPlan& plan, bool ownCharacters) override {
+        QPrinter* printer = &morvanta::programPrinter();
+        return [plan, printer, queue = morvanta::currentPrinterName(), ownCharacters](PrintProgress& progress) {
+            QtPrinterCanvas canvas(*printer);
+            CupsRawSpooler spooler;
+            PrintTarget target{canvas, spooler, queue};
+            Day::RunPrintJob(plan, target, {&progress, ownCharacters});
+        };
+    }
+
+    Work scheduleJob(const SchedulePlan& plan) override {
+        QPrinter* printer = &morvanta::programPrinter();
+        return [plan, printer](PrintProgress& progress) {
+            QtPrinterCanvas canvas(*printer);
+            Day::RunSchedule(plan, canvas, &progress);
+        };
+    }
+
+    Work pdfJob(const PrintJobPlan& plan, const QString& target, bool ownCharacters) override {
+        return [plan, target, layout = morvanta::programPrinter().pageLayout(),
+                ownCharacters](PrintProgress& progress) { writePdf(plan, target, layout, ownCharacters, progress); };
+    }
+
+    PreviewOutcome preview(const PrintJobPlan& plan, bool ownCharacters, bool facing, const QString& title,
+                           QWidget* parent) override {
+        ScratchPrintFile scratch;
+        // A printer of the program printer's paper and orientation that prints nothing itself.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        // The preview draws through its own engine; the file named is never written.
+        printer.setOutputFileName(QString::fromStdString(scratch.path().replace_extension(".pdf").string()));
+        printer.setPageLayout(morvanta::programPrinter().pageLayout());
+        TPreviewForm form(
+            printer,
+            [&](QPrinter& target) {
+                QtPrinterCanvas canvas(target);
+                Day::PaintPrintJob(plan, canvas, scratch.path(), {nullptr, ownCharacters});
+            },
+            facing, title, parent);
+        const int result = form.exec();
+        return {result == TPreviewForm::PrintRequested, form.failure()};
+    }
+};
+
+}  // namespace
+}  // namespace morvanta
+
+extern "C" __attribute__((visibility("default"))) morvanta::PrintStack* morvanta_print_stack() {
+    static morvanta::QtPrintStack stack;
+    return &stack;
+}
