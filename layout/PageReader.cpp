@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kChunk = 1 << 16;
 // Bytes after the data of a block: CR bytes, so the end of the data is always marked, and room
 // for reading a whole line's worth of vectors past it.
-constexpr std::size_t kPad = 128;
+constexpr std::size_t kPad = PageReader::kPadding;
+static_assert(kPad >= 64 + 16, "the padding holds the marked end and a line's moves past it");
 
 static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + 15, "a line is read straight into its slot");
 
@@ -43,8 +44,11 @@ const std::array<unsigned char, 128> HighCharTable = {
 
 // ---- PageBuffer ------------------------------------------------------------------------------
 
+// Not cleared: a slot is written before it is read, and a short page never touches the memory
+// of the slots it does not use.
 PageBuffer::PageBuffer()
-    : slots_(std::make_unique<Slot[]>(kSlots)), blank_(std::make_unique<unsigned char[]>(kSlots)) {}
+    : slots_(std::make_unique_for_overwrite<Slot[]>(kSlots)),
+      blank_(std::make_unique_for_overwrite<unsigned char[]>(kSlots)) {}
 
 bool PageBuffer::append(std::string_view text) noexcept {
     if (count_ == kSlots) return false;
@@ -76,18 +80,16 @@ inline bool anyBits(const std::uint64_t* map, std::size_t from, std::size_t to) 
 }  // namespace
 
 PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters)
-    : PageReader(std::string_view(), variant, ownCharacters) {
+    : PageReader(variant, ownCharacters) {
     file_ = std::make_unique<ByteFile>(printFile);
+    chunk_.resize(kChunk + kPad);
+    data_ = chunk_.data();
+    mapFor(kChunk);
 }
 
-PageReader::PageReader(std::string_view bytes, PageVariant variant, bool ownCharacters)
-    : memory_(bytes),
-      variant_(variant),
+PageReader::PageReader(PageVariant variant, bool ownCharacters)
+    : variant_(variant),
       translateHigh_(variant == PageVariant::SystemPrinter && !ownCharacters),
-      chunk_(kChunk + kPad),
-      low_(kChunk / 64 + 1),
-      shown_(kChunk / 64 + 1),
-      high_(kChunk / 64 + 1),
       markPath_(BestMarkPath()) {
     for (int b = 0; b < 256; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
@@ -104,32 +106,39 @@ PageReader::PageReader(std::string_view bytes, PageVariant variant, bool ownChar
     }
 }
 
-void PageReader::reset(std::string_view bytes) noexcept {
-    memory_ = bytes;
-    pos_ = len_ = 0;
+void PageReader::mapFor(std::size_t bytes) {
+    // The maps of the PCL variant's high bytes are never read.
+    const std::size_t words = bytes / 64 + 1;
+    if (low_.size() >= words) return;
+    low_.resize(words);
+    shown_.resize(words);
+    if (translateHigh_) high_.resize(words);
+}
+
+void PageReader::reset(char* data, std::size_t size) {
+    mapFor(size);
+    data_ = data;
+    pos_ = 0;
+    len_ = size;
     endOfLine_ = endOfPage_ = false;
     page_.clear();
+    if (len_ > 0) markBytes();
 }
 
 bool PageReader::refill() {
+    if (!file_) return false;
     pos_ = 0;
-    if (file_) {
-        len_ = file_->read(chunk_.data(), kChunk);
-    } else {
-        len_ = std::min(memory_.size(), kChunk);
-        if (len_ > 0) std::memcpy(chunk_.data(), memory_.data(), len_);
-        memory_.remove_prefix(len_);
-    }
+    len_ = file_->read(data_, kChunk);
     if (len_ == 0) return false;
     markBytes();
     return true;
 }
 
 void PageReader::markBytes() {
-    std::memset(chunk_.data() + len_, 0x0D, kPad);
+    std::memset(data_ + len_, 0x0D, kPad);
     const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
     // High bytes are translated for the system printer: their look-alike decides.
-    MarkBytes(reinterpret_cast<const unsigned char*>(chunk_.data()), words, translateHigh_,
+    MarkBytes(reinterpret_cast<const unsigned char*>(data_), words, translateHigh_,
               {low_.data(), shown_.data(), high_.data()}, markPath_);
 }
 
@@ -142,7 +151,7 @@ inline std::size_t PageReader::nextLow(std::size_t from) const noexcept {
 
 int PageReader::ReadPageChar() {
     if (atEnd()) return kNoByte;
-    const auto raw = static_cast<unsigned char>(chunk_[pos_++]);
+    const auto raw = static_cast<unsigned char>(data_[pos_++]);
     const unsigned char kind = kind_[raw];
     endOfPage_ = kind == kPageBreak;
     endOfLine_ = kind == kLineEnd || endOfPage_;
@@ -150,7 +159,7 @@ int PageReader::ReadPageChar() {
 }
 
 inline std::size_t PageReader::readLineInto(char* out, bool& text) {
-    const char* const data = chunk_.data();
+    const char* const data = data_;
     std::size_t n = 0;
     bool visible = false;
     bool readAny = false;
@@ -202,7 +211,7 @@ inline std::size_t PageReader::readLineInto(char* out, bool& text) {
 }
 
 inline bool PageReader::readPlainLine(char* out, std::size_t& length, bool& text) noexcept {
-    const char* const data = chunk_.data();
+    const char* const data = data_;
     std::size_t from = pos_;
     from += data[from] == 0x0A;  // at most len_: the padding after the data holds no LF
     const std::size_t stop = nextLow(from);

@@ -65,16 +65,20 @@ public:
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
     PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
-    /// Reads `bytes` (which must outlive their reading) instead of a file: one piece of a print
-    /// file that ends where a page ends reads as the same pages the file gives there.
-    PageReader(std::string_view bytes, PageVariant variant, bool ownCharacters = false);
+    /// A reader of bytes in memory, given to it by reset().
+    explicit PageReader(PageVariant variant, bool ownCharacters = false);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
-    /// Starts over on `bytes` in memory, as a new reader of them would (its buffers kept).
-    void reset(std::string_view bytes) noexcept;
+    /// Bytes the reader writes after the data handed to reset().
+    static constexpr std::size_t kPadding = 128;
+    /// Starts over on the `size` bytes at `data`, read where they are, as a reader of a file of
+    /// them would: one piece of a print file that ends where a page ends reads as the same pages
+    /// the file gives there. kPadding bytes after the data must be writable; the bytes must
+    /// outlive their reading.
+    void reset(char* data, std::size_t size);
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
@@ -92,6 +96,8 @@ public:
 
 private:
     bool refill();
+    // Room in the maps for the marks of `bytes` bytes.
+    void mapFor(std::size_t bytes);
     // Marks, for every byte of the read buffer, whether it is below 0x0E (it may end a line or
     // a page, or be dropped), above 0x20 (it makes a line non-blank) and from 0x80 up.
     void markBytes();
@@ -106,17 +112,17 @@ private:
     // the block read. False, having read nothing, for any other line.
     bool readPlainLine(char* out, std::size_t& length, bool& text) noexcept;
 
-    std::unique_ptr<ByteFile> file_;  // null when reading from memory_
-    std::string_view memory_;
+    std::unique_ptr<ByteFile> file_;  // null when reading bytes given to reset()
     PageVariant variant_;
     bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.
     std::array<unsigned char, 256> translate_{};
     std::array<unsigned char, 256> kind_{};
-    std::vector<char> chunk_;
+    std::vector<char> chunk_;  // the block read from the file
+    char* data_ = nullptr;     // the bytes being read: chunk_'s, or those given to reset()
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
-    // One bit per byte of chunk_, 64 to a word: see markBytes.
+    // One bit per byte of data_, 64 to a word: see markBytes.
     std::vector<std::uint64_t> low_;
     std::vector<std::uint64_t> shown_;
     std::vector<std::uint64_t> high_;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The PCL back end: each page of the print file becomes a PCL 5 page sequence in Morvanta.PCL,
 // every line placed by an absolute cursor position in decipoints and copied through unchanged.
-#include <limits.h>
 #include <string.h>
-#include <sys/uio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <condition_variable>
@@ -33,27 +35,33 @@ namespace {
 
 constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
-// The print file goes to the workers in pieces of about this size, each cut after its last
-// page break, so that a piece is whole pages; a few pieces are in hand at a time, so a day of any
-// size prints in the same memory (a piece grows only for a page longer than itself).
+// The print file is read in pieces of about this size, each cut after its last page break, so
+// that a piece is whole pages; its PCL goes to the file in one write. A piece grows only for a
+// page longer than itself.
 constexpr std::size_t kPiece = 1 << 16;
+// A thread costs more to start, and to hand pieces over to, than a small job takes: none below
+// so many bytes of the print file, then one worker for each so many, as many as the processor
+// runs besides the writing thread at most.
 constexpr unsigned kMostWorkers = 6;
 constexpr std::uintmax_t kBytesPerWorker = 2 << 20;
-constexpr unsigned kPiecesPerWorker = 2;
-// The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows.
+// The PCL of pieces made and not yet written: a few beyond one a worker, so that no worker waits
+// for the writer while it writes.
+constexpr unsigned kSpareOutputs = 2;
+// The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
+// never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
 constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
-// Whole pages of the file, and less than the PCL of the fewest pieces in hand.
-constexpr std::size_t kWriteBlock = 1 << 17;
 
-// Bytes read from the file: grown as needed, never cleared first.
+// Bytes read from the file: grown as needed, never cleared first, with the page reader's padding
+// always writable after them.
 class Bytes {
 public:
+    explicit Bytes(std::size_t capacity = 0) { reserve(capacity); }
     char* data() noexcept { return data_.get(); }
     std::size_t size() const noexcept { return size_; }
     /// Bytes past the old size are left as they are, to be read into.
     void resize(std::size_t n) {
-        if (n > capacity_) grow(n);
+        reserve(n);
         size_ = n;
     }
     void assign(const char* bytes, std::size_t n) {
@@ -62,8 +70,9 @@ public:
     }
 
 private:
-    void grow(std::size_t n) {
-        const std::size_t capacity = std::max(n, 2 * capacity_);
+    void reserve(std::size_t n) {
+        if (n + PageReader::kPadding <= capacity_) return;
+        const std::size_t capacity = std::max(n + PageReader::kPadding, 2 * capacity_);
         auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
         if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
@@ -73,6 +82,60 @@ private:
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+};
+
+// The print file, read in pieces of whole pages, straight into the caller's memory.
+class PieceSource {
+public:
+    explicit PieceSource(const std::filesystem::path& path)
+        : path_(path), fd_(openForReading(path, ReadOrigin::Own)), carry_(kPiece) {}
+    ~PieceSource() { ::close(fd_); }
+    PieceSource(const PieceSource&) = delete;
+    PieceSource& operator=(const PieceSource&) = delete;
+
+    /// The file's size as it was opened, or 0 when unknown.
+    std::uintmax_t size() const noexcept {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    }
+
+    /// The next piece into `in`: the bytes after the last page break read so far, then more of
+    /// the file up to and with the last page break of what was read; all of the rest at the end
+    /// of the file. False, `in` empty, once the file is read.
+    bool next(Bytes& in) {
+        in.assign(carry_.data(), carry_.size());
+        std::size_t cut = 0;
+        for (;;) {
+            const std::size_t have = in.size();
+            in.resize(have + kPiece);
+            const std::size_t n = read(in.data() + have, kPiece);
+            in.resize(have + n);
+            if (n == 0) {
+                cut = have;
+                break;
+            }
+            if (const void* feed = ::memrchr(in.data() + have, kFormFeed, n)) {
+                cut = static_cast<std::size_t>(static_cast<const char*>(feed) - in.data()) + 1;
+                break;
+            }
+        }
+        carry_.assign(in.data() + cut, in.size() - cut);
+        in.resize(cut);
+        return cut > 0;
+    }
+
+private:
+    std::size_t read(char* data, std::size_t size) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) throw IoError::fromErrno("read", path_.string());
+        }
+    }
+
+    std::filesystem::path path_;
+    int fd_;
+    Bytes carry_;
 };
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
@@ -105,16 +168,16 @@ private:
 };
 
 // Turns whole pages of the print file into their PCL: the page reader, the column split and
-// the command writer of one worker.
+// the command writer of one thread.
 class PclPager {
 public:
     PclPager(const PclLetter& letter, bool legal, bool duplex)
-        : reader_(std::string_view(), PageVariant::Pcl), letter_(letter), legal_(legal), duplex_(duplex) {}
+        : reader_(PageVariant::Pcl), letter_(letter), legal_(legal), duplex_(duplex) {}
 
-    /// Appends the PCL of the pages in `bytes` to `out`; `bytes` end where a page ends, or at
-    /// the end of the print file.
-    void render(std::string_view bytes, PclBuffer& out) {
-        reader_.reset(bytes);
+    /// Appends the PCL of the pages in `piece` to `out`; the piece ends where a page ends, or at
+    /// the end of the print file. The reader writes its padding after the piece.
+    void render(Bytes& piece, PclBuffer& out) {
+        reader_.reset(piece.data(), piece.size());
         PclCommands pcl(out);
         PclWriter writer(out, pcl);
         while (!reader_.atEnd()) {
@@ -131,33 +194,32 @@ private:
     bool duplex_;
 };
 
-// The whole job: the print file read in pieces of whole pages, the pieces turned into PCL by a
-// few worker threads at once, and their PCL written by the calling thread in the order of the
-// file, so the stream is byte for byte what one pass over the file makes. The job returns only
-// once every worker has stopped; a failure anywhere stops them all and leaves no PCL file.
+// The whole job: the print file read in pieces of whole pages, the pieces turned into PCL, and
+// each piece's PCL written in one write in the order of the file, so the stream is byte for byte
+// what one pass over the file makes, and how it is cut into writes depends on its bytes alone.
+// A large job's pieces are made by a few worker threads at once while the calling thread
+// writes; the job returns only once every worker has stopped, and a failure anywhere stops them
+// all and leaves no PCL file.
 class PclStream {
 public:
     PclStream(const WorkingFolder& folder, std::string_view printFileName, const PclLetter& letter, bool legal,
               bool duplex)
-        : print_(folder.path(printFileName)),  // opened first: a missing print file leaves the PCL file untouched
+        : source_(folder.path(printFileName)),  // opened first: a missing print file leaves the PCL file untouched
           pcl_(folder.path("Morvanta.PCL"), NewFile::Mode::Create),
           letter_(letter),
           legal_(legal),
           duplex_(duplex) {
-        // A thread costs more to start, and to hand pieces over to, than a small job takes:
-        // none below so many bytes of the print file, then one worker for each so many, as many
-        // as the processor runs at once at most.
-        std::error_code unknown;
-        const std::uintmax_t size = std::filesystem::file_size(print_.path(), unknown);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         workers_ = static_cast<unsigned>(
-            std::min<std::uintmax_t>({kMostWorkers, cores, unknown ? 0 : size / kBytesPerWorker}));
+            std::min<std::uintmax_t>({kMostWorkers, cores, source_.size() / kBytesPerWorker}));
         if (workers_ == 1 && cores == 1) workers_ = 0;  // one thread could only take turns with this one
-        pieces_.resize(std::max(1u, workers_ * kPiecesPerWorker + 2));
     }
 
     void run() {
         if (workers_ == 0) return runHere();
+        // Everything the workers use is made here, before they start.
+        for (unsigned i = 0; i < workers_; ++i) workers_state_.push_back(std::make_unique<Worker>(letter_, legal_, duplex_));
+        outputs_.resize(workers_ + kSpareOutputs);
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
@@ -168,67 +230,22 @@ public:
                 for (std::thread& t : threads) t.join();
             }
         } join{*this, threads};
-        for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this, i] { work(*workers_state_[i]); });
 
-        // The stream goes out in gathering writes of exactly one block from the pieces in
-        // order, the rest of the last piece left for the next write: every write starts and
-        // ends on a page of the file, and how the stream is cut into writes depends on its bytes
-        // alone, never on which worker was quicker.
-        std::vector<iovec> ready;
-        std::uint64_t next = 0;  // the first piece not yet written whole
-        std::size_t offset = 0;  // how much of it is written
-        for (;;) {
-            ready.clear();
-            std::size_t size = 0;
-            std::uint64_t end = next;
+        for (std::uint64_t next = 0;; ++next) {
+            Output* output = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                auto gather = [&] {
-                    for (; end - next < pieces_.size() && isReady(end); ++end) {
-                        const std::string_view bytes = pieces_[end % pieces_.size()].out.bytes();
-                        const std::size_t skip = end == next ? offset : 0;
-                        ready.push_back({const_cast<char*>(bytes.data()) + skip, bytes.size() - skip});
-                        size += bytes.size() - skip;
-                    }
-                };
-                changed_.wait(lock, [&] { return failed_ || isReady(next) || next == total_; });
+                ready_.wait(lock, [&] { return failed_ || next == total_ || isReady(next); });
                 if (failed_ || next == total_) break;
-                gather();
-                // Less than a block: wait for more, unless that was the last piece or every
-                // piece in hand is waiting here (pages that print nothing make no PCL).
-                while (!failed_ && end != total_ && end - next < pieces_.size() && size < kWriteBlock) {
-                    changed_.wait(lock, [&] { return failed_ || isReady(end) || end == total_; });
-                    gather();
-                }
-                if (failed_) break;
-                std::size_t over = size > kWriteBlock ? size - kWriteBlock : 0;
-                size -= over;
-                while (over > 0) {
-                    const std::size_t cut = std::min(over, ready.back().iov_len);
-                    ready.back().iov_len -= cut;
-                    over -= cut;
-                    if (ready.back().iov_len == 0) ready.pop_back();
-                }
+                output = &outputs_[next % outputs_.size()];
             }
-            writeAll(ready);
+            write(output->pcl);
             {
                 std::lock_guard lock(mutex_);
-                // The pieces written whole are free again (one that made no PCL among them); the
-                // last one may be written in part.
-                while (next < end) {
-                    Piece& piece = pieces_[next % pieces_.size()];
-                    const std::size_t rest = piece.out.size() - offset;
-                    if (size < rest) {
-                        offset += size;
-                        break;
-                    }
-                    size -= rest;
-                    offset = 0;
-                    piece.state = Piece::Free;
-                    ++next;
-                }
+                output->state = Output::Free;
             }
-            changed_.notify_all();
+            free_.notify_all();
         }
         stop();
         for (std::thread& t : threads) t.join();
@@ -238,34 +255,32 @@ public:
     }
 
 private:
-    struct Piece {
-        enum State { Free, Reading, Ready } state = Free;
-        Bytes in;
-        PclBuffer out{kPieceOutput};
+    struct Output {
+        enum State { Free, Making, Ready } state = Free;
+        PclBuffer pcl{kPieceOutput};
+    };
+    struct Worker {
+        Worker(const PclLetter& letter, bool legal, bool duplex) : pager(letter, legal, duplex), piece(2 * kPiece) {}
+        PclPager pager;
+        Bytes piece;
     };
 
-    // With mutex_ held: piece `n` of the file is made and not yet written.
-    bool isReady(std::uint64_t n) const { return n < nextRead_ && pieces_[n % pieces_.size()].state == Piece::Ready; }
+    // With mutex_ held: the PCL of piece `n` of the file is made and not yet written.
+    bool isReady(std::uint64_t n) const {
+        return n < nextRead_ && outputs_[n % outputs_.size()].state == Output::Ready;
+    }
 
-    void writeAll(std::vector<iovec>& parts) {
-        iovec* part = parts.data();
-        std::size_t left = parts.size();
+    void write(const PclBuffer& pcl) {
+        const char* data = pcl.bytes().data();
+        std::size_t left = pcl.size();
         while (left > 0) {
-            const ssize_t n = ::writev(pcl_.fd(), part, static_cast<int>(std::min<std::size_t>(left, IOV_MAX)));
+            const ssize_t n = ::write(pcl_.fd(), data, left);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw IoError::fromErrno("write", pcl_.target().string());
             }
-            auto done = static_cast<std::size_t>(n);
-            while (left > 0 && done >= part->iov_len) {
-                done -= part->iov_len;
-                ++part;
-                --left;
-            }
-            if (left > 0) {
-                part->iov_base = static_cast<char*>(part->iov_base) + done;
-                part->iov_len -= done;
-            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
         }
     }
 
@@ -274,20 +289,20 @@ private:
             std::lock_guard lock(mutex_);
             failed_ = failed_ || total_ == kUnknown;
         }
-        changed_.notify_all();
+        ready_.notify_all();
+        free_.notify_all();
     }
 
-    void work() {
+    void work(Worker& worker) {
         try {
-            PclPager pager(letter_, legal_, duplex_);
-            while (Piece* piece = readPiece()) {
-                piece->out.clear();
-                pager.render(std::string_view(piece->in.data(), piece->in.size()), piece->out);
+            while (Output* output = readPiece(worker.piece)) {
+                output->pcl.clear();
+                worker.pager.render(worker.piece, output->pcl);
                 {
                     std::lock_guard lock(mutex_);
-                    piece->state = Piece::Ready;
+                    output->state = Output::Ready;
                 }
-                changed_.notify_all();
+                ready_.notify_one();
             }
         } catch (...) {
             {
@@ -295,93 +310,62 @@ private:
                 if (!error_) error_ = std::current_exception();
                 failed_ = true;
             }
-            changed_.notify_all();
+            ready_.notify_all();
+            free_.notify_all();
         }
     }
 
-    // The next piece of the file in the next free slot, or null once the file is read (or the
-    // job failed). The file is read by one worker at a time, in order.
-    Piece* readPiece() {
+    // The next piece of the file into `piece`, and the free output its PCL goes to; null once
+    // the file is read (or the job failed). The file is read by one worker at a time, in order.
+    Output* readPiece(Bytes& piece) {
         std::lock_guard reading(readMutex_);
-        Piece* piece = nullptr;
+        Output* output = nullptr;
         {
             std::unique_lock lock(mutex_);
             if (failed_ || total_ != kUnknown) return nullptr;
-            piece = &pieces_[nextRead_ % pieces_.size()];
-            changed_.wait(lock, [&] { return failed_ || piece->state == Piece::Free; });
+            output = &outputs_[nextRead_ % outputs_.size()];
+            free_.wait(lock, [&] { return failed_ || output->state == Output::Free; });
             if (failed_) return nullptr;
         }
-        fill(piece->in);
+        const bool more = source_.next(piece);
         std::lock_guard lock(mutex_);
-        if (piece->in.size() == 0) {
+        if (!more) {
             total_ = nextRead_;
-            changed_.notify_all();
+            ready_.notify_all();
             return nullptr;
         }
         ++nextRead_;
-        piece->state = Piece::Reading;
-        return piece;
+        output->state = Output::Making;
+        return output;
     }
 
-    // The next piece of the file into `in`: the bytes after the last page break read so far,
-    // then more of the file up to and with the last page break of what was read; all of the
-    // rest at the end of the file, nothing once it is read.
-    void fill(Bytes& in) {
-        in.assign(carry_.data(), carry_.size());
-        std::size_t cut = 0;
-        for (;;) {
-            const std::size_t have = in.size();
-            in.resize(have + kPiece);
-            const std::size_t n = print_.read(in.data() + have, kPiece);
-            in.resize(have + n);
-            if (n == 0) {
-                cut = have;
-                break;
-            }
-            if (const void* feed = ::memrchr(in.data() + have, kFormFeed, n)) {
-                cut = static_cast<std::size_t>(static_cast<const char*>(feed) - in.data()) + 1;
-                break;
-            }
-        }
-        carry_.assign(in.data() + cut, in.data() + in.size());
-        in.resize(cut);
-    }
-
-    // A small job in the calling thread alone, the file read straight into the page reader:
-    // the same stream in the same blocks.
+    // A small job in the calling thread alone: the same pieces, the same writes.
     void runHere() {
-        PageReader reader(print_.path(), PageVariant::Pcl);
-        ColumnSplit split;
-        PclBuffer& out = pieces_.front().out;
-        PclCommands pcl(out);
-        PclWriter writer(out, pcl);
-        while (!reader.atEnd()) {
-            reader.ReadPage();
-            PclLayoutPage(reader.page(), split, letter_, legal_, duplex_, writer);
-            if (out.size() >= kWriteBlock) {
-                std::vector<iovec> block{{const_cast<char*>(out.bytes().data()), kWriteBlock}};
-                writeAll(block);
-                out.dropFront(kWriteBlock);
-            }
+        PclPager pager(letter_, legal_, duplex_);
+        Bytes piece(2 * kPiece);
+        PclBuffer out(kPieceOutput);
+        while (source_.next(piece)) {
+            out.clear();
+            pager.render(piece, out);
+            write(out);
         }
-        std::vector<iovec> rest{{const_cast<char*>(out.bytes().data()), out.size()}};
-        writeAll(rest);
         pcl_.commit();
     }
 
     static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
 
-    ByteFile print_;
+    PieceSource source_;
     NewFile pcl_;
     const PclLetter& letter_;
     bool legal_;
     bool duplex_;
     unsigned workers_ = 1;
-    std::vector<Piece> pieces_;
+    std::vector<std::unique_ptr<Worker>> workers_state_;
+    std::vector<Output> outputs_;
     std::mutex readMutex_;  // held while a worker reads the file
-    std::vector<char> carry_;
-    std::mutex mutex_;  // guards the states below and those of the pieces
-    std::condition_variable changed_;
+    std::mutex mutex_;      // guards the states below and those of the outputs
+    std::condition_variable ready_;  // an output was made, or the job ended
+    std::condition_variable free_;   // an output was written
     std::uint64_t nextRead_ = 0;
     std::uint64_t total_ = kUnknown;  // the number of pieces, once the file is read
     bool failed_ = false;
