@@ -20,6 +20,7 @@ constexpr std::size_t kPad = PageReader::kPadding;
 static_assert(kPad >= 64 + 16, "the padding holds the marked end and a line's moves past it");
 
 static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + 15, "a line is read straight into its slot");
+static_assert(kPad >= PageReader::kMaxLineLength, "a line left where it lies has 80 bytes readable");
 
 enum Kind : unsigned char { kOrdinary = 0, kLineFeed = 1, kLineEnd = 2, kPageBreak = 3 };
 
@@ -44,20 +45,33 @@ const std::array<unsigned char, 128> HighCharTable = {
 
 // ---- PageBuffer ------------------------------------------------------------------------------
 
-// Not cleared: a slot is written before it is read, and a short page never touches the memory
+// Not cleared: a line is written before it is read, and a short page never touches the memory
 // of the slots it does not use.
 PageBuffer::PageBuffer()
-    : slots_(std::make_unique_for_overwrite<Slot[]>(kSlots)),
-      blank_(std::make_unique_for_overwrite<unsigned char[]>(kSlots)) {}
+    : text_(std::make_unique_for_overwrite<const char*[]>(kSlots)),
+      length_(std::make_unique_for_overwrite<unsigned char[]>(kSlots)),
+      blank_(std::make_unique_for_overwrite<unsigned char[]>(kSlots)),
+      own_(std::make_unique_for_overwrite<char[]>(kSlots * kSlotStride)) {}
 
 bool PageBuffer::append(std::string_view text) noexcept {
     if (count_ == kSlots) return false;
-    Slot& s = slots_[static_cast<std::size_t>(count_)];
-    s.length = static_cast<unsigned char>(std::min(text.size(), kSlotText));
-    std::memcpy(s.text, text.data(), s.length);
-    blank_[static_cast<std::size_t>(count_)] = IsBlankLine({s.text, s.length});
+    const auto i = static_cast<std::size_t>(count_);
+    char* const out = slot(count_);
+    length_[i] = static_cast<unsigned char>(std::min(text.size(), kSlotText));
+    std::memcpy(out, text.data(), length_[i]);
+    text_[i] = out;
+    blank_[i] = IsBlankLine({out, length_[i]});
     ++count_;
     return true;
+}
+
+void PageBuffer::keep(const char* from, const char* to) noexcept {
+    for (int n = 0; n < count_; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        if (text_[i] < from || text_[i] >= to) continue;
+        std::memcpy(slot(n), text_[i], PageReader::kMaxLineLength);
+        text_[i] = slot(n);
+    }
 }
 
 // ---- PageReader ------------------------------------------------------------------------------
@@ -127,6 +141,8 @@ void PageReader::reset(char* data, std::size_t size) {
 
 bool PageReader::refill() {
     if (!file_) return false;
+    // The lines of the page being read that lie in the block move to their slots first.
+    page_.keep(data_, data_ + len_ + kPad);
     pos_ = 0;
     len_ = file_->read(data_, kChunk);
     if (len_ == 0) return false;
@@ -210,22 +226,22 @@ inline std::size_t PageReader::readLineInto(char* out, bool& text) {
     }
 }
 
-inline bool PageReader::readPlainLine(char* out, std::size_t& length, bool& text) noexcept {
+inline bool PageReader::findPlainLine(std::size_t& from, std::size_t& length, bool& text) noexcept {
     const char* const data = data_;
-    std::size_t from = pos_;
-    from += data[from] == 0x0A;  // at most len_: the padding after the data holds no LF
-    const std::size_t stop = nextLow(from);
-    if (stop == len_ || stop - from > static_cast<std::size_t>(kMaxLineLength)) return false;
+    std::size_t start = pos_;
+    start += data[start] == 0x0A;  // at most len_: the padding after the data holds no LF
+    const std::size_t stop = nextLow(start);
+    if (stop == len_ || stop - start > static_cast<std::size_t>(kMaxLineLength)) return false;
     const unsigned char kind = kind_[static_cast<unsigned char>(data[stop])];
     if (kind != kLineEnd && kind != kPageBreak) return false;
-    const bool any = stop > from;
-    if (translateHigh_ && any && anyBits(high_.data(), from, stop)) return false;
-    text = any && anyBits(shown_.data(), from, stop);
-    length = stop - from;
+    const bool any = stop > start;
+    if (translateHigh_ && any && anyBits(high_.data(), start, stop)) return false;
+    text = any && anyBits(shown_.data(), start, stop);
+    from = start;
+    length = stop - start;
     pos_ = stop + 1;
     endOfPage_ = kind == kPageBreak;
     endOfLine_ = true;
-    std::memcpy(out, data + from, kMaxLineLength);
     return true;
 }
 
@@ -237,20 +253,32 @@ std::string_view PageReader::ReadPageLine() {
 
 void PageReader::ReadPage() {
     int count = 0;
+    page_.count_ = 0;
     for (;;) {
+        // The lines so far are the page's while a block is read: they may need keeping.
+        if (pos_ == len_) page_.count_ = count;
         if (atEnd()) break;
         const bool room = count < PageBuffer::kSlots;
-        // Read straight into the next slot; a line the break ends, or one past the 480th,
-        // is left there unused.
-        PageBuffer::Slot* slot = room ? &page_.slots_[static_cast<std::size_t>(count)] : nullptr;
-        char* const out = room ? slot->text : line_;
+        const auto i = static_cast<std::size_t>(count);
         bool text = false;
-        std::size_t n;
-        if (!readPlainLine(out, n, text)) n = readLineInto(out, text);
-        if (endOfPage_) break;
+        std::size_t from = 0;
+        std::size_t n = 0;
+        if (findPlainLine(from, n, text)) {
+            // The usual line stays where it was read.
+            if (endOfPage_) break;
+            if (room) page_.text_[i] = data_ + from;
+        } else {
+            // Any other line is read into its slot; a line the break ends, or one past the
+            // 480th, is left there unused.
+            page_.count_ = count;
+            char* const out = room ? page_.slot(count) : line_;
+            n = readLineInto(out, text);
+            if (endOfPage_) break;
+            if (room) page_.text_[i] = out;
+        }
         if (room) {
-            slot->length = static_cast<unsigned char>(n);
-            page_.blank_[static_cast<std::size_t>(count)] = !text;
+            page_.length_[i] = static_cast<unsigned char>(n);
+            page_.blank_[i] = !text;
             ++count;
         }
     }

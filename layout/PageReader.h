@@ -23,8 +23,10 @@ enum class PageVariant { SystemPrinter, Pcl };
 /// | - + and shades, guillemets < >, every other high byte a space.
 extern const std::array<unsigned char, 128> HighCharTable;
 
-/// The lines of one page: 480 slots of up to 127 bytes, allocated once and overwritten by every
-/// page. Slots above lineCount() hold stale lines of earlier pages.
+/// The lines of one page: up to 480, each read where it lies in the reader's bytes or kept in
+/// a slot of its own of up to 127 bytes. The storage is allocated once and reused by every page;
+/// lines above lineCount() are stale lines of earlier pages. Every line has at least 80 bytes
+/// readable from its data().
 class PageBuffer {
 public:
     static constexpr int kSlots = 480;
@@ -35,23 +37,27 @@ public:
     int lineCount() const noexcept { return count_; }
     /// Line n, 1-based, 1..lineCount().
     std::string_view line(int n) const noexcept {
-        const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
-        return {s.text, s.length};
+        const auto i = static_cast<std::size_t>(n - 1);
+        return {text_[i], length_[i]};
     }
     /// IsBlankLine of line n, found as the line was stored.
     bool isBlank(int n) const noexcept { return blank_[static_cast<std::size_t>(n - 1)] != 0; }
     void clear() noexcept { count_ = 0; }
-    /// Adds a line (cut to 127 bytes); false, storing nothing, when the page is full.
+    /// Adds a copy of a line (cut to 127 bytes); false, storing nothing, when the page is full.
     bool append(std::string_view text) noexcept;
 
 private:
     friend class PageReader;
-    struct Slot {
-        unsigned char length;
-        char text[kSlotText];
-    };
-    std::unique_ptr<Slot[]> slots_;
+    static constexpr std::size_t kSlotStride = 128;
+    char* slot(int i) noexcept { return own_.get() + static_cast<std::size_t>(i) * kSlotStride; }
+    // Copies lines 0..count_-1 that lie in [from, to) into their own slots: those bytes are about
+    // to be overwritten.
+    void keep(const char* from, const char* to) noexcept;
+
+    std::unique_ptr<const char*[]> text_;
+    std::unique_ptr<unsigned char[]> length_;
     std::unique_ptr<unsigned char[]> blank_;
+    std::unique_ptr<char[]> own_;
     int count_ = 0;
 };
 
@@ -107,10 +113,11 @@ private:
     // scribbles past the line's end); returns its length, and in `text` whether a stored byte
     // is above 0x20.
     std::size_t readLineInto(char* out, bool& text);
-    // The usual line at once: an optional LF of the line before, then up to 80 bytes without a
-    // control byte (or, for the system printer, a high byte) ended by CR or a page break inside
-    // the block read. False, having read nothing, for any other line.
-    bool readPlainLine(char* out, std::size_t& length, bool& text) noexcept;
+    // The usual line, found at once and left where it lies: an optional LF of the line before,
+    // then up to 80 bytes without a control byte (or, for the system printer, a high byte) ended
+    // by CR or a page break inside the block read. Its start and length, and in `text` whether a
+    // byte of it is above 0x20; false, having read nothing, for any other line.
+    bool findPlainLine(std::size_t& from, std::size_t& length, bool& text) noexcept;
 
     std::unique_ptr<ByteFile> file_;  // null when reading bytes given to reset()
     PageVariant variant_;

@@ -210,15 +210,16 @@ public:
           legal_(legal),
           duplex_(duplex) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        workers_ = static_cast<unsigned>(
-            std::min<std::uintmax_t>({kMostWorkers, cores, source_.size() / kBytesPerWorker}));
+        workers_ =
+            static_cast<unsigned>(std::min<std::uintmax_t>({kMostWorkers, cores, source_.size() / kBytesPerWorker}));
         if (workers_ == 1 && cores == 1) workers_ = 0;  // one thread could only take turns with this one
     }
 
     void run() {
         if (workers_ == 0) return runHere();
         // Everything the workers use is made here, before they start.
-        for (unsigned i = 0; i < workers_; ++i) workers_state_.push_back(std::make_unique<Worker>(letter_, legal_, duplex_));
+        for (unsigned i = 0; i < workers_; ++i)
+            workers_state_.push_back(std::make_unique<Worker>(letter_, legal_, duplex_));
         outputs_.resize(workers_ + kSpareOutputs);
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
@@ -362,8 +363,8 @@ private:
     unsigned workers_ = 1;
     std::vector<std::unique_ptr<Worker>> workers_state_;
     std::vector<Output> outputs_;
-    std::mutex readMutex_;  // held while a worker reads the file
-    std::mutex mutex_;      // guards the states below and those of the outputs
+    std::mutex readMutex_;           // held while a worker reads the file
+    std::mutex mutex_;               // guards the states below and those of the outputs
     std::condition_variable ready_;  // an output was made, or the job ended
     std::condition_variable free_;   // an output was written
     std::uint64_t nextRead_ = 0;
