@@ -16,6 +16,16 @@ bool IsBlankLine(std::string_view line) noexcept {
     return true;
 }
 
+ColumnSplit::ColumnSplit() {
+    // A page keeps 480 lines: at most 240 blocks with a blank line between each two.
+    constexpr std::size_t kMostBlocks = 241;
+    blockFirst_.reserve(kMostBlocks);
+    blockSize_.reserve(kMostBlocks);
+    reach_.reserve(kMostBlocks + 1);
+    tailProduct_.reserve(kMostBlocks + 1);
+    tailCut_.reserve(kMostBlocks + 1);
+}
+
 void ColumnSplit::SplitPage(const PageBuffer& page, int groupCount) {
     if (groupCount < 1 || groupCount > kMaxGroups) throw std::invalid_argument("group count must be 1..4");
 

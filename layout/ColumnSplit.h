@@ -21,6 +21,9 @@ class ColumnSplit {
 public:
     static constexpr int kMaxGroups = 4;
 
+    /// With room for the blocks of the longest page, made now.
+    ColumnSplit();
+
     /// Finds the page's blocks and divides them into min(groupCount, BlockCount()) groups whose
     /// product of heights is largest; among equal products the earliest cuts win. groupCount
     /// must be 1..4 (std::invalid_argument otherwise).

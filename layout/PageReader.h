@@ -78,6 +78,8 @@ public:
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
+    /// Makes room now for reading `bytes` at once from memory.
+    void reserve(std::size_t bytes) { mapFor(bytes); }
     /// Bytes the reader writes after the data handed to reset().
     static constexpr std::size_t kPadding = 128;
     /// Starts over on the `size` bytes at `data`, read where they are, as a reader of a file of

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -25,7 +24,6 @@
 #include "layout/PageReader.h"
 #include "platform/IoError.h"
 #include "platform/SafeFiles.h"
-#include "platform/TextLines.h"
 #include "print/Backends.h"
 #include "print/PclCommands.h"
 #include "print/PclLayout.h"
@@ -40,13 +38,14 @@ static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is c
 // page longer than itself.
 constexpr std::size_t kPiece = 1 << 16;
 // A thread costs more to start, and to hand pieces over to, than a small job takes: none below
-// so many bytes of the print file, then one worker for each so many, as many as the processor
-// runs besides the writing thread at most.
-constexpr unsigned kMostWorkers = 6;
-constexpr std::uintmax_t kBytesPerWorker = 2 << 20;
-// The PCL of pieces made and not yet written: a few beyond one a worker, so that no worker waits
-// for the writer while it writes.
-constexpr unsigned kSpareOutputs = 2;
+// so many bytes of the print file, then one worker for each so many besides the calling thread,
+// which writes. Two keep the writer busy; each more would hold another piece and its PCL in
+// memory and costs more in handing over than it makes.
+constexpr std::uintmax_t kBytesPerWorker = 1 << 19;
+constexpr unsigned kMostWorkers = 2;
+// The PCL of so many pieces is held made and not written at most: one being written and the
+// next, so that the writer never waits for a worker to hand one over.
+constexpr std::size_t kMadeHeld = 2;
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
@@ -167,39 +166,48 @@ private:
     std::optional<PclLineRun> run_;
 };
 
-// Turns whole pages of the print file into their PCL: the page reader, the column split and
-// the command writer of one thread.
+// Turns whole pages of the print file into their PCL in one buffer: the page reader, the column
+// split and the command writer of one thread, all made before its first piece.
 class PclPager {
 public:
     PclPager(const PclLetter& letter, bool legal, bool duplex)
-        : reader_(PageVariant::Pcl), letter_(letter), legal_(legal), duplex_(duplex) {}
+        : reader_(PageVariant::Pcl), pcl_(out_), writer_(out_, pcl_), letter_(letter), legal_(legal), duplex_(duplex) {
+        reader_.reserve(2 * kPiece);
+        pcl_.PclFont(0, 2, 0, letter.pitch, letter.height);  // the font's bytes, made once
+    }
 
-    /// Appends the PCL of the pages in `piece` to `out`; the piece ends where a page ends, or at
-    /// the end of the print file. The reader writes its padding after the piece.
-    void render(Bytes& piece, PclBuffer& out) {
+    /// The buffer render() fills; trading its bytes for another's keeps the pager working.
+    PclBuffer& out() noexcept { return out_; }
+
+    /// The PCL of the pages in `piece`, in place of what was there; the piece ends where a page
+    /// ends, or at the end of the print file. The reader writes its padding after the piece.
+    const PclBuffer& render(Bytes& piece) {
+        out_.clear();
         reader_.reset(piece.data(), piece.size());
-        PclCommands pcl(out);
-        PclWriter writer(out, pcl);
         while (!reader_.atEnd()) {
             reader_.ReadPage();
-            PclLayoutPage(reader_.page(), split_, letter_, legal_, duplex_, writer);
+            PclLayoutPage(reader_.page(), split_, letter_, legal_, duplex_, writer_);
         }
+        return out_;
     }
 
 private:
     PageReader reader_;
     ColumnSplit split_;
+    PclBuffer out_{kPieceOutput};
+    PclCommands pcl_;
+    PclWriter writer_;
     const PclLetter& letter_;
     bool legal_;
     bool duplex_;
 };
 
-// The whole job: the print file read in pieces of whole pages, the pieces turned into PCL, and
-// each piece's PCL written in one write in the order of the file, so the stream is byte for byte
-// what one pass over the file makes, and how it is cut into writes depends on its bytes alone.
-// A large job's pieces are made by a few worker threads at once while the calling thread
-// writes; the job returns only once every worker has stopped, and a failure anywhere stops them
-// all and leaves no PCL file.
+// The whole job: the print file read in pieces of whole pages, each piece turned into PCL and
+// written in one write, in the order of the file, so the stream is byte for byte what one pass
+// over the file makes and how it is cut into writes depends on its bytes alone. A larger job has
+// a few worker threads that take the next piece each and make its PCL, while the calling thread
+// writes the pieces' PCL in order. The job returns only once every worker has stopped; a failure
+// anywhere stops them all and leaves no PCL file.
 class PclStream {
 public:
     PclStream(const WorkingFolder& folder, std::string_view printFileName, const PclLetter& letter, bool legal,
@@ -210,45 +218,46 @@ public:
           legal_(legal),
           duplex_(duplex) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        workers_ =
-            static_cast<unsigned>(std::min<std::uintmax_t>({kMostWorkers, cores, source_.size() / kBytesPerWorker}));
-        if (workers_ == 1 && cores == 1) workers_ = 0;  // one thread could only take turns with this one
+        workers_ = cores < 2 ? 0
+                             : static_cast<unsigned>(std::min<std::uintmax_t>(
+                                   {kMostWorkers, cores - 1, source_.size() / kBytesPerWorker}));
     }
 
     void run() {
         if (workers_ == 0) return runHere();
         // Everything the workers use is made here, before they start.
-        for (unsigned i = 0; i < workers_; ++i)
-            workers_state_.push_back(std::make_unique<Worker>(letter_, legal_, duplex_));
-        outputs_.resize(workers_ + kSpareOutputs);
+        std::vector<std::unique_ptr<Crew>> crews;
+        for (unsigned i = 0; i < workers_; ++i) crews.push_back(std::make_unique<Crew>(letter_, legal_, duplex_));
+        made_.resize(kMadeHeld);
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
             PclStream& stream;
             std::vector<std::thread>& threads;
             ~Join() {
-                stream.stop();
+                stream.fail(nullptr);
                 for (std::thread& t : threads) t.join();
             }
         } join{*this, threads};
-        for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this, i] { work(*workers_state_[i]); });
+        for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this, crew = crews[i].get()] { work(*crew); });
 
         for (std::uint64_t next = 0;; ++next) {
-            Output* output = nullptr;
+            Made* made = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return failed_ || next == total_ || isReady(next); });
+                ready_.wait(lock, [&] { return failed_ || next == total_ || made_[next % kMadeHeld].piece == next; });
                 if (failed_ || next == total_) break;
-                output = &outputs_[next % outputs_.size()];
+                made = &made_[next % kMadeHeld];
             }
-            write(output->pcl);
+            write(made->pcl);
             {
                 std::lock_guard lock(mutex_);
-                output->state = Output::Free;
+                made->piece = kNone;
+                written_ = next + 1;
             }
             free_.notify_all();
         }
-        stop();
+        fail(nullptr);
         for (std::thread& t : threads) t.join();
         threads.clear();
         if (error_) std::rethrow_exception(error_);
@@ -256,19 +265,69 @@ public:
     }
 
 private:
-    struct Output {
-        enum State { Free, Making, Ready } state = Free;
-        PclBuffer pcl{kPieceOutput};
-    };
-    struct Worker {
-        Worker(const PclLetter& letter, bool legal, bool duplex) : pager(letter, legal, duplex), piece(2 * kPiece) {}
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    // What one worker works with: its piece of the file and its page reader and buffer.
+    struct Crew {
+        Crew(const PclLetter& letter, bool legal, bool duplex) : pager(letter, legal, duplex), piece(2 * kPiece) {}
         PclPager pager;
         Bytes piece;
     };
+    // The PCL of a piece made and not yet written.
+    struct Made {
+        std::uint64_t piece = kNone;
+        PclBuffer pcl{kPieceOutput};
+    };
 
-    // With mutex_ held: the PCL of piece `n` of the file is made and not yet written.
-    bool isReady(std::uint64_t n) const {
-        return n < nextRead_ && outputs_[n % outputs_.size()].state == Output::Ready;
+    void work(Crew& crew) {
+        try {
+            for (;;) {
+                std::uint64_t n = 0;
+                {
+                    // The file is read by one worker at a time, in order: piece n is its n-th.
+                    std::lock_guard reading(readMutex_);
+                    if (stopped()) break;
+                    if (!source_.next(crew.piece)) {
+                        std::lock_guard lock(mutex_);
+                        total_ = read_;
+                        ready_.notify_all();
+                        break;
+                    }
+                    n = read_++;
+                }
+                crew.pager.render(crew.piece);
+                {
+                    // Its place among the pieces made is free once the piece so many before it
+                    // is written; the made PCL goes there, and the place's old buffer is this
+                    // worker's next.
+                    std::unique_lock lock(mutex_);
+                    free_.wait(lock, [&] { return failed_ || n < written_ + kMadeHeld; });
+                    if (failed_) break;
+                    Made& made = made_[n % kMadeHeld];
+                    made.pcl.swap(crew.pager.out());
+                    made.piece = n;
+                }
+                ready_.notify_one();
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    }
+
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+    // Stops the job, keeping the first error; a stop before the file is written whole fails it.
+    void fail(std::exception_ptr error) {
+        {
+            std::lock_guard lock(mutex_);
+            if (error && !error_) error_ = error;
+            failed_ = true;
+        }
+        ready_.notify_all();
+        free_.notify_all();
     }
 
     void write(const PclBuffer& pcl) {
@@ -285,90 +344,28 @@ private:
         }
     }
 
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            failed_ = failed_ || total_ == kUnknown;
-        }
-        ready_.notify_all();
-        free_.notify_all();
-    }
-
-    void work(Worker& worker) {
-        try {
-            while (Output* output = readPiece(worker.piece)) {
-                output->pcl.clear();
-                worker.pager.render(worker.piece, output->pcl);
-                {
-                    std::lock_guard lock(mutex_);
-                    output->state = Output::Ready;
-                }
-                ready_.notify_one();
-            }
-        } catch (...) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!error_) error_ = std::current_exception();
-                failed_ = true;
-            }
-            ready_.notify_all();
-            free_.notify_all();
-        }
-    }
-
-    // The next piece of the file into `piece`, and the free output its PCL goes to; null once
-    // the file is read (or the job failed). The file is read by one worker at a time, in order.
-    Output* readPiece(Bytes& piece) {
-        std::lock_guard reading(readMutex_);
-        Output* output = nullptr;
-        {
-            std::unique_lock lock(mutex_);
-            if (failed_ || total_ != kUnknown) return nullptr;
-            output = &outputs_[nextRead_ % outputs_.size()];
-            free_.wait(lock, [&] { return failed_ || output->state == Output::Free; });
-            if (failed_) return nullptr;
-        }
-        const bool more = source_.next(piece);
-        std::lock_guard lock(mutex_);
-        if (!more) {
-            total_ = nextRead_;
-            ready_.notify_all();
-            return nullptr;
-        }
-        ++nextRead_;
-        output->state = Output::Making;
-        return output;
-    }
-
     // A small job in the calling thread alone: the same pieces, the same writes.
     void runHere() {
         PclPager pager(letter_, legal_, duplex_);
         Bytes piece(2 * kPiece);
-        PclBuffer out(kPieceOutput);
-        while (source_.next(piece)) {
-            out.clear();
-            pager.render(piece, out);
-            write(out);
-        }
+        while (source_.next(piece)) write(pager.render(piece));
         pcl_.commit();
     }
-
-    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
 
     PieceSource source_;
     NewFile pcl_;
     const PclLetter& letter_;
     bool legal_;
     bool duplex_;
-    unsigned workers_ = 1;
-    std::vector<std::unique_ptr<Worker>> workers_state_;
-    std::vector<Output> outputs_;
-    std::mutex readMutex_;           // held while a worker reads the file
-    std::mutex mutex_;               // guards the states below and those of the outputs
-    std::condition_variable ready_;  // an output was made, or the job ended
-    std::condition_variable free_;   // an output was written
-    std::uint64_t nextRead_ = 0;
-    std::uint64_t total_ = kUnknown;  // the number of pieces, once the file is read
+    unsigned workers_ = 0;
+    std::vector<Made> made_;
+    std::mutex readMutex_;           // held while a worker reads the file; guards read_
+    std::uint64_t read_ = 0;         // the pieces read so far
+    std::mutex mutex_;               // guards the states below and the places of made_
+    std::condition_variable ready_;  // a piece's PCL was made, or the job ended
+    std::condition_variable free_;   // a piece's PCL was written, or the job failed
+    std::uint64_t written_ = 0;
+    std::uint64_t total_ = kNone;  // the number of pieces, once the file is read
     bool failed_ = false;
     std::exception_ptr error_;
 };
