@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -84,8 +86,12 @@ QString programFilePath() {
 TMainForm::TMainForm(QWidget* parent) : TMainForm(WorkingFolder::fromUserProfile(environS().UserProfile), parent) {}
 
 TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMainWindow(parent), day_(workingFolder) {
+    // The day's start-up reads and writes files and the day only, so it runs on a thread of its
+    // own while the window's controls are made; what it shows is shown once both are done, in
+    // the sequence's order.
+    std::future<DayStart> start = std::async(std::launch::async, [this] { return StartDay(); });
     BuildWindow();
-    DirtyUp();
+    DirtyUp(start.get());
 }
 
 // The list model reads the day's list and reports, which go before the window's children do.
@@ -130,6 +136,7 @@ void TMainForm::BuildWindow() {
     ReportListBox->setGridSize(QSize(columnWidth, kListRowHeight));
     ReportListBox->setFixedSize(2 * columnWidth + 2 * ReportListBox->frameWidth(), kListHeight);
     ReportListBox->installEventFilter(this);
+    // Made while the start-up runs: the model reads the day's list only at reload().
     listModel = new TReportListModel(day_.list(), day_.reports(), this);
     ReportListBox->setModel(listModel);
 
@@ -288,15 +295,8 @@ void TMainForm::BuildWindow() {
 
 // ---- start-up and shutdown -------------------------------------------------------------------
 
-void TMainForm::DirtyUp() {
-    // 1. Caption: the program file, then the build.
-    programPath = programFilePath().toStdString();
-    baseTitle_ =
-        programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") + QLatin1String(kBuildText);
-    setWindowTitle(baseTitle_);
-
-    // 2. The working folder was fixed by the constructor. The first failure of a later step is
-    // reported once and the rest of the sequence is skipped; what was reached is shown.
+TMainForm::DayStart TMainForm::StartDay() {
+    DayStart outcome;
     StartHooks hooks;
     hooks.desktopShortcut = [this] {
         MakeDesktopShortcut(day_.folder().path("Exec/Morvanta.EXE"), kShortcutTitle, kIconName);
@@ -305,13 +305,32 @@ void TMainForm::DirtyUp() {
         for (const EmbeddedFile& embedded : kEmbeddedFiles)
             ResourceToFile(embedded.resource, day_.folder().path(embedded.file));
     };
-    hooks.raceDate = [this](std::uint16_t dayNumber) {
-        RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
-    };
+    hooks.raceDate = [&outcome](std::uint16_t dayNumber) { outcome.raceDate = DayToDateText(dayNumber); };
     try {
         day_.StartUp(hooks);
-    } catch (const std::exception& error) {
-        ShowErrorBox(this, QStringLiteral("Starting the day failed"), error);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
+
+void TMainForm::DirtyUp(const DayStart& started) {
+    // 1. Caption: the program file, then the build.
+    programPath = programFilePath().toStdString();
+    baseTitle_ =
+        programFilePath() + QString(8, QLatin1Char(' ')) + QStringLiteral("Build :  ") + QLatin1String(kBuildText);
+    setWindowTitle(baseTitle_);
+
+    // 2. The working folder was fixed by the constructor, and the sequence has run (StartDay).
+    // Its first failure is reported once and the rest of the sequence was skipped; what was
+    // reached is shown.
+    if (started.raceDate) RaceDate->setText(QString::fromStdString(*started.raceDate));
+    if (started.failure) {
+        try {
+            std::rethrow_exception(started.failure);
+        } catch (const std::exception& error) {
+            ShowErrorBox(this, QStringLiteral("Starting the day failed"), error);
+        }
     }
     if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
     if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));

@@ -11,6 +11,7 @@
 // print preferences).
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -245,7 +246,16 @@ private:
     void MakeWatchPanel();
     /// A day was listed: with names watched, the panel shows where they appear in it.
     void ShowWatchedForDay();
-    void DirtyUp();
+    /// What the start-up sequence left for the window: the race date label's text once the
+    /// sequence reached it, and its failure, if any.
+    struct DayStart {
+        std::optional<std::string> raceDate;
+        std::exception_ptr failure;
+    };
+    /// The start-up sequence on the day and the files, touching no widget (it runs beside
+    /// BuildWindow); then DirtyUp shows what it left.
+    DayStart StartDay();
+    void DirtyUp(const DayStart& started);
     class QTimer* outcomeTimer_ = nullptr;
     QString baseTitle_;     ///< the caption the start-up gives the window
     QString raceDateText_;  ///< the race date label's text for the day itself

@@ -9,7 +9,7 @@
 namespace morvanta {
 
 TReportListModel::TReportListModel(ReportListModel& list, const ReportNameList& reports, QObject* parent)
-    : QAbstractListModel(parent), list_(list), reports_(reports), rows_(static_cast<int>(list.entries.size())) {}
+    : QAbstractListModel(parent), list_(list), reports_(reports) {}
 
 int TReportListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 

@@ -17,6 +17,7 @@ class TReportListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    /// Shows no rows until reload(), so it may be made while the start-up still builds the list.
     TReportListModel(ReportListModel& list, const ReportNameList& reports, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
