@@ -2,7 +2,10 @@
 // The PCL back end on real files: the stream byte for byte, group counts at each letter's
 // page-length thresholds, line steps, paper and duplex commands, and pages with few blocks.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,6 +337,34 @@ TEST(PclBackend, PiecesOfBlankPagesGoByWithoutPcl) {
     std::string job;
     for (int p = 0; p < 400000; ++p) job += "  \r\n\x0C";
     EXPECT_EQ(pclOf(job + "last", 'H'), pclOf("last", 'H'));
+}
+
+// A job whose PCL does not fit on the disk, small enough for the calling thread alone and large
+// enough for the workers: the write that finds the disk full stops the job, it reports the
+// error, and no PCL file is left beside the print file.
+TEST(PclBackend, AFullDiskStopsTheJobAndLeavesNoPclFile) {
+    for (const int pages : {30, 1000}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages");
+        std::string job;
+        for (int p = 0; p < pages; ++p) {
+            for (int n = 1; n <= 60; ++n)
+                job += "page " + std::to_string(p) + " line " + std::to_string(n) + "  WIN PLACE SHOW\r\n";
+            job += "\x0C";
+        }
+        test::TempWorkingFolder wf;
+        const std::string disk = wf.root().string();
+        const std::string size = "size=" + std::to_string(job.size() + (64 << 10));
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0)
+            GTEST_SKIP() << "mounting a memory file system is not permitted here: " << std::strerror(errno);
+        struct Unmount {
+            std::string at;
+            ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+        } unmount{disk};
+        wf.write("Morvanta.PRN", job);
+        EXPECT_THROW(PrintPCL(wf.folder(), "Morvanta.PRN", 'H', false, false), IoError);
+        EXPECT_FALSE(wf.exists("Morvanta.PCL"));
+        EXPECT_EQ(wf.read("Morvanta.PRN"), job);
+    }
 }
 
 }  // namespace
