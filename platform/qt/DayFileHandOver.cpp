@@ -1,23 +1,30 @@
 // SPDX-License-Identifier: MIT
 // The day-file hand-over between two copies of the program on one working folder. One line
-// each way: "OPEN <path>" from the new copy, "OK" or "NO <reason>" from the running one.
+// each way: "OPEN <path>" from the new copy, "OK" or "NO <reason>" from the running one, over a
+// plain local socket (Qt's own would load its whole network library at every start).
 #include "platform/qt/DayFileHandOver.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/WorkingFolder.h"
@@ -32,89 +39,168 @@ constexpr std::size_t kMaxSocketPath = 100;
 
 // Beside the instance lock in Exec/, so every copy on the folder finds it whatever its session;
 // under the user's runtime folder instead when the folder's path is too long for a socket.
-std::vector<QString> socketPaths(const std::filesystem::path& root) {
-    std::vector<QString> paths;
+std::vector<QByteArray> socketPaths(const std::filesystem::path& root) {
+    std::vector<QByteArray> paths;
     const std::filesystem::path beside = WorkingFolder(root).path("Exec") / ".Morvanta.sock";
-    if (beside.native().size() < kMaxSocketPath) paths.push_back(QFile::decodeName(beside.c_str()));
+    if (beside.native().size() < kMaxSocketPath) paths.emplace_back(beside.c_str());
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) {
         const QByteArray hash = QCryptographicHash::hash(QByteArray(root.c_str()), QCryptographicHash::Sha256);
-        paths.push_back(
-            QDir(runtime).filePath(QStringLiteral("morvanta-%1.sock").arg(QString::fromLatin1(hash.toHex().left(16)))));
+        const QString path =
+            QDir(runtime).filePath(QStringLiteral("morvanta-%1.sock").arg(QString::fromLatin1(hash.toHex().left(16))));
+        if (QFile::encodeName(path).size() < qsizetype(kMaxSocketPath)) paths.push_back(QFile::encodeName(path));
     }
     return paths;
 }
 
+sockaddr_un socketAddress(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<std::size_t>(std::size_t(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
 // The other end runs as this user (the kernel's word for it, not anything it says).
-bool peerIsThisUser(const QLocalSocket& socket) {
+bool peerIsThisUser(int socket) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
     return credentials.uid == ::geteuid();
+}
+
+// Waits until `socket` can be read or written (`events`), at most until the deadline.
+bool waitFor(int socket, short events, const QDeadlineTimer& deadline) {
+    pollfd entry{socket, events, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// One asking copy: its line is read as it comes, answered once whole, and the connection
+// closed. A client that never finishes its line is dropped.
+class Asker : public QObject {
+public:
+    Asker(int socket, std::function<void(const QByteArray&, Asker&)> onLine, QObject* parent)
+        : QObject(parent), socket_(socket), onLine_(std::move(onLine)), readable_(socket, QSocketNotifier::Read, this) {
+        connect(&readable_, &QSocketNotifier::activated, this, &Asker::readSome);
+        QTimer::singleShot(kClientPatienceMs, this, &Asker::drop);
+    }
+    ~Asker() override { ::close(socket_); }
+    Asker(const Asker&) = delete;
+    Asker& operator=(const Asker&) = delete;
+
+    void reply(const QByteArray& line) {
+        const QByteArray bytes = line + '\n';
+        // A few bytes on a local socket whose peer waits for them: one write takes them.
+        (void)!::write(socket_, bytes.constData(), std::size_t(bytes.size()));
+        drop();
+    }
+
+private:
+    void readSome() {
+        char chunk[1024];
+        for (;;) {
+            const ssize_t got = ::read(socket_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (got <= 0) return drop();
+            buffer_.append(chunk, got);
+            if (buffer_.size() > kMaxLine) return drop();
+        }
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end < 0) return;
+        readable_.setEnabled(false);
+        onLine_(buffer_.left(end), *this);
+    }
+    void drop() {
+        readable_.setEnabled(false);
+        deleteLater();
+    }
+
+    int socket_;
+    std::function<void(const QByteArray&, Asker&)> onLine_;
+    QSocketNotifier readable_;
+    QByteArray buffer_;
+};
+
+QByteArray answerTo(const QByteArray& line, QString& offered) {
+    if (!line.startsWith("OPEN ")) return "NO the request was not understood";
+    const QByteArray path = line.mid(5);
+    struct stat st {};
+    if (!path.startsWith('/')) return "NO the path is not absolute";
+    if (::lstat(path.constData(), &st) != 0) return "NO there is no such file";
+    if (!S_ISREG(st.st_mode)) return "NO it is not a regular file";
+    offered = QFile::decodeName(path);
+    return "OK";
 }
 
 }  // namespace
 
 DayFileHandOverServer::DayFileHandOverServer(std::filesystem::path root, QObject* parent)
-    : QObject(parent), root_(std::move(root)), server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = server_->nextPendingConnection()) answer(client);
-    });
+    : QObject(parent), root_(std::move(root)) {}
+
+DayFileHandOverServer::~DayFileHandOverServer() {
+    if (listening_ < 0) return;
+    ::close(listening_);
+    ::unlink(path_.constData());
 }
 
-DayFileHandOverServer::~DayFileHandOverServer() = default;
-
 bool DayFileHandOverServer::listen() {
-    for (const QString& path : socketPaths(root_)) {
+    const char* failure = "no place for it";
+    for (const QByteArray& path : socketPaths(root_)) {
         // Only the copy holding the folder's lock gets here: a socket left by a copy that died
-        // is its to remove.
-        QLocalServer::removeServer(path);
-        if (server_->listen(path)) return true;
+        // is its to remove. Anything else at that name is left alone.
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0) {
+            if (!S_ISSOCK(st.st_mode)) continue;
+            ::unlink(path.constData());
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            failure = std::strerror(errno);
+            continue;
+        }
+        const sockaddr_un address = socketAddress(path);
+        // Others cannot even connect; the peer's user is checked all the same.
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+            failure = std::strerror(errno);
+            ::close(fd);
+            continue;
+        }
+        listening_ = fd;
+        path_ = path;
+        auto* incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(incoming, &QSocketNotifier::activated, this, &DayFileHandOverServer::acceptWaiting);
+        return true;
     }
-    qWarning("No day-file hand-over socket could be made: %s", qPrintable(server_->errorString()));
+    qWarning("No day-file hand-over socket could be made: %s", failure);
     return false;
 }
 
-void DayFileHandOverServer::answer(QLocalSocket* client) {
-    if (!peerIsThisUser(*client)) {
-        client->abort();
-        client->deleteLater();
-        return;
-    }
-    // A client that never finishes its line is dropped.
-    QTimer::singleShot(kClientPatienceMs, client, [client] { client->abort(); });
-    connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-    connect(client, &QLocalSocket::readyRead, this, [this, client] {
-        if (!client->canReadLine()) {
-            if (client->bytesAvailable() > kMaxLine) client->abort();
+void DayFileHandOverServer::acceptWaiting() {
+    for (;;) {
+        const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
-        const QByteArray line = client->readLine(kMaxLine).chopped(1);
-        QByteArray reply;
-        QString offered;
-        if (!line.startsWith("OPEN ")) {
-            reply = "NO the request was not understood";
-        } else {
-            const QByteArray path = line.mid(5);
-            struct stat st {};
-            if (!path.startsWith('/'))
-                reply = "NO the path is not absolute";
-            else if (::lstat(path.constData(), &st) != 0)
-                reply = "NO there is no such file";
-            else if (!S_ISREG(st.st_mode))
-                reply = "NO it is not a regular file";
-            else
-                reply = "OK";
-            if (reply == "OK") offered = QFile::decodeName(path);
+        if (!peerIsThisUser(client)) {
+            ::close(client);
+            continue;
         }
-        client->write(reply + '\n');
-        client->flush();
-        client->disconnectFromServer();
-        if (!offered.isEmpty()) emit dayFileOffered(offered);
-    });
-    if (client->canReadLine()) emit client->readyRead();
+        new Asker(
+            client,
+            [this](const QByteArray& line, Asker& asker) {
+                QString offered;
+                asker.reply(answerTo(line, offered));
+                if (!offered.isEmpty()) emit dayFileOffered(offered);
+            },
+            this);
+    }
 }
 
 HandOverResult HandOverDayFile(const std::filesystem::path& root, const QString& file, int timeoutMs) {
@@ -126,20 +212,45 @@ HandOverResult HandOverDayFile(const std::filesystem::path& root, const QString&
         return result;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    const std::vector<QString> paths = socketPaths(root);
+    const std::vector<QByteArray> paths = socketPaths(root);
+    const QByteArray request = "OPEN " + path + '\n';
     // The running copy listens only once its window is up: until then, try again.
     while (!deadline.hasExpired()) {
-        for (const QString& socketPath : paths) {
-            QLocalSocket socket;
-            socket.connectToServer(socketPath);
-            if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) continue;
-            if (!peerIsThisUser(socket)) continue;
-            socket.write("OPEN " + path + '\n');
-            if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) continue;
-            while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        for (const QByteArray& socketPath : paths) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) continue;
+            const sockaddr_un address = socketAddress(socketPath);
+            bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            if (!connected && (errno == EAGAIN || errno == EINPROGRESS) && waitFor(fd, POLLOUT, deadline)) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
             }
-            if (!socket.canReadLine()) continue;
-            const QByteArray reply = socket.readLine(kMaxLine).trimmed();
+            QByteArray reply;
+            bool answered = false;
+            if (connected && peerIsThisUser(fd)) {
+                qsizetype sent = 0;
+                while (sent < request.size() && waitFor(fd, POLLOUT, deadline)) {
+                    const ssize_t n = ::write(fd, request.constData() + sent, std::size_t(request.size() - sent));
+                    if (n > 0)
+                        sent += n;
+                    else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                        break;
+                }
+                while (sent == request.size() && !reply.contains('\n') && reply.size() <= kMaxLine &&
+                       waitFor(fd, POLLIN, deadline)) {
+                    char chunk[512];
+                    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                    if (n > 0)
+                        reply.append(chunk, n);
+                    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                        break;
+                }
+                answered = reply.contains('\n');
+            }
+            ::close(fd);
+            if (!answered) continue;
+            reply = reply.left(reply.indexOf('\n')).trimmed();
             if (reply == "OK") {
                 result.kind = HandOverResult::Kind::Delivered;
             } else {

@@ -6,11 +6,9 @@
 
 #include <filesystem>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
-class QLocalSocket;
 
 namespace morvanta {
 
@@ -32,10 +30,11 @@ signals:
     void dayFileOffered(const QString& path);
 
 private:
-    void answer(QLocalSocket* client);
+    void acceptWaiting();
 
     std::filesystem::path root_;
-    QLocalServer* server_ = nullptr;
+    int listening_ = -1;  ///< the listening socket, -1 before listen()
+    QByteArray path_;     ///< where it listens; removed with it
 };
 
 /// The outcome of a hand-over.
