@@ -109,11 +109,15 @@ ReportListModel BuildReportList(const ReportNameList& reports, const Options& op
     return list;
 }
 
-ReportNameList SplitReportTextForList(const WorkingFolder& folder, const Options& options) {
-    return SplitReportText(folder, [&options](std::string_view name) -> std::optional<int> {
+SplitLimit LimitsForList(const Options& options) {
+    return [&options](std::string_view name) -> std::optional<int> {
         if (name.empty() || name[0] != 'E' || !IsReportFollowed(name, options)) return std::nullopt;
         return options.performanceLimit;
-    });
+    };
+}
+
+ReportNameList SplitReportTextForList(const WorkingFolder& folder, const Options& options) {
+    return SplitReportText(folder, LimitsForList(options));
 }
 
 std::string_view ListText(const ReportNameList& reports, const ListEntry& entry) {

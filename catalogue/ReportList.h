@@ -43,6 +43,10 @@ ReportListModel BuildReportList(const ReportNameList& reports, const Options& op
 /// in the order of `reports`. Throws IoError; the reports before the failing one stay limited.
 void LimitFollowedPerformances(const WorkingFolder& folder, const ReportNameList& reports, const Options& options);
 
+/// The limits of the cut for the list of `options` (which must outlive it): each E report the
+/// list shows is limited to the performance limit.
+SplitLimit LimitsForList(const Options& options);
+
 /// Cuts the report text as SplitReportText does, each E report the list of `options` shows
 /// limited to their performance limit as it is cut: the files LimitFollowedPerformances would
 /// leave after SplitReportText, each written once. Throws IoError.

@@ -3,13 +3,18 @@
 // code put in place of the placeholders.
 #include "intake/DataDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
+#include "platform/PageBytes.h"
+#include "platform/PieceWriter.h"
+#include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -57,8 +62,17 @@ void BlockDecoder::decode(const unsigned char* in, std::size_t size, char* out) 
     }
 }
 
-void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
-                    const std::function<void(std::uint16_t)>& onDayNumber) {
+namespace {
+
+// The report text is decoded and handed on in pieces of this many blocks.
+constexpr unsigned kBlocksPerPiece = 64;
+
+// Both decodes: `onText` (when given) gets each piece before it is written; `copiesBeside`, when
+// given, is room the caller needs beside the text, so many times its size, and without it the
+// decode declines at once.
+bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
+            const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void(std::string_view)>& onText,
+            std::optional<unsigned> copiesBeside) {
     // Opened read-only: the data file is input only, and a write-protected copy must decode too.
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
 
@@ -67,36 +81,63 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
         throw IoError("read", data.path().string(), "the data file is shorter than one block of 4096 bytes");
     const unsigned blockCount = block[0] | (block[1] << 8);
     const auto dayNumber = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
+    const std::uintmax_t textSize = std::uintmax_t{blockCount} * kBlockSize;
+    if (copiesBeside) {
+        const FreeRoom room = FreeRoomAt(folder.root());
+        if (room.bytes / (1 + *copiesBeside) < textSize + kReserveBytes) return false;
+    }
     if (onDayNumber) onDayNumber(dayNumber);
 
     // A header may claim far more blocks than the file holds (a missing block repeats the last
     // one): what it asks for must fit before anything is written.
-    RequireRoom(folder.root(), std::uintmax_t{blockCount} * kBlockSize, 1, "decode", data.path().string(),
+    RequireRoom(folder.root(), textSize, 1, "decode", data.path().string(),
                 "the report text of its " + std::to_string(blockCount) + " blocks");
 
     // The old report text stays whole until the new one is complete, and is then exchanged for
     // it: the text is made again from the data file at every start, and renaming tens of
-    // megabytes over the old text would have them written out to the disk there and then.
-    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Recreate);
+    // megabytes over the old text would have them written out to the disk there and then. A
+    // thread of its own writes the text while the next piece is decoded.
+    NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace);
+    PieceWriter writer(text);
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
-    std::array<char, kBlockSize> decoded{};
     unsigned char* last = block.data();
     unsigned char* spare = next.data();
     bool dataLeft = true;
-    for (unsigned n = 0; n < blockCount; ++n) {
-        // A missing block repeats the last one read (the header itself when none was); a partial
-        // tail is never used.
-        if (dataLeft) {
-            if (data.read(reinterpret_cast<char*>(spare), kBlockSize) == kBlockSize)
-                std::swap(last, spare);
-            else
-                dataLeft = false;
+    for (unsigned n = 0; n < blockCount;) {
+        const unsigned blocks = std::min(kBlocksPerPiece, blockCount - n);
+        PageBytes piece = writer.spare();
+        piece.resize(std::size_t{blocks} * kBlockSize);
+        for (unsigned b = 0; b < blocks; ++b, ++n) {
+            // A missing block repeats the last one read (the header itself when none was); a
+            // partial tail is never used.
+            if (dataLeft) {
+                if (data.read(reinterpret_cast<char*>(spare), kBlockSize) == kBlockSize)
+                    std::swap(last, spare);
+                else
+                    dataLeft = false;
+            }
+            decoder.decode(last, kBlockSize, piece.data() + std::size_t{b} * kBlockSize);
         }
-        decoder.decode(last, kBlockSize, decoded.data());
-        text.write(std::string_view(decoded.data(), kBlockSize));
+        if (onText) onText(std::string_view(piece.data(), piece.size()));
+        writer.write(std::move(piece));
     }
-    text.commit();
+    writer.finish();
+    text.commit(true);
+    return true;
+}
+
+}  // namespace
+
+void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                    const std::function<void(std::uint16_t)>& onDayNumber) {
+    decode(folder, subscriberCode, onDayNumber, {}, std::nullopt);
+}
+
+bool DecodeDataFileWithText(const WorkingFolder& folder, std::string_view subscriberCode,
+                            const std::function<void(std::uint16_t)>& onDayNumber,
+                            const std::function<void(std::string_view)>& onText, unsigned copiesBeside) {
+    return decode(folder, subscriberCode, onDayNumber, onText, copiesBeside);
 }
 
 std::string LoadSubscriberCode(const WorkingFolder& folder) {

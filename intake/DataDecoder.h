@@ -31,6 +31,14 @@ private:
 void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
                     const std::function<void(std::uint16_t)>& onDayNumber);
 
+/// DecodeDataFile, with the report text also handed to `onText` piece by piece, in order, as it
+/// is decoded (what it throws fails the decode). When the text would not fit `copiesBeside`
+/// more times over beside itself, returns false having done nothing, not even calling
+/// `onDayNumber`: the caller then takes its steps one at a time, which tell what does not fit.
+bool DecodeDataFileWithText(const WorkingFolder& folder, std::string_view subscriberCode,
+                            const std::function<void(std::uint16_t)>& onDayNumber,
+                            const std::function<void(std::string_view)>& onText, unsigned copiesBeside);
+
 /// The subscriber code of this installation: the first line of Exec/Morvanta.SUB, "0000" when
 /// there is none.
 std::string LoadSubscriberCode(const WorkingFolder& folder);

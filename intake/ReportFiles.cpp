@@ -111,10 +111,13 @@ void DropLaterRepeats(std::vector<const std::string*>& names) {
 // time, which a few threads write while the next report is cut.
 class ReportSplitter {
 public:
-    ReportSplitter(const WorkingFolder& folder, const TextReader& text, const SplitLimit& limitFor)
-        : folder_(folder), text_(text.path()), limitFor_(limitFor), existing_(folder.listNames()) {
-        // The report files and shadow copies hold the text twice over.
-        RequireRoom(folder.root(), 2 * text.size(), 0, "split", text_.string(), "the report files of the day");
+    // `textSize`: the bytes of the text, whose report files and shadow copies hold it twice
+    // over; none when the room was already made sure of.
+    ReportSplitter(const WorkingFolder& folder, const std::filesystem::path& text,
+                   std::optional<std::uintmax_t> textSize, const SplitLimit& limitFor)
+        : folder_(folder), text_(text), limitFor_(limitFor), existing_(folder.listNames()) {
+        if (textSize)
+            RequireRoom(folder.root(), 2 * *textSize, 0, "split", text_.string(), "the report files of the day");
     }
     ReportSplitter(const ReportSplitter&) = delete;
     ReportSplitter& operator=(const ReportSplitter&) = delete;
@@ -134,7 +137,7 @@ public:
         }
     }
 
-    void addLine(const std::string& line) {
+    void addLine(std::string_view line) {
         if (isMarkerLine(line)) {
             const std::string_view name = reportNameOf(line);
             if (isUsableFileName(name)) StartReportFile(name);
@@ -284,10 +287,33 @@ std::string_view ReportFile::trackCode() const {
 
 ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor) {
     TextReader text(folder.path("Morvanta.TXT"));
-    ReportSplitter splitter(folder, text, limitFor);
+    ReportSplitter splitter(folder, text.path(), text.size(), limitFor);
     std::string line;
     while (text.next(line)) splitter.addLine(line);
     return splitter.finish();
+}
+
+struct ReportTextCutter::Cut {
+    Cut(const WorkingFolder& folder, SplitLimit limitFor)
+        : limit(std::move(limitFor)),
+          splitter(folder, folder.path("Morvanta.TXT"), std::nullopt, limit),
+          lines([this](std::string_view line) { splitter.addLine(line); }) {}
+
+    SplitLimit limit;  // the splitter holds on to it
+    ReportSplitter splitter;
+    LineStream lines;
+};
+
+ReportTextCutter::ReportTextCutter(const WorkingFolder& folder, const SplitLimit& limitFor)
+    : cut_(std::make_unique<Cut>(folder, limitFor)) {}
+
+ReportTextCutter::~ReportTextCutter() = default;
+
+void ReportTextCutter::add(std::string_view piece) { cut_->lines.add(piece); }
+
+ReportNameList ReportTextCutter::finish() {
+    cut_->lines.finish();
+    return cut_->splitter.finish();
 }
 
 void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,27 @@ using SplitLimit = std::function<std::optional<int>(std::string_view reportName)
 /// IoError. A report that `limitFor` gives a limit has its file written as LimitPerformances
 /// would make it from the shadow copy, which holds the full text as always.
 ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor = {});
+
+/// Cuts the report text as it comes, piece by piece while the data file is decoded, into the
+/// files SplitReportText makes of a Morvanta.TXT of the same bytes. The room for them is the
+/// caller's to make sure of. Until finish() has returned, the destructor removes every file
+/// the cut made. Throws IoError.
+class ReportTextCutter {
+public:
+    explicit ReportTextCutter(const WorkingFolder& folder, const SplitLimit& limitFor = {});
+    ~ReportTextCutter();
+    ReportTextCutter(const ReportTextCutter&) = delete;
+    ReportTextCutter& operator=(const ReportTextCutter&) = delete;
+
+    /// The next piece of the text.
+    void add(std::string_view piece);
+    /// The end of the text: waits until every file is written and returns the reports.
+    ReportNameList finish();
+
+private:
+    struct Cut;
+    std::unique_ptr<Cut> cut_;
+};
 
 /// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), then
 /// deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text

@@ -127,6 +127,53 @@ bool TextReader::next(std::string& line) {
     }
 }
 
+// TextReader::next over pieces in memory: a line that lies whole in one piece, with at most its
+// CR before the LF, is passed on without a copy.
+void LineStream::add(std::string_view piece) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (!ended_ && left > 0) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', left));
+        const std::size_t size = lf ? static_cast<std::size_t>(lf - p) : left;
+        const std::size_t stop = FindEitherByte(p, size, '\r', kCtrlZ);
+        if (stop == size || (stop == size - 1 && p[stop] == '\r')) {
+            if (lf && !seen_) {
+                onLine_(std::string_view(p, stop));
+                p += size + 1;
+                left -= size + 1;
+                continue;
+            }
+            line_.append(p, stop);
+        } else {
+            for (std::size_t i = 0; i < size; ++i) {
+                const char c = p[i];
+                if (c == kCtrlZ) {
+                    ended_ = true;
+                    if (seen_ || i > 0) onLine_(line_);
+                    return;
+                }
+                if (c != '\r') line_.push_back(c);
+            }
+        }
+        if (lf) {
+            onLine_(line_);
+            line_.clear();
+            seen_ = false;
+            p += size + 1;
+            left -= size + 1;
+            continue;
+        }
+        if (size > 0) seen_ = true;
+        p += size;
+        left -= size;
+    }
+}
+
+void LineStream::finish() {
+    if (!ended_ && seen_) onLine_(line_);
+    ended_ = true;
+}
+
 std::vector<std::string> splitTextLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;

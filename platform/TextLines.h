@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/SafeFiles.h"
@@ -71,6 +72,25 @@ public:
 private:
     ByteFile file_;
     bool ended_ = false;
+};
+
+/// The lines of a text that arrives in pieces, by the same rules as TextReader whatever the
+/// pieces: each line goes to `onLine` (the view is valid during the call only), most of them
+/// straight from the piece that holds them.
+class LineStream {
+public:
+    using OnLine = std::function<void(std::string_view line)>;
+    explicit LineStream(OnLine onLine) : onLine_(std::move(onLine)) {}
+
+    void add(std::string_view piece);
+    /// The end of the text: a last line without LF counts when any byte of it was seen.
+    void finish();
+
+private:
+    OnLine onLine_;
+    std::string line_;    // a line begun in an earlier piece, or one with bytes to drop
+    bool seen_ = false;   // bytes of the line were seen in an earlier piece
+    bool ended_ = false;  // a Ctrl-Z ended the text
 };
 
 /// The lines of an in-memory text, by the same rules as TextReader.

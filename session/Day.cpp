@@ -3,6 +3,9 @@
 #include "session/Day.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -69,14 +72,60 @@ void Day::StartUp(const StartHooks& hooks) {
 
     reached_ = StartStep::DataFile;
     if (folder_.exists(kDataFile)) {
-        DecodeDataFile(folder_, LoadSubscriberCode(folder_), [&hooks](std::uint16_t dayNumber) {
+        const auto onDayNumber = [&hooks](std::uint16_t dayNumber) {
             if (hooks.raceDate) hooks.raceDate(dayNumber);
-        });
+        };
+        if (DecodeAndCut(onDayNumber)) {
+            reached_ = StartStep::Done;
+            return;
+        }
+        DecodeDataFile(folder_, LoadSubscriberCode(folder_), onDayNumber);
     }
 
     reached_ = StartStep::ReportList;
     Rebuild();
     reached_ = StartStep::Done;
+}
+
+bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber) {
+    // Whatever would stop the steps one after the other before the cut (a schedule that cannot
+    // be read, too little room for the text and its files) leaves them to run one at a time,
+    // each failing where it always has.
+    ScheduleTable schedule;
+    try {
+        schedule = LoadScheduleTable(folder_);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::string code = LoadSubscriberCode(folder_);
+    std::optional<ReportTextCutter> cutter;
+    std::exception_ptr cutFailure;
+    try {
+        cutter.emplace(folder_, LimitsForList(options_));
+    } catch (...) {
+        cutFailure = std::current_exception();
+    }
+    // A cut that fails stops cutting, and the decode goes on: as when the steps run one by
+    // one, the new report text stands and the split's failure is the one reported.
+    const auto onText = [&](std::string_view piece) {
+        if (cutFailure) return;
+        try {
+            cutter->add(piece);
+        } catch (...) {
+            cutFailure = std::current_exception();
+            cutter.reset();
+        }
+    };
+    // The report files and shadow copies hold the text twice over beside it.
+    if (!DecodeDataFileWithText(folder_, code, onDayNumber, onText, 2)) return false;
+
+    reached_ = StartStep::ReportList;
+    schedule_ = std::move(schedule);
+    if (cutFailure) std::rethrow_exception(cutFailure);
+    reports_ = cutter->finish();
+    limitPending_ = true;
+    list_ = BuildReportList(reports_, options_);
+    return true;
 }
 
 ReportListModel Day::BuildList() const {

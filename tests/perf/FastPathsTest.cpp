@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The fast paths of intake against the rules they must keep: lines found in the read-ahead
-// buffer across its refills, large reads that bypass it, blocks unscrambled in runs between
+// buffer across its refills and in text that arrives in pieces, large reads that bypass it, blocks unscrambled in runs between
 // placeholders, report files written in place, and E reports remade over the old text or
 // without renaming over the old file.
 #include <gtest/gtest.h>
@@ -94,6 +94,16 @@ TEST_P(ReadAhead, FileLinesFollowTheRules) {
     EXPECT_EQ(count, expected.size());
     EXPECT_FALSE(reader.next(line));
     EXPECT_TRUE(line.empty());
+
+    // The same text arriving in pieces, as the decode hands it on: cut anywhere, the same lines.
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{3}, kReadAhead - 1, kReadAhead, text.size()}) {
+        Lines streamed;
+        LineStream lines([&streamed](std::string_view l) { streamed.emplace_back(l); });
+        for (std::size_t at = 0; at < text.size(); at += pieceSize)
+            lines.add(std::string_view(text).substr(at, pieceSize));
+        lines.finish();
+        EXPECT_EQ(streamed, expected) << "pieces of " << pieceSize;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -189,6 +189,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"DataFile", StartStep::DataFile}, StartCase{"ReportList", StartStep::ReportList}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The day is cut while it is decoded: a report file that cannot be made then (a folder put at
+// its name after the folder was looked at) fails the list, as a failed split does, and the new
+// report text stands whole with no report file beside it.
+TEST(DayStartUp, ACutThatFailsWhileTheDayIsDecodedLeavesTheNewTextAndNoReportFile) {
+    TempWorkingFolder wf;
+    wf.write("SimoDump.LST", kSchedule);
+    wf.write("Morvanta.TXT", dayText({"A01Old"}));
+    const std::string text = dayText();
+    wf.write("Data/Morvanta.DAT", dataFile(text, 9500));
+    StartHooks hooks;
+    hooks.raceDate = [&wf](std::uint16_t) { std::filesystem::create_directory(wf / "E01Tam2"); };
+
+    Day day(wf.folder());
+    EXPECT_THROW(day.StartUp(hooks), IoError);
+    EXPECT_EQ(day.reached(), StartStep::ReportList);
+    EXPECT_TRUE(day.reports().empty());
+    EXPECT_EQ(wf.read("Morvanta.TXT").substr(0, text.size()), text);
+    for (std::string name : kDayReports) {
+        EXPECT_EQ(wf.exists(name), name == "E01Tam2") << name;
+        name[2] = '~';
+        EXPECT_FALSE(wf.exists(name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(wf / "E01Tam2"));
+}
+
 TEST(DayStartUp, FirstStartWritesTheDefaultOptionsAndNeedsNoDataFile) {
     TempWorkingFolder wf;
     writeDay(wf);
