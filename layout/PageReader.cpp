@@ -123,10 +123,11 @@ PageReader::PageReader(PageVariant variant, bool ownCharacters)
 void PageReader::mapFor(std::size_t bytes) {
     // The maps of the PCL variant's high bytes are never read.
     const std::size_t words = bytes / 64 + 1;
-    if (low_.size() >= words) return;
-    low_.resize(words);
-    shown_.resize(words);
-    if (translateHigh_) high_.resize(words);
+    if (mapWords_ >= words) return;
+    low_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    shown_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    if (translateHigh_) high_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    mapWords_ = words;
 }
 
 void PageReader::reset(char* data, std::size_t size) {
@@ -155,7 +156,7 @@ void PageReader::markBytes() {
     const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
     // High bytes are translated for the system printer: their look-alike decides.
     MarkBytes(reinterpret_cast<const unsigned char*>(data_), words, translateHigh_,
-              {low_.data(), shown_.data(), high_.data()}, markPath_);
+              {low_.get(), shown_.get(), high_.get()}, markPath_);
 }
 
 inline std::size_t PageReader::nextLow(std::size_t from) const noexcept {
@@ -200,8 +201,8 @@ inline std::size_t PageReader::readLineInto(char* out, bool& text) {
                 std::memcpy(out, data + pos_, kMaxLineLength);
             else
                 for (std::size_t i = 0; i < keep; i += 16) std::memcpy(out + n + i, data + pos_ + i, 16);
-            visible = visible || anyBits(shown_.data(), pos_, pos_ + keep);
-            if (translateHigh_ && anyBits(high_.data(), pos_, pos_ + keep)) {
+            visible = visible || anyBits(shown_.get(), pos_, pos_ + keep);
+            if (translateHigh_ && anyBits(high_.get(), pos_, pos_ + keep)) {
                 for (std::size_t i = n; i < n + keep; ++i) {
                     const unsigned char c = translate_[static_cast<unsigned char>(out[i])];
                     out[i] = static_cast<char>(c);
@@ -235,8 +236,8 @@ inline bool PageReader::findPlainLine(std::size_t& from, std::size_t& length, bo
     const unsigned char kind = kind_[static_cast<unsigned char>(data[stop])];
     if (kind != kLineEnd && kind != kPageBreak) return false;
     const bool any = stop > start;
-    if (translateHigh_ && any && anyBits(high_.data(), start, stop)) return false;
-    text = any && anyBits(shown_.data(), start, stop);
+    if (translateHigh_ && any && anyBits(high_.get(), start, stop)) return false;
+    text = any && anyBits(shown_.get(), start, stop);
     from = start;
     length = stop - start;
     pos_ = stop + 1;

@@ -132,9 +132,11 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     // One bit per byte of data_, 64 to a word: see markBytes.
-    std::vector<std::uint64_t> low_;
-    std::vector<std::uint64_t> shown_;
-    std::vector<std::uint64_t> high_;
+    // Not cleared: only the words of the bytes marked are read.
+    std::unique_ptr<std::uint64_t[]> low_;
+    std::unique_ptr<std::uint64_t[]> shown_;
+    std::unique_ptr<std::uint64_t[]> high_;
+    std::size_t mapWords_ = 0;
     MarkPath markPath_;
     bool endOfLine_ = false;
     bool endOfPage_ = false;

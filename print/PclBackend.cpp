@@ -43,9 +43,6 @@ constexpr std::size_t kPiece = 1 << 16;
 // memory and costs more in handing over than it makes.
 constexpr std::uintmax_t kBytesPerWorker = 1 << 19;
 constexpr unsigned kMostWorkers = 2;
-// The PCL of so many pieces is held made and not written at most: one being written and the
-// next, so that the writer never waits for a worker to hand one over.
-constexpr std::size_t kMadeHeld = 2;
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
@@ -228,7 +225,6 @@ public:
         // Everything the workers use is made here, before they start.
         std::vector<std::unique_ptr<Crew>> crews;
         for (unsigned i = 0; i < workers_; ++i) crews.push_back(std::make_unique<Crew>(letter_, legal_, duplex_));
-        made_.resize(kMadeHeld);
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
@@ -241,21 +237,24 @@ public:
         } join{*this, threads};
         for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this, crew = crews[i].get()] { work(*crew); });
 
+        // The writer takes each piece's PCL from the worker that made it by trading buffers with
+        // it, so the worker goes on at once with the buffer just written.
+        PclBuffer writing(kPieceOutput);
         for (std::uint64_t next = 0;; ++next) {
-            Made* made = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return failed_ || next == total_ || made_[next % kMadeHeld].piece == next; });
+                Crew* maker = nullptr;
+                ready_.wait(lock, [&] {
+                    for (const auto& crew : crews)
+                        if (crew->made == next) maker = crew.get();
+                    return failed_ || next == total_ || maker;
+                });
                 if (failed_ || next == total_) break;
-                made = &made_[next % kMadeHeld];
+                writing.swap(maker->pager.out());
+                maker->made = kNone;
             }
-            write(made->pcl);
-            {
-                std::lock_guard lock(mutex_);
-                made->piece = kNone;
-                written_ = next + 1;
-            }
-            free_.notify_all();
+            taken_.notify_all();
+            write(writing);
         }
         fail(nullptr);
         for (std::thread& t : threads) t.join();
@@ -267,16 +266,13 @@ public:
 private:
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-    // What one worker works with: its piece of the file and its page reader and buffer.
+    // What one worker works with: its piece of the file and its page reader and buffer, and
+    // which piece's PCL that buffer holds for the writer to take.
     struct Crew {
         Crew(const PclLetter& letter, bool legal, bool duplex) : pager(letter, legal, duplex), piece(2 * kPiece) {}
         PclPager pager;
         Bytes piece;
-    };
-    // The PCL of a piece made and not yet written.
-    struct Made {
-        std::uint64_t piece = kNone;
-        PclBuffer pcl{kPieceOutput};
+        std::uint64_t made = kNone;  // guarded by mutex_
     };
 
     void work(Crew& crew) {
@@ -295,17 +291,16 @@ private:
                     }
                     n = read_++;
                 }
+                {
+                    // The buffer is the worker's again once the writer has taken the PCL it holds.
+                    std::unique_lock lock(mutex_);
+                    taken_.wait(lock, [&] { return failed_ || crew.made == kNone; });
+                    if (failed_) break;
+                }
                 crew.pager.render(crew.piece);
                 {
-                    // Its place among the pieces made is free once the piece so many before it
-                    // is written; the made PCL goes there, and the place's old buffer is this
-                    // worker's next.
-                    std::unique_lock lock(mutex_);
-                    free_.wait(lock, [&] { return failed_ || n < written_ + kMadeHeld; });
-                    if (failed_) break;
-                    Made& made = made_[n % kMadeHeld];
-                    made.pcl.swap(crew.pager.out());
-                    made.piece = n;
+                    std::lock_guard lock(mutex_);
+                    crew.made = n;
                 }
                 ready_.notify_one();
             }
@@ -327,7 +322,7 @@ private:
             failed_ = true;
         }
         ready_.notify_all();
-        free_.notify_all();
+        taken_.notify_all();
     }
 
     void write(const PclBuffer& pcl) {
@@ -358,14 +353,12 @@ private:
     bool legal_;
     bool duplex_;
     unsigned workers_ = 0;
-    std::vector<Made> made_;
     std::mutex readMutex_;           // held while a worker reads the file; guards read_
     std::uint64_t read_ = 0;         // the pieces read so far
-    std::mutex mutex_;               // guards the states below and the places of made_
+    std::mutex mutex_;               // guards the states below and those of the crews
     std::condition_variable ready_;  // a piece's PCL was made, or the job ended
-    std::condition_variable free_;   // a piece's PCL was written, or the job failed
-    std::uint64_t written_ = 0;
-    std::uint64_t total_ = kNone;  // the number of pieces, once the file is read
+    std::condition_variable taken_;  // the writer took a piece's PCL, or the job failed
+    std::uint64_t total_ = kNone;    // the number of pieces, once the file is read
     bool failed_ = false;
     std::exception_ptr error_;
 };
