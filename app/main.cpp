@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <future>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -70,6 +72,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
     QApplication::setWindowIcon(morvanta::ProgramIcon());
+    // Reading the system's font configuration is the largest single step of a start, and the
+    // splash and the folder's lock need no font: it runs on a thread of its own meanwhile (the
+    // font database is thread-safe), and the main window's first font waits for it. Joined
+    // before the application object goes.
+    auto fontsRead = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
 
     QString dayFile;
     if (!dayFileArgument(QApplication::arguments(), dayFile)) {
