@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/PageBytes.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ void* allocatePages(std::size_t size) {
 
 void freePages(void* pages, std::size_t size) noexcept {
     if (pages) ::munmap(pages, wholePages(size == 0 ? 1 : size));
+}
+
+void ReturnFreedMemory() noexcept {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 }  // namespace morvanta

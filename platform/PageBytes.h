@@ -32,6 +32,12 @@ struct PageAllocator {
     }
 };
 
+/// Gives back to the system the heap pages that freed memory left unused. The allocator keeps
+/// them otherwise, each in the arena of the thread that freed them, for as long as the program
+/// runs: after a large day's cut, whose working sets (the names claimed, the files in flight)
+/// are gone, that is a few hundred kilobytes.
+void ReturnFreedMemory() noexcept;
+
 /// A byte string in pages of its own. Reused (cleared, its room kept) rather than made anew,
 /// since fresh pages cost a fault each the first time they are written.
 using PageBytes = std::basic_string<char, std::char_traits<char>, PageAllocator<char>>;

@@ -14,6 +14,7 @@
 #include "catalogue/TrackGroups.h"
 #include "intake/DataDecoder.h"
 #include "intake/DayFile.h"
+#include "platform/PageBytes.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 
@@ -76,6 +77,7 @@ void Day::StartUp(const StartHooks& hooks) {
             if (hooks.raceDate) hooks.raceDate(dayNumber);
         };
         if (DecodeAndCut(onDayNumber)) {
+            ReturnFreedMemory();  // what the cut worked with is gone
             reached_ = StartStep::Done;
             return;
         }
@@ -145,6 +147,7 @@ void Day::Rebuild() {
         reports_ = SplitReportTextForList(folder_, options_);
         limitPending_ = true;
         list_ = BuildReportList(reports_, options_);
+        ReturnFreedMemory();  // what the split worked with is gone
     } else {
         // Every report checked but the main-track summaries, as a list is built.
         SetInitialChecks(list_);
