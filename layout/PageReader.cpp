@@ -7,8 +7,13 @@
 #include "layout/ByteMarks.h"
 #include "layout/ColumnSplit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/IoError.h"
 
 namespace morvanta {
 namespace {
@@ -16,7 +21,7 @@ namespace {
 constexpr std::size_t kChunk = 1 << 16;
 // Bytes after the data of a block: CR bytes, so the end of the data is always marked, and room
 // for reading a whole line's worth of vectors past it.
-constexpr std::size_t kPad = PageReader::kPadding;
+constexpr std::size_t kPad = 128;
 static_assert(kPad >= 64 + 16, "the padding holds the marked end and a line's moves past it");
 
 static_assert(PageBuffer::kSlotText >= PageReader::kMaxLineLength + 15, "a line is read straight into its slot");
@@ -130,22 +135,41 @@ void PageReader::mapFor(std::size_t bytes) {
     mapWords_ = words;
 }
 
-void PageReader::reset(char* data, std::size_t size) {
-    mapFor(size);
-    data_ = data;
-    pos_ = 0;
-    len_ = size;
+void PageReader::reset(int fd, const std::filesystem::path& path, std::uint64_t from, std::uint64_t to) {
+    if (chunk_.size() < kRangeBlock + kPad) chunk_.resize(kRangeBlock + kPad);
+    mapFor(kRangeBlock);
+    data_ = chunk_.data();
+    rangeFd_ = fd;
+    rangePath_ = &path;
+    rangeAt_ = from;
+    rangeEnd_ = std::max(from, to);
+    pos_ = len_ = 0;
     endOfLine_ = endOfPage_ = false;
     page_.clear();
-    if (len_ > 0) markBytes();
 }
 
 bool PageReader::refill() {
-    if (!file_) return false;
+    if (!file_ && rangeFd_ < 0) return false;
     // The lines of the page being read that lie in the block move to their slots first.
     page_.keep(data_, data_ + len_ + kPad);
     pos_ = 0;
-    len_ = file_->read(data_, kChunk);
+    if (file_) {
+        len_ = file_->read(data_, kChunk);
+    } else {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRangeBlock, rangeEnd_ - rangeAt_));
+        len_ = 0;
+        while (len_ < want) {
+            const ssize_t n = ::pread(rangeFd_, data_ + len_, want - len_, static_cast<off_t>(rangeAt_ + len_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw IoError::fromErrno("read", rangePath_->string());
+            if (n == 0) {  // the file is shorter than it was: its part ends here
+                rangeEnd_ = rangeAt_ + len_;
+                break;
+            }
+            len_ += static_cast<std::size_t>(n);
+        }
+        rangeAt_ += len_;
+    }
     if (len_ == 0) return false;
     markBytes();
     return true;

@@ -71,22 +71,20 @@ public:
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
     PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
-    /// A reader of bytes in memory, given to it by reset().
+    /// A reader of a part of a file, given to it by reset().
     explicit PageReader(PageVariant variant, bool ownCharacters = false);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
-    /// Makes room now for reading `bytes` at once from memory.
-    void reserve(std::size_t bytes) { mapFor(bytes); }
-    /// Bytes the reader writes after the data handed to reset().
-    static constexpr std::size_t kPadding = 128;
-    /// Starts over on the `size` bytes at `data`, read where they are, as a reader of a file of
-    /// them would: one piece of a print file that ends where a page ends reads as the same pages
-    /// the file gives there. kPadding bytes after the data must be writable; the bytes must
-    /// outlive their reading.
-    void reset(char* data, std::size_t size);
+    /// Bytes read at a time from a part of a file.
+    static constexpr std::size_t kRangeBlock = 1 << 14;
+    /// Starts over on bytes [from, to) of the open file `fd`, read block by block into the
+    /// reader's own buffer, as a reader of a file of just those bytes would. The descriptor
+    /// stays the caller's and is read at those positions only, so several readers may share it;
+    /// `path` (which must outlive the reading) names the file in errors.
+    void reset(int fd, const std::filesystem::path& path, std::uint64_t from, std::uint64_t to);
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
@@ -121,14 +119,20 @@ private:
     // byte of it is above 0x20; false, having read nothing, for any other line.
     bool findPlainLine(std::size_t& from, std::size_t& length, bool& text) noexcept;
 
-    std::unique_ptr<ByteFile> file_;  // null when reading bytes given to reset()
+    std::unique_ptr<ByteFile> file_;  // null when reading a part of a file given to reset()
+    // A part of a file given to reset(): its descriptor (-1 for none), where the next block
+    // starts and where the part ends.
+    int rangeFd_ = -1;
+    const std::filesystem::path* rangePath_ = nullptr;
+    std::uint64_t rangeAt_ = 0;
+    std::uint64_t rangeEnd_ = 0;
     PageVariant variant_;
     bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.
     std::array<unsigned char, 256> translate_{};
     std::array<unsigned char, 256> kind_{};
     std::vector<char> chunk_;  // the block read from the file
-    char* data_ = nullptr;     // the bytes being read: chunk_'s, or those given to reset()
+    char* data_ = nullptr;     // the bytes being read, in chunk_
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     // One bit per byte of data_, 64 to a word: see markBytes.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The PCL back end: each page of the print file becomes a PCL 5 page sequence in Morvanta.PCL,
 // every line placed by an absolute cursor position in decipoints and copied through unchanged.
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,105 +32,68 @@ namespace {
 
 constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
-// The print file is read in pieces of about this size, each cut after its last page break, so
-// that a piece is whole pages; its PCL goes to the file in one write. A piece grows only for a
-// page longer than itself.
+// The print file is made into PCL in pieces of whole pages of about this size, each piece's PCL
+// going to the file in one write. Smaller pieces would hold less in memory but cost more in
+// writes and handing over than they save.
 constexpr std::size_t kPiece = 1 << 16;
-// A thread costs more to start, and to hand pieces over to, than a small job takes: none below
-// so many bytes of the print file, then one worker for each so many besides the calling thread,
-// which writes. Two keep the writer busy; each more would hold another piece and its PCL in
-// memory and costs more in handing over than it makes.
-constexpr std::uintmax_t kBytesPerWorker = 1 << 19;
+// Threads cost more to start, and to hand pieces over to, than a small job takes: none below
+// so many bytes of the print file, and from there two workers besides the calling thread, which
+// writes. One worker alone cannot keep up with the writer (it is slower than none); two keep it
+// busy, and each more would hold another piece and its PCL in memory for little gain.
+constexpr std::uintmax_t kWorkersFrom = 5 << 17;
 constexpr unsigned kMostWorkers = 2;
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
 constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
 
-// Bytes read from the file: grown as needed, never cleared first, with the page reader's padding
-// always writable after them.
-class Bytes {
+// The print file in pieces of whole pages, each read by whichever thread makes its PCL: piece k
+// runs from just after the first page break at or after k * kPiece bytes (piece 0 from the
+// start) to where piece k + 1 begins. Where a piece begins depends on the bytes alone, and a
+// page longer than a piece leaves the pieces it covers empty.
+class PrintFilePieces {
 public:
-    explicit Bytes(std::size_t capacity = 0) { reserve(capacity); }
-    char* data() noexcept { return data_.get(); }
-    std::size_t size() const noexcept { return size_; }
-    /// Bytes past the old size are left as they are, to be read into.
-    void resize(std::size_t n) {
-        reserve(n);
-        size_ = n;
-    }
-    void assign(const char* bytes, std::size_t n) {
-        resize(n);
-        if (n > 0) std::memcpy(data_.get(), bytes, n);
-    }
-
-private:
-    void reserve(std::size_t n) {
-        if (n + PageReader::kPadding <= capacity_) return;
-        const std::size_t capacity = std::max(n + PageReader::kPadding, 2 * capacity_);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
-
-// The print file, read in pieces of whole pages, straight into the caller's memory.
-class PieceSource {
-public:
-    explicit PieceSource(const std::filesystem::path& path)
-        : path_(path), fd_(openForReading(path, ReadOrigin::Own)), carry_(kPiece) {}
-    ~PieceSource() { ::close(fd_); }
-    PieceSource(const PieceSource&) = delete;
-    PieceSource& operator=(const PieceSource&) = delete;
-
-    /// The file's size as it was opened, or 0 when unknown.
-    std::uintmax_t size() const noexcept {
+    explicit PrintFilePieces(const std::filesystem::path& path)
+        : path_(path), fd_(openForReading(path, ReadOrigin::Own)) {
         struct stat st {};
-        return ::fstat(fd_, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
-    }
-
-    /// The next piece into `in`: the bytes after the last page break read so far, then more of
-    /// the file up to and with the last page break of what was read; all of the rest at the end
-    /// of the file. False, `in` empty, once the file is read.
-    bool next(Bytes& in) {
-        in.assign(carry_.data(), carry_.size());
-        std::size_t cut = 0;
-        for (;;) {
-            const std::size_t have = in.size();
-            in.resize(have + kPiece);
-            const std::size_t n = read(in.data() + have, kPiece);
-            in.resize(have + n);
-            if (n == 0) {
-                cut = have;
-                break;
-            }
-            if (const void* feed = ::memrchr(in.data() + have, kFormFeed, n)) {
-                cut = static_cast<std::size_t>(static_cast<const char*>(feed) - in.data()) + 1;
-                break;
-            }
+        if (::fstat(fd_, &st) != 0) {
+            const IoError error = IoError::fromErrno("read", path_.string());
+            ::close(fd_);
+            throw error;
         }
-        carry_.assign(in.data() + cut, in.size() - cut);
-        in.resize(cut);
-        return cut > 0;
+        size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~PrintFilePieces() { ::close(fd_); }
+    PrintFilePieces(const PrintFilePieces&) = delete;
+    PrintFilePieces& operator=(const PrintFilePieces&) = delete;
+
+    int fd() const noexcept { return fd_; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+    std::uint64_t size() const noexcept { return size_; }
+    std::uint64_t count() const noexcept { return (size_ + kPiece - 1) / kPiece; }
+
+    /// Where piece k begins; the file's size for k = count(). Any thread may ask.
+    std::uint64_t begin(std::uint64_t k) const {
+        if (k == 0) return 0;
+        std::uint64_t at = k * kPiece;
+        char block[4096];
+        while (at < size_) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, size_ - at));
+            const ssize_t n = ::pread(fd_, block, want, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw IoError::fromErrno("read", path_.string());
+            if (n == 0) break;
+            if (const void* feed = std::memchr(block, kFormFeed, static_cast<std::size_t>(n)))
+                return at + static_cast<std::uint64_t>(static_cast<const char*>(feed) - block) + 1;
+            at += static_cast<std::uint64_t>(n);
+        }
+        return size_;
     }
 
 private:
-    std::size_t read(char* data, std::size_t size) {
-        for (;;) {
-            const ssize_t n = ::read(fd_, data, size);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw IoError::fromErrno("read", path_.string());
-        }
-    }
-
     std::filesystem::path path_;
     int fd_;
-    Bytes carry_;
+    std::uint64_t size_ = 0;
 };
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
@@ -167,20 +129,26 @@ private:
 // split and the command writer of one thread, all made before its first piece.
 class PclPager {
 public:
-    PclPager(const PclLetter& letter, bool legal, bool duplex)
-        : reader_(PageVariant::Pcl), pcl_(out_), writer_(out_, pcl_), letter_(letter), legal_(legal), duplex_(duplex) {
-        reader_.reserve(2 * kPiece);
+    PclPager(const PrintFilePieces& file, const PclLetter& letter, bool legal, bool duplex)
+        : file_(file),
+          reader_(PageVariant::Pcl),
+          pcl_(out_),
+          writer_(out_, pcl_),
+          letter_(letter),
+          legal_(legal),
+          duplex_(duplex) {
+        reader_.reset(file.fd(), file.path(), 0, 0);         // its buffers, made now
         pcl_.PclFont(0, 2, 0, letter.pitch, letter.height);  // the font's bytes, made once
     }
 
     /// The buffer render() fills; trading its bytes for another's keeps the pager working.
     PclBuffer& out() noexcept { return out_; }
 
-    /// The PCL of the pages in `piece`, in place of what was there; the piece ends where a page
-    /// ends, or at the end of the print file. The reader writes its padding after the piece.
-    const PclBuffer& render(Bytes& piece) {
+    /// The PCL of the pages of bytes [from, to) of the print file, in place of what was there;
+    /// they begin and end where pages do, or at the ends of the file.
+    const PclBuffer& render(std::uint64_t from, std::uint64_t to) {
         out_.clear();
-        reader_.reset(piece.data(), piece.size());
+        reader_.reset(file_.fd(), file_.path(), from, to);
         while (!reader_.atEnd()) {
             reader_.ReadPage();
             PclLayoutPage(reader_.page(), split_, letter_, legal_, duplex_, writer_);
@@ -189,6 +157,7 @@ public:
     }
 
 private:
+    const PrintFilePieces& file_;
     PageReader reader_;
     ColumnSplit split_;
     PclBuffer out_{kPieceOutput};
@@ -209,22 +178,21 @@ class PclStream {
 public:
     PclStream(const WorkingFolder& folder, std::string_view printFileName, const PclLetter& letter, bool legal,
               bool duplex)
-        : source_(folder.path(printFileName)),  // opened first: a missing print file leaves the PCL file untouched
+        : pieces_(folder.path(printFileName)),  // opened first: a missing print file leaves the PCL file untouched
           pcl_(folder.path("Morvanta.PCL"), NewFile::Mode::Create),
           letter_(letter),
           legal_(legal),
           duplex_(duplex) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        workers_ = cores < 2 ? 0
-                             : static_cast<unsigned>(std::min<std::uintmax_t>(
-                                   {kMostWorkers, cores - 1, source_.size() / kBytesPerWorker}));
+        workers_ = cores < 2 || pieces_.size() < kWorkersFrom ? 0 : std::min(kMostWorkers, cores - 1);
     }
 
     void run() {
         if (workers_ == 0) return runHere();
         // Everything the workers use is made here, before they start.
         std::vector<std::unique_ptr<Crew>> crews;
-        for (unsigned i = 0; i < workers_; ++i) crews.push_back(std::make_unique<Crew>(letter_, legal_, duplex_));
+        for (unsigned i = 0; i < workers_; ++i)
+            crews.push_back(std::make_unique<Crew>(pieces_, letter_, legal_, duplex_));
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
@@ -240,16 +208,16 @@ public:
         // The writer takes each piece's PCL from the worker that made it by trading buffers with
         // it, so the worker goes on at once with the buffer just written.
         PclBuffer writing(kPieceOutput);
-        for (std::uint64_t next = 0;; ++next) {
+        for (std::uint64_t next = 0; next < pieces_.count(); ++next) {
             {
                 std::unique_lock lock(mutex_);
                 Crew* maker = nullptr;
                 ready_.wait(lock, [&] {
                     for (const auto& crew : crews)
                         if (crew->made == next) maker = crew.get();
-                    return failed_ || next == total_ || maker;
+                    return failed_ || maker;
                 });
-                if (failed_ || next == total_) break;
+                if (failed_) break;
                 writing.swap(maker->pager.out());
                 maker->made = kNone;
             }
@@ -266,12 +234,12 @@ public:
 private:
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-    // What one worker works with: its piece of the file and its page reader and buffer, and
-    // which piece's PCL that buffer holds for the writer to take.
+    // What one worker works with: its page reader and buffer, and which piece's PCL that buffer
+    // holds for the writer to take.
     struct Crew {
-        Crew(const PclLetter& letter, bool legal, bool duplex) : pager(letter, legal, duplex), piece(2 * kPiece) {}
+        Crew(const PrintFilePieces& pieces, const PclLetter& letter, bool legal, bool duplex)
+            : pager(pieces, letter, legal, duplex) {}
         PclPager pager;
-        Bytes piece;
         std::uint64_t made = kNone;  // guarded by mutex_
     };
 
@@ -280,24 +248,13 @@ private:
             for (;;) {
                 std::uint64_t n = 0;
                 {
-                    // The file is read by one worker at a time, in order: piece n is its n-th.
-                    std::lock_guard reading(readMutex_);
-                    if (stopped()) break;
-                    if (!source_.next(crew.piece)) {
-                        std::lock_guard lock(mutex_);
-                        total_ = read_;
-                        ready_.notify_all();
-                        break;
-                    }
-                    n = read_++;
-                }
-                {
-                    // The buffer is the worker's again once the writer has taken the PCL it holds.
+                    // The next piece, once the writer has taken the PCL the buffer holds.
                     std::unique_lock lock(mutex_);
                     taken_.wait(lock, [&] { return failed_ || crew.made == kNone; });
-                    if (failed_) break;
+                    if (failed_ || next_ == pieces_.count()) break;
+                    n = next_++;
                 }
-                crew.pager.render(crew.piece);
+                crew.pager.render(pieces_.begin(n), pieces_.begin(n + 1));
                 {
                     std::lock_guard lock(mutex_);
                     crew.made = n;
@@ -307,11 +264,6 @@ private:
         } catch (...) {
             fail(std::current_exception());
         }
-    }
-
-    bool stopped() {
-        std::lock_guard lock(mutex_);
-        return failed_;
     }
 
     // Stops the job, keeping the first error; a stop before the file is written whole fails it.
@@ -341,24 +293,26 @@ private:
 
     // A small job in the calling thread alone: the same pieces, the same writes.
     void runHere() {
-        PclPager pager(letter_, legal_, duplex_);
-        Bytes piece(2 * kPiece);
-        while (source_.next(piece)) write(pager.render(piece));
+        PclPager pager(pieces_, letter_, legal_, duplex_);
+        std::uint64_t from = 0;
+        for (std::uint64_t n = 0; n < pieces_.count(); ++n) {
+            const std::uint64_t to = pieces_.begin(n + 1);
+            write(pager.render(from, to));
+            from = to;
+        }
         pcl_.commit();
     }
 
-    PieceSource source_;
+    PrintFilePieces pieces_;
     NewFile pcl_;
     const PclLetter& letter_;
     bool legal_;
     bool duplex_;
     unsigned workers_ = 0;
-    std::mutex readMutex_;           // held while a worker reads the file; guards read_
-    std::uint64_t read_ = 0;         // the pieces read so far
     std::mutex mutex_;               // guards the states below and those of the crews
-    std::condition_variable ready_;  // a piece's PCL was made, or the job ended
+    std::condition_variable ready_;  // a piece's PCL was made, or the job failed
     std::condition_variable taken_;  // the writer took a piece's PCL, or the job failed
-    std::uint64_t total_ = kNone;    // the number of pieces, once the file is read
+    std::uint64_t next_ = 0;         // the first piece no worker has taken
     bool failed_ = false;
     std::exception_ptr error_;
 };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page reader over real print files: the byte rules of both variants, the line and page
 // limits, the high-byte table, and buffered reading that matches a byte-at-a-time model.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -17,11 +19,8 @@ namespace {
 
 using Pages = std::vector<std::vector<std::string>>;
 
-// Every page of `bytes`, read the way the back ends read: ReadPage while not at the end.
-Pages readPages(std::string_view bytes, PageVariant variant) {
-    test::TempWorkingFolder wf;
-    wf.write("Morvanta.PRN", bytes);
-    PageReader reader(wf / "Morvanta.PRN", variant);
+// Every page the reader gives, read the way the back ends read: ReadPage while not at the end.
+Pages pagesOf(PageReader& reader) {
     Pages pages;
     while (!reader.atEnd()) {
         reader.ReadPage();
@@ -31,6 +30,27 @@ Pages readPages(std::string_view bytes, PageVariant variant) {
             EXPECT_EQ(reader.page().isBlank(n), IsBlankLine(page.back())) << "line " << n;
         }
     }
+    return pages;
+}
+
+Pages readPages(std::string_view bytes, PageVariant variant) {
+    test::TempWorkingFolder wf;
+    wf.write("Morvanta.PRN", bytes);
+    PageReader reader(wf / "Morvanta.PRN", variant);
+    return pagesOf(reader);
+}
+
+// The pages of `bytes` read as a part of a larger file, with other bytes before and after it.
+Pages readPart(std::string_view bytes, PageVariant variant) {
+    test::TempWorkingFolder wf;
+    const std::string before(5000, 'b');
+    wf.write("Morvanta.PRN", before + std::string(bytes) + "\r\nafter\x0C");
+    const int fd = ::open((wf / "Morvanta.PRN").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    PageReader reader(variant);
+    reader.reset(fd, wf / "Morvanta.PRN", before.size(), before.size() + bytes.size());
+    Pages pages = pagesOf(reader);
+    ::close(fd);
     return pages;
 }
 
@@ -181,7 +201,7 @@ TEST(PageReader, MissingFileIsAnIoError) {
 }
 
 // Files far larger than the read buffer, dense with line and page breaks, so that CR LF pairs,
-// breaks and long lines straddle every buffer boundary.
+// breaks and long lines straddle every buffer boundary; read whole and as a part of a file.
 TEST(PageReader, BufferedReadingMatchesByteModel) {
     std::mt19937 random(20240501);
     const char alphabet[] = {'\r', '\n', '\x0C', '\x02', 'a', 'b', ' ', '\xB3', '\xDB', '\x82'};
@@ -203,8 +223,11 @@ TEST(PageReader, BufferedReadingMatchesByteModel) {
                 bytes.push_back(alphabet[random() % sizeof alphabet]);
             }
         }
-        for (const auto variant : {PageVariant::SystemPrinter, PageVariant::Pcl})
-            EXPECT_EQ(readPages(bytes, variant), modelPages(bytes, variant)) << "round " << round;
+        for (const auto variant : {PageVariant::SystemPrinter, PageVariant::Pcl}) {
+            const Pages model = modelPages(bytes, variant);
+            EXPECT_EQ(readPages(bytes, variant), model) << "round " << round;
+            EXPECT_EQ(readPart(bytes, variant), model) << "round " << round << ", as part of a file";
+        }
     }
 }
 
