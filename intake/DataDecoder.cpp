@@ -123,7 +123,8 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
         writer.write(std::move(piece));
     }
     writer.finish();
-    text.commit(true);
+    // The old text, tens of megabytes, is removed beside what follows rather than before it.
+    text.commit(NewFile::Old::SwappedRemovedLater);
     return true;
 }
 

@@ -2,6 +2,10 @@
 #include "platform/SafeFiles.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <dirent.h>
 #include <string_view>
@@ -162,7 +166,7 @@ void NewFile::discard() noexcept {
     ::unlink(written_.c_str());
 }
 
-void NewFile::commit(bool swapOld) {
+void NewFile::commit(Old old) {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
@@ -181,13 +185,13 @@ void NewFile::commit(bool swapOld) {
         errno = err;
         throw IoError::fromErrno(operation, show(target_));
     };
-    if (swapOld && swapIn()) return;
+    if (old != Old::RenamedOver && swapIn(old)) return;
     // The rename replaces the entry at the target, whatever it is: a link there is replaced
     // itself, and what it pointed to stays untouched.
     if (::rename(written_.c_str(), target_.c_str()) != 0) fail("replace");
 }
 
-bool NewFile::swapIn() {
+bool NewFile::swapIn(Old old) {
     // The two entries trade names in one step, so the target is never missing; the old one,
     // now at the temporary name, is removed as an entry (a link goes, not what it points to).
     if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
@@ -204,8 +208,63 @@ bool NewFile::swapIn() {
         ::unlink(written_.c_str());
         throw folderInTheWay("replace", target_);
     }
-    ::unlink(written_.c_str());
+    if (old == Old::SwappedRemovedLater)
+        RemoveInBackground(written_);
+    else
+        ::unlink(written_.c_str());
     return true;
+}
+
+namespace {
+
+// The one thread of RemoveInBackground, made at its first use; it finishes what waits before
+// the program ends.
+class BackgroundRemover {
+public:
+    ~BackgroundRemover() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void remove(std::filesystem::path path) {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(path));
+            if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty()) return;
+            const std::filesystem::path path = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            ::unlink(path.c_str());
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::filesystem::path> waiting_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+void RemoveInBackground(std::filesystem::path path) {
+    static BackgroundRemover remover;
+    remover.remove(std::move(path));
 }
 
 // ---- reading ---------------------------------------------------------------------------------

@@ -40,17 +40,27 @@ public:
     /// Writes all `size` bytes at the file's end, retrying what a signal interrupts.
     void write(const char* data, std::size_t size);
 
-    /// Closes the file; with Mode::Replace renames it over the target. With `swapOld` the new
-    /// file and the old target exchange names in one step and the old one is then removed:
-    /// renaming over an existing file makes some file systems write the new one out at once,
-    /// which costs a large file many milliseconds. On failure the new file is removed.
-    void commit(bool swapOld = false);
+    /// What commit() of a Mode::Replace does with the file at the target.
+    enum class Old {
+        RenamedOver,  ///< the new file is renamed over it
+        /// The new file and the old one exchange names in one step and the old one is then
+        /// removed: renaming over an existing file makes some file systems write the new one out
+        /// at once, which costs a large file many milliseconds.
+        Swapped,
+        /// As Swapped, the old one removed by RemoveInBackground: a large file's removal (its
+        /// pages and blocks freed) then holds up nobody.
+        SwappedRemovedLater,
+    };
+
+    /// Closes the file; with Mode::Replace puts it at the target as `old` says. On failure the
+    /// new file is removed.
+    void commit(Old old = Old::RenamedOver);
 
 private:
     void discard() noexcept;
-    /// The exchange of commit(swapOld); false when it cannot be made here (no old target, or
-    /// a file system without it), for the plain rename to do.
-    bool swapIn();
+    /// The exchange of commit(); false when it cannot be made here (no old target, or a file
+    /// system without it), for the plain rename to do.
+    bool swapIn(Old old);
 
     std::filesystem::path target_;
     std::filesystem::path written_;  // the temporary name, or the target itself
@@ -81,6 +91,12 @@ int openOwnFileForWriting(const std::filesystem::path& path);
 /// a hard link under a hidden name, renamed over whatever file stands at `target`. The entry
 /// itself is linked (a symbolic link stays one). Throws IoError; nothing is left then.
 void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target);
+
+/// Removes the entry at `path` on a thread of its own, one removal after the other, for
+/// removals that take long and need hold up nobody; the program waits for those still pending
+/// as it ends. One that fails is left, and one a killed program never made is a temporary that
+/// RemoveAbandonedTemporaries finds at the next start.
+void RemoveInBackground(std::filesystem::path path);
 
 /// Removes from `folder` the temporary files of replaces that never finished (a copy of the
 /// program killed while writing): hidden entries named as NewFile names them. Only for a

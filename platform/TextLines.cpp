@@ -284,7 +284,7 @@ void TextWriter::commit() {
     if (!file_) return;
     flush();
     const std::unique_ptr<NewFile> file = std::move(file_);
-    file->commit(mode_ == Mode::Recreate);
+    file->commit(mode_ == Mode::Recreate ? NewFile::Old::Swapped : NewFile::Old::RenamedOver);
 }
 
 // ---- whole files -----------------------------------------------------------------------------

@@ -8,14 +8,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <thread>
 
 #include "intake/DataDecoder.h"
 #include "intake/PerformanceLimit.h"
 #include "intake/ReportFiles.h"
 #include "platform/ByteScan.h"
 #include "platform/IoError.h"
+#include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -298,6 +301,20 @@ TEST(Recreate, MakesTheFileWhetherOrNotItExists) {
     }
     EXPECT_EQ(wf.read("r.txt"), "second\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + r.txt
+}
+
+// The decode's replace: the new text stands at once, and the old one goes on a thread of its
+// own, leaving nothing beside the new one.
+TEST(Recreate, TheOldFileCanGoLater) {
+    test::TempWorkingFolder wf;
+    wf.write("r.txt", std::string(1 << 20, 'o'));
+    NewFile file(wf / "r.txt", NewFile::Mode::Replace);
+    file.write("new", 3);
+    file.commit(NewFile::Old::SwappedRemovedLater);
+    EXPECT_EQ(wf.read("r.txt"), "new");
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(wf.root()), {}); };
+    for (int i = 0; i < 500 && entries() > 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(entries(), 5);  // 4 folders + r.txt
 }
 
 // The new file takes the old one's place in one step: a link there goes as an entry (what it
