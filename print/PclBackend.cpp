@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -42,6 +44,8 @@ constexpr std::size_t kPiece = 1 << 16;
 // busy, and each more would hold another piece and its PCL in memory for little gain.
 constexpr std::uintmax_t kWorkersFrom = 5 << 17;
 constexpr unsigned kMostWorkers = 2;
+// How long a thread looks for a piece handed over before it sleeps.
+constexpr std::chrono::microseconds kGlance{20};
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
@@ -76,7 +80,7 @@ public:
     std::uint64_t begin(std::uint64_t k) const {
         if (k == 0) return 0;
         std::uint64_t at = k * kPiece;
-        char block[4096];
+        char block[8192];
         while (at < size_) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, size_ - at));
             const ssize_t n = ::pread(fd_, block, want, static_cast<off_t>(at));
@@ -184,7 +188,8 @@ public:
           legal_(legal),
           duplex_(duplex) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        workers_ = cores < 2 || pieces_.size() < kWorkersFrom ? 0 : std::min(kMostWorkers, cores - 1);
+        // The workers and the writer each want a processor of their own.
+        workers_ = cores <= kMostWorkers || pieces_.size() < kWorkersFrom ? 0 : kMostWorkers;
     }
 
     void run() {
@@ -210,6 +215,11 @@ public:
         PclBuffer writing(kPieceOutput);
         for (std::uint64_t next = 0; next < pieces_.count(); ++next) {
             {
+                glance([&] {
+                    for (const auto& crew : crews)
+                        if (crew->made.load(std::memory_order_acquire) == next) return true;
+                    return failed_.load(std::memory_order_relaxed);
+                });
                 std::unique_lock lock(mutex_);
                 Crew* maker = nullptr;
                 ready_.wait(lock, [&] {
@@ -240,21 +250,34 @@ private:
         Crew(const PrintFilePieces& pieces, const PclLetter& letter, bool legal, bool duplex)
             : pager(pieces, letter, legal, duplex) {}
         PclPager pager;
-        std::uint64_t made = kNone;  // guarded by mutex_
+        std::atomic<std::uint64_t> made{kNone};  // changed with mutex_ held
     };
 
     void work(Crew& crew) {
         try {
             for (;;) {
+                // The next piece: where it begins is where the one before it was found to end.
                 std::uint64_t n = 0;
+                std::uint64_t from = 0;
+                std::uint64_t to = 0;
                 {
-                    // The next piece, once the writer has taken the PCL the buffer holds.
+                    std::lock_guard taking(takeMutex_);
+                    if (next_ == pieces_.count()) break;
+                    n = next_++;
+                    from = cut_;
+                    cut_ = to = pieces_.begin(n + 1);
+                }
+                {
+                    // Made once the writer has taken the PCL the buffer holds.
+                    glance([&] {
+                        return crew.made.load(std::memory_order_acquire) == kNone ||
+                               failed_.load(std::memory_order_relaxed);
+                    });
                     std::unique_lock lock(mutex_);
                     taken_.wait(lock, [&] { return failed_ || crew.made == kNone; });
-                    if (failed_ || next_ == pieces_.count()) break;
-                    n = next_++;
+                    if (failed_) break;
                 }
-                crew.pager.render(pieces_.begin(n), pieces_.begin(n + 1));
+                crew.pager.render(from, to);
                 {
                     std::lock_guard lock(mutex_);
                     crew.made = n;
@@ -263,6 +286,19 @@ private:
             }
         } catch (...) {
             fail(std::current_exception());
+        }
+    }
+
+    // Looks at `done` for a short while without the lock, so that a wait of a few microseconds
+    // (the other thread is about to hand a piece over) costs no sleep and wake-up.
+    template <class Done>
+    static void glance(Done done) {
+        const auto until = std::chrono::steady_clock::now() + kGlance;
+        for (int i = 1; !done(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
         }
     }
 
@@ -309,11 +345,13 @@ private:
     bool legal_;
     bool duplex_;
     unsigned workers_ = 0;
-    std::mutex mutex_;               // guards the states below and those of the crews
-    std::condition_variable ready_;  // a piece's PCL was made, or the job failed
-    std::condition_variable taken_;  // the writer took a piece's PCL, or the job failed
-    std::uint64_t next_ = 0;         // the first piece no worker has taken
-    bool failed_ = false;
+    std::mutex mutex_;                 // guards the states below and those of the crews
+    std::condition_variable ready_;    // a piece's PCL was made, or the job failed
+    std::condition_variable taken_;    // the writer took a piece's PCL, or the job failed
+    std::mutex takeMutex_;             // held while a worker takes a piece; guards the two below
+    std::uint64_t next_ = 0;           // the first piece no worker has taken
+    std::uint64_t cut_ = 0;            // where it begins
+    std::atomic<bool> failed_{false};  // changed with mutex_ held
     std::exception_ptr error_;
 };
 
