@@ -13,7 +13,7 @@
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
 #include "platform/PageBytes.h"
-#include "platform/PieceWriter.h"
+#include "platform/PieceWorker.h"
 #include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
@@ -96,9 +96,17 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
     // The old report text stays whole until the new one is complete, and is then exchanged for
     // it: the text is made again from the data file at every start, and renaming tens of
     // megabytes over the old text would have them written out to the disk there and then. A
-    // thread of its own writes the text while the next piece is decoded.
+    // thread of its own writes the text, and another hands each piece to `onText` first, while
+    // this one decodes the next.
     NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace);
-    PieceWriter writer(text);
+    PieceWorker writer([&text](PageBytes& piece) { text.write(piece.data(), piece.size()); });
+    std::optional<PieceWorker> reader;
+    if (onText) {
+        reader.emplace([&](PageBytes& piece) {
+            onText(std::string_view(piece.data(), piece.size()));
+            writer.give(std::move(piece));
+        });
+    }
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
     unsigned char* last = block.data();
@@ -119,9 +127,12 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
             }
             decoder.decode(last, kBlockSize, piece.data() + std::size_t{b} * kBlockSize);
         }
-        if (onText) onText(std::string_view(piece.data(), piece.size()));
-        writer.write(std::move(piece));
+        if (reader)
+            reader->give(std::move(piece));
+        else
+            writer.give(std::move(piece));
     }
+    if (reader) reader->finish();
     writer.finish();
     // The old text, tens of megabytes, is removed beside what follows rather than before it.
     text.commit(NewFile::Old::SwappedRemovedLater);

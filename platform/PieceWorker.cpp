@@ -1,33 +1,33 @@
 // SPDX-License-Identifier: MIT
-#include "platform/PieceWriter.h"
+#include "platform/PieceWorker.h"
 
 #include <utility>
 
 namespace morvanta {
 
-PieceWriter::PieceWriter(NewFile& file, std::size_t inHand)
-    : file_(file), inHand_(inHand < 1 ? 1 : inHand), thread_([this] { work(); }) {}
+PieceWorker::PieceWorker(Work work, std::size_t inHand)
+    : work_(std::move(work)), inHand_(inHand < 1 ? 1 : inHand), thread_([this] { run(); }) {}
 
-PieceWriter::~PieceWriter() {
+PieceWorker::~PieceWorker() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
     }
-    work_.notify_all();
+    wake_.notify_all();
     thread_.join();
 }
 
-void PieceWriter::write(PageBytes piece) {
+void PieceWorker::give(PageBytes piece) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return error_ || queue_.size() < inHand_; });
     if (error_) std::rethrow_exception(error_);
     queue_.push_back(std::move(piece));
     lock.unlock();
-    work_.notify_one();
+    wake_.notify_one();
 }
 
-PageBytes PieceWriter::spare() {
+PageBytes PieceWorker::spare() {
     std::lock_guard lock(mutex_);
     if (spares_.empty()) return {};
     PageBytes piece = std::move(spares_.back());
@@ -35,32 +35,35 @@ PageBytes PieceWriter::spare() {
     return piece;
 }
 
-void PieceWriter::finish() {
+void PieceWorker::finish() {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return error_ || (queue_.empty() && !busy_); });
     if (error_) std::rethrow_exception(error_);
 }
 
-void PieceWriter::work() {
+void PieceWorker::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
         PageBytes piece = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
+        const bool skip = error_ != nullptr;
         lock.unlock();
         std::exception_ptr failure;
-        try {
-            file_.write(piece.data(), piece.size());
-        } catch (...) {
-            failure = std::current_exception();
+        if (!skip) {
+            try {
+                work_(piece);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         lock.lock();
         busy_ = false;
-        spares_.push_back(std::move(piece));
+        if (!piece.empty()) spares_.push_back(std::move(piece));
         if (failure && !error_) error_ = failure;
-        // After a failure nothing more is written: what waits is dropped.
+        // After a failure nothing more is done: what waits is dropped.
         if (error_) queue_.clear();
         room_.notify_all();
     }
