@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 
 #include "intake/ReportFiles.h"
@@ -73,6 +75,72 @@ TEST_F(Split, CutAndJoinGiveBackTheTextFromTheFirstMarker) {
     rejoin(reports);
     EXPECT_EQ(wf.read("Morvanta.TXT"), a + e);
     EXPECT_EQ(listing(), listingWith({}));
+}
+
+// A day's text of random lines: markers of a few names (so that names collide), lines with
+// lone CRs, graphs of performance lines for the limit, and now and then a Ctrl-Z.
+std::string randomDayText(unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> names = {"E01Aqu", "E01aqu", "A01Tam", "B02Bel", "E02Tam", "X01Aqu", ".hidden"};
+    const std::string performance = std::string(40, 'p') + "\xB3" + std::string(21, 'q') + "\xB3 tail";
+    const std::vector<std::string> kinds = {
+        "plain line",
+        "lone\rCR inside",
+        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4 graph",
+        performance,
+        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+        "",
+    };
+    std::string text = "before the first marker\r\n";
+    for (int line = 0; line < 3000; ++line) {
+        const unsigned pick = random() % 100;
+        if (pick < 4)
+            text += marker(names[random() % names.size()]) + "\r\n";
+        else if (pick < 5)
+            text += "ends in LF only\n";
+        else
+            text += kinds[random() % kinds.size()] + "\r\n";
+    }
+    if (seed % 2) text.insert(text.size() - 1000, "\x1A");
+    return text + "last line without its end";
+}
+
+// The start-up cuts the text as the decode hands it on, in pieces: whatever the pieces, the
+// files and names are those SplitReportText makes of the same text read from Morvanta.TXT.
+TEST(CutAsItComes, MakesTheFilesOfTheSplit) {
+    const SplitLimit limit = [](std::string_view name) -> std::optional<int> {
+        if (name.starts_with("E01")) return 2;
+        return std::nullopt;
+    };
+    const auto files = [](const test::TempWorkingFolder& wf) {
+        std::map<std::string, std::string> bytes;
+        for (const auto& e : std::filesystem::directory_iterator(wf.root()))
+            if (e.is_regular_file() && e.path().filename() != "Morvanta.TXT")
+                bytes[e.path().filename()] = wf.read(e.path().filename().string());
+        return bytes;
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const std::string text = randomDayText(seed);
+        test::TempWorkingFolder read, cut;
+        read.write("Morvanta.TXT", text);
+        const ReportNameList split = SplitReportText(read.folder(), limit);
+        ASSERT_GT(split.size(), 10u);
+        for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{97}, std::size_t{4096}, text.size()}) {
+            for (const auto& e : std::filesystem::directory_iterator(cut.root()))
+                if (e.is_regular_file()) std::filesystem::remove(e.path());
+            ReportTextCutter cutter(cut.folder(), limit);
+            for (std::size_t at = 0; at < text.size(); at += pieceSize)
+                cutter.add(std::string_view(text).substr(at, pieceSize));
+            const ReportNameList reports = cutter.finish();
+            ASSERT_EQ(reports.size(), split.size()) << seed << " " << pieceSize;
+            for (std::size_t i = 0; i < reports.size(); ++i) {
+                EXPECT_EQ(reports[i].name, split[i].name);
+                EXPECT_EQ(reports[i].file, split[i].file);
+                EXPECT_EQ(reports[i].shadow, split[i].shadow);
+            }
+            EXPECT_EQ(files(cut), files(read)) << seed << " " << pieceSize;
+        }
+    }
 }
 
 TEST_F(Split, TextWithoutMarkersGivesNoReports) {
