@@ -76,7 +76,7 @@ void Day::StartUp(const StartHooks& hooks) {
         const auto onDayNumber = [&hooks](std::uint16_t dayNumber) {
             if (hooks.raceDate) hooks.raceDate(dayNumber);
         };
-        if (DecodeAndCut(onDayNumber)) {
+        if (DecodeAndCut(onDayNumber, [this] { reached_ = StartStep::ReportList; })) {
             ReturnFreedMemory();  // what the cut worked with is gone
             reached_ = StartStep::Done;
             return;
@@ -89,7 +89,7 @@ void Day::StartUp(const StartHooks& hooks) {
     reached_ = StartStep::Done;
 }
 
-bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber) {
+bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded) {
     // Whatever would stop the steps one after the other before the cut (a schedule that cannot
     // be read, too little room for the text and its files) leaves them to run one at a time,
     // each failing where it always has.
@@ -121,7 +121,7 @@ bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber) {
     // The report files and shadow copies hold the text twice over beside it.
     if (!DecodeDataFileWithText(folder_, code, onDayNumber, onText, 2)) return false;
 
-    reached_ = StartStep::ReportList;
+    decoded();
     schedule_ = std::move(schedule);
     if (cutFailure) std::rethrow_exception(cutFailure);
     reports_ = cutter->finish();
@@ -390,9 +390,14 @@ std::uint16_t Day::OpenDayFile(const std::filesystem::path& source) {
     std::uint16_t dayNumber = 0;
     try {
         staged.commit();
-        DecodeDataFile(folder_, LoadSubscriberCode(folder_), [&dayNumber](std::uint16_t day) { dayNumber = day; });
-        shown_.clear();
-        Rebuild();
+        const auto onDayNumber = [&dayNumber](std::uint16_t day) { dayNumber = day; };
+        if (DecodeAndCut(onDayNumber, [this] { shown_.clear(); })) {
+            ReturnFreedMemory();  // what the cut worked with is gone
+        } else {
+            DecodeDataFile(folder_, LoadSubscriberCode(folder_), onDayNumber);
+            shown_.clear();
+            Rebuild();
+        }
     } catch (...) {
         RecoverAfterRejoin();
         throw;

@@ -239,10 +239,11 @@ private:
     /// The list built anew from the reports with the options, the performance reports limited
     /// first while the limit is pending. Throws IoError, std::length_error.
     ReportListModel BuildList() const;
-    /// The start-up's decode and cut in one pass over the data file: the text is cut as it is
-    /// decoded, rather than written and read back. Throws as the two steps do, reached() naming
-    /// the one that failed; false, having done nothing, where the steps are to run one at a time.
-    bool DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber);
+    /// The decode of the data file and the cut of its text in one pass: the text is cut as it is
+    /// decoded, rather than written and read back. `decoded` is called once the new text stands,
+    /// before a failure of the cut is thrown; a failed decode throws before it. False, having
+    /// done nothing, where the two steps are to run one at a time.
+    bool DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded);
     /// After a failure once the report files were joined back: the list from whatever report
     /// text stands, or none.
     void RecoverAfterRejoin();
