@@ -35,24 +35,30 @@ namespace {
 constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
 // The print file is made into PCL in pieces of whole pages of about this size, each piece's PCL
-// going to the file in one write. Smaller pieces would hold less in memory but cost more in
-// writes and handing over than they save.
-constexpr std::size_t kPiece = 1 << 16;
+// going to the file in one write; the threads hold a few pieces' PCL at a time. Pieces of a large
+// file are larger: there they cost less in writes and handing over, for a little more memory.
+constexpr std::size_t kPiece = 1 << 15;
+constexpr std::size_t kLargePiece = 1 << 16;
+constexpr std::uintmax_t kLargeFile = 32 << 20;
 // Threads cost more to start, and to hand pieces over to, than a small job takes: none below
 // so many bytes of the print file, and from there two workers besides the calling thread, which
 // writes. One worker alone cannot keep up with the writer (it is slower than none); two keep it
 // busy, and each more would hold another piece and its PCL in memory for little gain.
 constexpr std::uintmax_t kWorkersFrom = 5 << 17;
 constexpr unsigned kMostWorkers = 2;
+// The PCL of so many pieces is held made and not written at most: one being written and the
+// next, so that neither the writer nor a worker waits for the other to hand one over (measured:
+// with the writer's buffer alone to trade, 62 MB took a quarter longer).
+constexpr std::size_t kMadeHeld = 2;
 // How long a thread looks for a piece handed over before it sleeps.
 constexpr std::chrono::microseconds kGlance{20};
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
-constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
+constexpr std::size_t kPieceOutput = 2 * kLargePiece + kMostPerPage;
 
 // The print file in pieces of whole pages, each read by whichever thread makes its PCL: piece k
-// runs from just after the first page break at or after k * kPiece bytes (piece 0 from the
+// runs from just after the first page break at or after k piece sizes (piece 0 from the
 // start) to where piece k + 1 begins. Where a piece begins depends on the bytes alone, and a
 // page longer than a piece leaves the pieces it covers empty.
 class PrintFilePieces {
@@ -66,6 +72,7 @@ public:
             throw error;
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
+        piece_ = size_ < kLargeFile ? kPiece : kLargePiece;
     }
     ~PrintFilePieces() { ::close(fd_); }
     PrintFilePieces(const PrintFilePieces&) = delete;
@@ -74,12 +81,12 @@ public:
     int fd() const noexcept { return fd_; }
     const std::filesystem::path& path() const noexcept { return path_; }
     std::uint64_t size() const noexcept { return size_; }
-    std::uint64_t count() const noexcept { return (size_ + kPiece - 1) / kPiece; }
+    std::uint64_t count() const noexcept { return (size_ + piece_ - 1) / piece_; }
 
     /// Where piece k begins; the file's size for k = count(). Any thread may ask.
     std::uint64_t begin(std::uint64_t k) const {
         if (k == 0) return 0;
-        std::uint64_t at = k * kPiece;
+        std::uint64_t at = k * piece_;
         char block[8192];
         while (at < size_) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, size_ - at));
@@ -98,6 +105,7 @@ private:
     std::filesystem::path path_;
     int fd_;
     std::uint64_t size_ = 0;
+    std::uint64_t piece_ = kPiece;
 };
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
@@ -198,6 +206,7 @@ public:
         std::vector<std::unique_ptr<Crew>> crews;
         for (unsigned i = 0; i < workers_; ++i)
             crews.push_back(std::make_unique<Crew>(pieces_, letter_, legal_, duplex_));
+        made_ = std::vector<Made>(kMadeHeld);
         std::vector<std::thread> threads;
         // Whatever way this is left, the workers are told to stop and are waited for.
         struct Join {
@@ -210,29 +219,22 @@ public:
         } join{*this, threads};
         for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this, crew = crews[i].get()] { work(*crew); });
 
-        // The writer takes each piece's PCL from the worker that made it by trading buffers with
-        // it, so the worker goes on at once with the buffer just written.
-        PclBuffer writing(kPieceOutput);
+        // The calling thread writes the pieces' PCL in order from the places the workers put it.
         for (std::uint64_t next = 0; next < pieces_.count(); ++next) {
+            Made& made = made_[next % kMadeHeld];
             {
-                glance([&] {
-                    for (const auto& crew : crews)
-                        if (crew->made.load(std::memory_order_acquire) == next) return true;
-                    return failed_.load(std::memory_order_relaxed);
-                });
+                glance([&] { return made.piece.load(std::memory_order_acquire) == next || failed_.load(); });
                 std::unique_lock lock(mutex_);
-                Crew* maker = nullptr;
-                ready_.wait(lock, [&] {
-                    for (const auto& crew : crews)
-                        if (crew->made == next) maker = crew.get();
-                    return failed_ || maker;
-                });
+                ready_.wait(lock, [&] { return failed_ || made.piece == next; });
                 if (failed_) break;
-                writing.swap(maker->pager.out());
-                maker->made = kNone;
             }
-            taken_.notify_all();
-            write(writing);
+            write(made.pcl);
+            {
+                std::lock_guard lock(mutex_);
+                made.piece = kNone;
+                written_ = next + 1;
+            }
+            free_.notify_all();
         }
         fail(nullptr);
         for (std::thread& t : threads) t.join();
@@ -244,13 +246,16 @@ public:
 private:
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-    // What one worker works with: its page reader and buffer, and which piece's PCL that buffer
-    // holds for the writer to take.
+    // What one worker works with: its page reader and buffer.
     struct Crew {
         Crew(const PrintFilePieces& pieces, const PclLetter& letter, bool legal, bool duplex)
             : pager(pieces, letter, legal, duplex) {}
         PclPager pager;
-        std::atomic<std::uint64_t> made{kNone};  // changed with mutex_ held
+    };
+    // A place for a piece's PCL made and not yet written.
+    struct Made {
+        std::atomic<std::uint64_t> piece{kNone};  // changed with mutex_ held
+        PclBuffer pcl{kPieceOutput};
     };
 
     void work(Crew& crew) {
@@ -267,20 +272,17 @@ private:
                     from = cut_;
                     cut_ = to = pieces_.begin(n + 1);
                 }
-                {
-                    // Made once the writer has taken the PCL the buffer holds.
-                    glance([&] {
-                        return crew.made.load(std::memory_order_acquire) == kNone ||
-                               failed_.load(std::memory_order_relaxed);
-                    });
-                    std::unique_lock lock(mutex_);
-                    taken_.wait(lock, [&] { return failed_ || crew.made == kNone; });
-                    if (failed_) break;
-                }
                 crew.pager.render(from, to);
                 {
-                    std::lock_guard lock(mutex_);
-                    crew.made = n;
+                    // Its place is free once the piece so many before it is written; the PCL goes
+                    // there, and the place's old buffer is the worker's next.
+                    glance([&] { return n < written_.load(std::memory_order_acquire) + kMadeHeld || failed_.load(); });
+                    std::unique_lock lock(mutex_);
+                    free_.wait(lock, [&] { return failed_ || n < written_ + kMadeHeld; });
+                    if (failed_) break;
+                    Made& made = made_[n % kMadeHeld];
+                    made.pcl.swap(crew.pager.out());
+                    made.piece = n;
                 }
                 ready_.notify_one();
             }
@@ -310,7 +312,7 @@ private:
             failed_ = true;
         }
         ready_.notify_all();
-        taken_.notify_all();
+        free_.notify_all();
     }
 
     void write(const PclBuffer& pcl) {
@@ -345,13 +347,15 @@ private:
     bool legal_;
     bool duplex_;
     unsigned workers_ = 0;
-    std::mutex mutex_;                 // guards the states below and those of the crews
-    std::condition_variable ready_;    // a piece's PCL was made, or the job failed
-    std::condition_variable taken_;    // the writer took a piece's PCL, or the job failed
-    std::mutex takeMutex_;             // held while a worker takes a piece; guards the two below
-    std::uint64_t next_ = 0;           // the first piece no worker has taken
-    std::uint64_t cut_ = 0;            // where it begins
-    std::atomic<bool> failed_{false};  // changed with mutex_ held
+    std::mutex mutex_;               // guards the states below and those of the crews
+    std::condition_variable ready_;  // a piece's PCL was made, or the job failed
+    std::condition_variable free_;   // a piece's PCL was written, or the job failed
+    std::vector<Made> made_;
+    std::atomic<std::uint64_t> written_{0};  // changed with mutex_ held
+    std::mutex takeMutex_;                   // held while a worker takes a piece; guards the two below
+    std::uint64_t next_ = 0;                 // the first piece no worker has taken
+    std::uint64_t cut_ = 0;                  // where it begins
+    std::atomic<bool> failed_{false};        // changed with mutex_ held
     std::exception_ptr error_;
 };
 
