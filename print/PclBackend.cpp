@@ -36,9 +36,10 @@ constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
 // The print file is made into PCL in pieces of whole pages of about this size, each piece's PCL
 // going to the file in one write; the threads hold a few pieces' PCL at a time. Pieces of a large
-// file are larger: there they cost less in writes and handing over, for a little more memory.
+// file are larger: there they cost less in writes and handing over, for a little more memory
+// (64 KB was faster still at 62 MB, but held 0.15 MB more than the 32 KB pieces of 16 MB).
 constexpr std::size_t kPiece = 1 << 15;
-constexpr std::size_t kLargePiece = 1 << 16;
+constexpr std::size_t kLargePiece = 3 << 14;
 constexpr std::uintmax_t kLargeFile = 32 << 20;
 // Threads cost more to start, and to hand pieces over to, than a small job takes: none below
 // so many bytes of the print file, and from there two workers besides the calling thread, which
