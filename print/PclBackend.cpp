@@ -35,12 +35,10 @@ namespace {
 constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
 // The print file is made into PCL in pieces of whole pages of about this size, each piece's PCL
-// going to the file in one write; the threads hold a few pieces' PCL at a time. Pieces of a large
-// file are larger: there they cost less in writes and handing over, for a little more memory
-// (64 KB was faster still at 62 MB, but held 0.15 MB more than the 32 KB pieces of 16 MB).
+// going to the file in one write; the threads hold a few pieces' PCL at a time. Larger pieces
+// cost less in writes and hand-overs (64 KB: a sixth less time at 62 MB) but hold more: a job
+// in 64 KB pieces held 0.15 MB more than one in 32 KB, more than a larger day may add.
 constexpr std::size_t kPiece = 1 << 15;
-constexpr std::size_t kLargePiece = 3 << 14;
-constexpr std::uintmax_t kLargeFile = 32 << 20;
 // Threads cost more to start, and to hand pieces over to, than a small job takes: none below
 // so many bytes of the print file, and from there two workers besides the calling thread, which
 // writes. One worker alone cannot keep up with the writer (it is slower than none); two keep it
@@ -56,10 +54,10 @@ constexpr std::chrono::microseconds kGlance{20};
 // The PCL of a piece: room for its pages at the usual size, so the buffer seldom grows. Room
 // never written costs no memory.
 constexpr std::size_t kMostPerPage = 480 * (PageReader::kMaxLineLength + 32) + 1024;
-constexpr std::size_t kPieceOutput = 2 * kLargePiece + kMostPerPage;
+constexpr std::size_t kPieceOutput = 2 * kPiece + kMostPerPage;
 
 // The print file in pieces of whole pages, each read by whichever thread makes its PCL: piece k
-// runs from just after the first page break at or after k piece sizes (piece 0 from the
+// runs from just after the first page break at or after k * kPiece bytes (piece 0 from the
 // start) to where piece k + 1 begins. Where a piece begins depends on the bytes alone, and a
 // page longer than a piece leaves the pieces it covers empty.
 class PrintFilePieces {
@@ -73,7 +71,6 @@ public:
             throw error;
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
-        piece_ = size_ < kLargeFile ? kPiece : kLargePiece;
     }
     ~PrintFilePieces() { ::close(fd_); }
     PrintFilePieces(const PrintFilePieces&) = delete;
@@ -82,12 +79,12 @@ public:
     int fd() const noexcept { return fd_; }
     const std::filesystem::path& path() const noexcept { return path_; }
     std::uint64_t size() const noexcept { return size_; }
-    std::uint64_t count() const noexcept { return (size_ + piece_ - 1) / piece_; }
+    std::uint64_t count() const noexcept { return (size_ + kPiece - 1) / kPiece; }
 
     /// Where piece k begins; the file's size for k = count(). Any thread may ask.
     std::uint64_t begin(std::uint64_t k) const {
         if (k == 0) return 0;
-        std::uint64_t at = k * piece_;
+        std::uint64_t at = k * kPiece;
         char block[8192];
         while (at < size_) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, size_ - at));
@@ -106,7 +103,6 @@ private:
     std::filesystem::path path_;
     int fd_;
     std::uint64_t size_ = 0;
-    std::uint64_t piece_ = kPiece;
 };
 
 // The placed pages as PCL commands: the page set-up, a cursor position before each line's
