@@ -35,10 +35,10 @@ namespace {
 constexpr char kFormFeed = 0x0C;
 static_assert(pcl_layout::kReadable == PclLineRun::kMaxText, "a placed line is copied straight from its slot");
 // The print file is made into PCL in pieces of whole pages of about this size, each piece's PCL
-// going to the file in one write; the threads hold a few pieces' PCL at a time. Larger pieces
-// cost less in writes and hand-overs (64 KB: a sixth less time at 62 MB) but hold more: a job
-// in 64 KB pieces held 0.15 MB more than one in 32 KB, more than a larger day may add.
-constexpr std::size_t kPiece = 1 << 15;
+// going to the file in one write; the threads hold a few pieces' PCL at a time. Measured against
+// cat: 32 KB pieces held about 0.06 MB less than these but were 1.45 to 1.6 times cat from 6 MB
+// up (writes and hand-overs), 48 KB about 1.3 times; 64 KB were faster still but held more.
+constexpr std::size_t kPiece = 3 << 14;
 // Threads cost more to start, and to hand pieces over to, than a small job takes: none below
 // so many bytes of the print file, and from there two workers besides the calling thread, which
 // writes. One worker alone cannot keep up with the writer (it is slower than none); two keep it
