@@ -20,6 +20,20 @@ constexpr char kCtrlZ = 0x1A;
 
 std::string show(const std::filesystem::path& path) { return path.string(); }
 
+constexpr std::size_t kNoCtrlZ = static_cast<std::size_t>(-1);
+
+// The line rule for a stretch of a line that holds a CR or Ctrl-Z away from its end: the bytes
+// go to `line` without their CRs, up to a Ctrl-Z, which ends the text. Returns where the Ctrl-Z
+// stands, kNoCtrlZ when there is none.
+std::size_t appendUpToCtrlZ(std::string& line, const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c == kCtrlZ) return i;
+        if (c != '\r') line.push_back(c);
+    }
+    return kNoCtrlZ;
+}
+
 }  // namespace
 
 // ---- ByteFile --------------------------------------------------------------------------------
@@ -108,15 +122,9 @@ bool TextReader::next(std::string& line) {
             line.append(begin, size);
         } else if (stop == size - 1 && begin[stop] == '\r') {
             line.append(begin, stop);
-        } else {
-            for (std::size_t i = 0; i < size; ++i) {
-                const char c = begin[i];
-                if (c == kCtrlZ) {
-                    ended_ = true;
-                    return seen || i > 0;
-                }
-                if (c != '\r') line.push_back(c);
-            }
+        } else if (const std::size_t end = appendUpToCtrlZ(line, begin, size); end != kNoCtrlZ) {
+            ended_ = true;
+            return seen || end > 0;
         }
         if (lf) {
             file_.consume(size + 1);
@@ -144,16 +152,10 @@ void LineStream::add(std::string_view piece) {
                 continue;
             }
             line_.append(p, stop);
-        } else {
-            for (std::size_t i = 0; i < size; ++i) {
-                const char c = p[i];
-                if (c == kCtrlZ) {
-                    ended_ = true;
-                    if (seen_ || i > 0) onLine_(line_);
-                    return;
-                }
-                if (c != '\r') line_.push_back(c);
-            }
+        } else if (const std::size_t end = appendUpToCtrlZ(line_, p, size); end != kNoCtrlZ) {
+            ended_ = true;
+            if (seen_ || end > 0) onLine_(line_);
+            return;
         }
         if (lf) {
             onLine_(line_);
