@@ -44,7 +44,7 @@ bool IsValidArchiveName(std::string_view name) { return ArchiveNameFault(name).e
 void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
                           const std::filesystem::path& path) {
     // Written aside and renamed at the end, so a failed save leaves an older archive whole.
-    TextWriter out(path, TextWriter::Mode::Replace);
+    TextWriter out(path, TextWriter::Mode::Replace, NewFile::Durable::Yes);
     for (const auto& name : reportFiles) {
         if (name.empty() || !folder.exists(name)) continue;
         copyLines(folder.path(name), out);

@@ -36,7 +36,7 @@ void LoadOptions(const WorkingFolder& folder, Options& options) {
 }
 
 void SaveOptions(const WorkingFolder& folder, Options& options) {
-    TextWriter out(folder.path(kOptionsFile), TextWriter::Mode::Replace);
+    TextWriter out(folder.path(kOptionsFile), TextWriter::Mode::Replace, NewFile::Durable::Yes);
     out.writeLine(options.line1);
     out.writeLine(options.reportTypes);
     out.writeLine(options.trackGroups);

@@ -93,9 +93,7 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
     RequireRoom(folder.root(), textSize, 1, "decode", data.path().string(),
                 "the report text of its " + std::to_string(blockCount) + " blocks");
 
-    // The old report text stays whole until the new one is complete, and is then exchanged for
-    // it: the text is made again from the data file at every start, and renaming tens of
-    // megabytes over the old text would have them written out to the disk there and then. A
+    // The old report text stays whole until the new one is complete and renamed over it. A
     // thread of its own writes the text, and another hands each piece to `onText` first, while
     // this one decodes the next.
     NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace);
@@ -134,8 +132,7 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
     }
     if (reader) reader->finish();
     writer.finish();
-    // The old text, tens of megabytes, is removed beside what follows rather than before it.
-    text.commit(NewFile::Old::SwappedRemovedLater);
+    text.commit();
     return true;
 }
 

@@ -62,13 +62,8 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
             limited += "\r\n";
         }
     }
-    // The report file is made again from the shadow copy whenever needed, and a start-up does
-    // it for hundreds of them: the new text is written over the old one where it fits (as it
-    // does after a split, the old one being the full text), else it replaces the old one once
-    // it is complete.
-    const auto target = folder.path(report.file);
-    if (overwriteFileBytes(target, limited)) return;
-    TextWriter out(target, TextWriter::Mode::Recreate);
+    // The old report file stays whole until the limited one is complete.
+    TextWriter out(folder.path(report.file), TextWriter::Mode::Replace);
     out.write(limited);
     out.commit();
 }

@@ -352,7 +352,8 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
     // rather than emptied (a second close after the files were joined must not lose the day).
     if (sources.empty()) return;
 
-    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
+    // The joined text holds the user's scratches: it is on the disk before the files go.
+    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace, NewFile::Durable::Yes);
     std::string line;
     for (const std::string* source : sources) {
         TextReader in(listedPath(folder, *source));

@@ -2,10 +2,6 @@
 #include "platform/SafeFiles.h"
 
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <dirent.h>
 #include <string_view>
@@ -115,20 +111,40 @@ void linkOver(const std::filesystem::path& existing, const std::filesystem::path
 
 // ---- NewFile ---------------------------------------------------------------------------------
 
-NewFile::NewFile(std::filesystem::path target, Mode mode) : target_(std::move(target)), mode_(mode) {
+namespace {
+
+// Forces the entries of `folder` to disk: what a rename or a create changed there.
+void syncFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw IoError::fromErrno("sync", show(file));
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) {
+        errno = err;
+        throw IoError::fromErrno("sync", show(file));
+    }
+}
+
+}  // namespace
+
+NewFile::NewFile(std::filesystem::path target, Mode mode, Durable durable, unsigned permissions)
+    : target_(std::move(target)), mode_(mode), durable_(durable) {
+    const auto perms = static_cast<mode_t>(permissions);
     if (mode_ == Mode::Replace) {
         // A folder at the name would only fail the rename at the end, after all the writing.
         struct stat st {};
         if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw folderInTheWay("replace", target_);
         for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {
             written_ = temporaryBeside(target_);
-            fd_ = ::open(written_.c_str(), kCreateFlags, 0644);
+            fd_ = ::open(written_.c_str(), kCreateFlags, perms);
             if (fd_ < 0 && errno != EEXIST) throw IoError::fromErrno("create", show(target_));
         }
     } else {
         written_ = target_;
         for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {
-            fd_ = ::open(written_.c_str(), kCreateFlags, 0644);
+            fd_ = ::open(written_.c_str(), kCreateFlags, perms);
             if (fd_ >= 0) break;
             if (errno != EEXIST) throw IoError::fromErrno("create", show(target_));
             // Something stands at the name: a file of an earlier run, or a planted link, pipe
@@ -147,6 +163,10 @@ NewFile::NewFile(std::filesystem::path target, Mode mode) : target_(std::move(ta
 
 NewFile::~NewFile() { discard(); }
 
+std::filesystem::path NewFile::descriptorPath() const {
+    return std::filesystem::path("/proc/self/fd") / std::to_string(fd_);
+}
+
 void NewFile::write(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
@@ -159,6 +179,10 @@ void NewFile::write(const char* data, std::size_t size) {
     }
 }
 
+void NewFile::setPermissions(unsigned permissions) {
+    if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) throw IoError::fromErrno("write", show(target_));
+}
+
 void NewFile::discard() noexcept {
     if (fd_ < 0) return;
     ::close(fd_);
@@ -166,8 +190,16 @@ void NewFile::discard() noexcept {
     ::unlink(written_.c_str());
 }
 
-void NewFile::commit(Old old) {
+void NewFile::commit() {
     if (fd_ < 0) return;
+    const bool durable = durable_ == Durable::Yes;
+    if (durable && ::fsync(fd_) != 0) {
+        const IoError error = IoError::fromErrno("sync", show(target_));
+        discard();
+        throw error;
+    }
+    struct stat mine {};
+    ::fstat(fd_, &mine);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -175,96 +207,25 @@ void NewFile::commit(Old old) {
         ::unlink(written_.c_str());
         throw error;
     }
-    if (mode_ != Mode::Replace) return;
-    auto fail = [&](const std::string& operation) {
-        const int err = errno;
-        struct stat st {};
-        const bool folder = ::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        ::unlink(written_.c_str());
-        if (folder) throw folderInTheWay(operation, target_);
-        errno = err;
-        throw IoError::fromErrno(operation, show(target_));
-    };
-    if (old != Old::RenamedOver && swapIn(old)) return;
-    // The rename replaces the entry at the target, whatever it is: a link there is replaced
-    // itself, and what it pointed to stays untouched.
-    if (::rename(written_.c_str(), target_.c_str()) != 0) fail("replace");
-}
-
-bool NewFile::swapIn(Old old) {
-    // The two entries trade names in one step, so the target is never missing; the old one,
-    // now at the temporary name, is removed as an entry (a link goes, not what it points to).
-    if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
-        // Nothing at the target, or a file system that cannot exchange: the plain rename does.
-        if (errno == ENOENT || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
-        const IoError error = IoError::fromErrno("replace", show(target_));
-        ::unlink(written_.c_str());
-        throw error;
-    }
-    struct stat st {};
-    if (::lstat(written_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A folder put at the name since the file was begun: it goes back, the new file goes.
-        ::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
-        ::unlink(written_.c_str());
-        throw folderInTheWay("replace", target_);
-    }
-    if (old == Old::SwappedRemovedLater)
-        RemoveInBackground(written_);
-    else
-        ::unlink(written_.c_str());
-    return true;
-}
-
-namespace {
-
-// The one thread of RemoveInBackground, made at its first use; it finishes what waits before
-// the program ends.
-class BackgroundRemover {
-public:
-    ~BackgroundRemover() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    void remove(std::filesystem::path path) {
-        {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(path));
-            if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-            if (waiting_.empty()) return;
-            const std::filesystem::path path = std::move(waiting_.front());
-            waiting_.pop_front();
-            lock.unlock();
-            ::unlink(path.c_str());
-            lock.lock();
+    if (mode_ == Mode::Replace) {
+        // Whoever may write the folder can put another entry at the hidden name while the file
+        // is written; that entry is theirs, neither renamed to the target nor removed.
+        struct stat there {};
+        if (::lstat(written_.c_str(), &there) != 0 || there.st_dev != mine.st_dev || there.st_ino != mine.st_ino)
+            throw IoError("replace", show(target_), "the file being written was replaced by another entry");
+        // The rename replaces the entry at the target, whatever it is: a link there is
+        // replaced itself, and what it pointed to stays untouched.
+        if (::rename(written_.c_str(), target_.c_str()) != 0) {
+            const int err = errno;
+            struct stat st {};
+            const bool folder = ::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            ::unlink(written_.c_str());
+            if (folder) throw folderInTheWay("replace", target_);
+            errno = err;
+            throw IoError::fromErrno("replace", show(target_));
         }
     }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::filesystem::path> waiting_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-}  // namespace
-
-void RemoveInBackground(std::filesystem::path path) {
-    static BackgroundRemover remover;
-    remover.remove(std::move(path));
+    if (durable) syncFolder(target_.parent_path(), target_);
 }
 
 // ---- reading ---------------------------------------------------------------------------------
@@ -295,17 +256,6 @@ int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw IoError("open", show(path), kindOf(st.st_mode) + " stands at that name, not a file");
-    }
-    return fd;
-}
-
-int openOwnFileForWriting(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        ::close(fd);
-        return -1;
     }
     return fd;
 }

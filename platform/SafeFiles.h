@@ -28,7 +28,16 @@ public:
         Create,
     };
 
-    NewFile(std::filesystem::path target, Mode mode);
+    /// Whether commit() forces the data and the folder entry to disk before it returns: for a
+    /// file that holds the user's work, which a power cut right after must not take back.
+    enum class Durable : bool { No, Yes };
+
+    /// The permissions of the program's own files, before the umask takes its part.
+    static constexpr unsigned kOwnPermissions = 0644;
+
+    /// `permissions` are those the new file is created with, less the umask, as open() makes it.
+    NewFile(std::filesystem::path target, Mode mode, Durable durable = Durable::No,
+            unsigned permissions = kOwnPermissions);
     /// Without commit(): closes and removes the file it made.
     ~NewFile();
     NewFile(const NewFile&) = delete;
@@ -37,34 +46,27 @@ public:
     int fd() const noexcept { return fd_; }
     const std::filesystem::path& target() const noexcept { return target_; }
 
+    /// A name that opens this very file whatever is put at its names meanwhile, for a library
+    /// that writes only to a file it opens by name itself.
+    std::filesystem::path descriptorPath() const;
+
     /// Writes all `size` bytes at the file's end, retrying what a signal interrupts.
     void write(const char* data, std::size_t size);
 
-    /// What commit() of a Mode::Replace does with the file at the target.
-    enum class Old {
-        RenamedOver,  ///< the new file is renamed over it
-        /// The new file and the old one exchange names in one step and the old one is then
-        /// removed: renaming over an existing file makes some file systems write the new one out
-        /// at once, which costs a large file many milliseconds.
-        Swapped,
-        /// As Swapped, the old one removed by RemoveInBackground: a large file's removal (its
-        /// pages and blocks freed) then holds up nobody.
-        SwappedRemovedLater,
-    };
+    /// Sets the file's permissions to exactly `permissions`, whatever the umask.
+    void setPermissions(unsigned permissions);
 
-    /// Closes the file; with Mode::Replace puts it at the target as `old` says. On failure the
-    /// new file is removed.
-    void commit(Old old = Old::RenamedOver);
+    /// Closes the file; with Mode::Replace renames it over the target, refusing when someone
+    /// put another entry at its hidden name meanwhile. On failure the new file is removed.
+    void commit();
 
 private:
     void discard() noexcept;
-    /// The exchange of commit(); false when it cannot be made here (no old target, or a file
-    /// system without it), for the plain rename to do.
-    bool swapIn(Old old);
 
     std::filesystem::path target_;
     std::filesystem::path written_;  // the temporary name, or the target itself
     Mode mode_;
+    Durable durable_;
     int fd_ = -1;
 };
 
@@ -82,21 +84,10 @@ enum class ReadOrigin {
 /// refused at once, and so is anything else that is not a regular file. Throws IoError.
 int openForReading(const std::filesystem::path& path, ReadOrigin origin);
 
-/// Opens the existing regular file `path` for writing in place, or returns -1 when it is
-/// missing, is no regular file of this folder alone (a link, a pipe, a hard link shared with
-/// another name) or cannot be opened; never blocks.
-int openOwnFileForWriting(const std::filesystem::path& path);
-
 /// Gives the entry at `existing` the second name `target` in the same folder, in one step:
 /// a hard link under a hidden name, renamed over whatever file stands at `target`. The entry
 /// itself is linked (a symbolic link stays one). Throws IoError; nothing is left then.
 void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target);
-
-/// Removes the entry at `path` on a thread of its own, one removal after the other, for
-/// removals that take long and need hold up nobody; the program waits for those still pending
-/// as it ends. One that fails is left, and one a killed program never made is a temporary that
-/// RemoveAbandonedTemporaries finds at the next start.
-void RemoveInBackground(std::filesystem::path path);
 
 /// Removes from `folder` the temporary files of replaces that never finished (a copy of the
 /// program killed while writing): hidden entries named as NewFile names them. Only for a

@@ -241,10 +241,8 @@ void readLineText(const std::filesystem::path& path, std::string& text, ReadOrig
 
 // ---- TextWriter ------------------------------------------------------------------------------
 
-TextWriter::TextWriter(const std::filesystem::path& path, Mode mode)
-    : path_(path),
-      mode_(mode),
-      file_(std::make_unique<NewFile>(path, mode == Mode::Create ? NewFile::Mode::Create : NewFile::Mode::Replace)) {
+TextWriter::TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable)
+    : path_(path), file_(std::make_unique<NewFile>(path, mode, durable)) {
     buf_.reserve(kBufferSize);
 }
 
@@ -286,13 +284,14 @@ void TextWriter::commit() {
     if (!file_) return;
     flush();
     const std::unique_ptr<NewFile> file = std::move(file_);
-    file->commit(mode_ == Mode::Recreate ? NewFile::Old::Swapped : NewFile::Old::RenamedOver);
+    file->commit();
 }
 
 // ---- whole files -----------------------------------------------------------------------------
 
-void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    TextWriter out(path, TextWriter::Mode::Replace);
+void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                     NewFile::Durable durable) {
+    TextWriter out(path, TextWriter::Mode::Replace, durable);
     for (const auto& line : lines) out.writeLine(line);
     out.commit();
 }
@@ -301,38 +300,6 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
     TextWriter out(path, TextWriter::Mode::Replace);
     out.write(bytes);
     out.commit();
-}
-
-bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = openOwnFileForWriting(path);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) < bytes.size()) {
-        ::close(fd);
-        return false;
-    }
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    off_t at = 0;
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, p, left, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const IoError error = IoError::fromErrno("write", show(path));
-            ::close(fd);
-            throw error;
-        }
-        p += n;
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-        const IoError error = IoError::fromErrno("write", show(path));
-        ::close(fd);
-        throw error;
-    }
-    if (::close(fd) != 0) throw IoError::fromErrno("close", show(path));
-    return true;
 }
 
 std::string readFileBytes(const std::filesystem::path& path, ReadOrigin origin) {

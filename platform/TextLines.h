@@ -111,17 +111,13 @@ void toLineText(std::string& text);
 /// Created with Mode::Replace, the text goes to a temporary file beside the target and reaches
 /// the target's name only at commit(), in one rename; until then the old file stays whole.
 /// Mode::Create writes a new file at the target's name itself. Either way a writer destroyed
-/// without commit() removes the file it made.
-///
-/// Mode::Recreate works as Replace, except that commit() exchanges the complete new file with
-/// the old one and then removes the old one, rather than renaming over it: for files that are
-/// made again from others, since renaming over an existing file makes the file system write
-/// the new one out at once.
+/// without commit() removes the file it made. With NewFile::Durable::Yes, commit() returns only
+/// once the file and its folder entry are on the disk.
 class TextWriter {
 public:
-    enum class Mode { Create, Replace, Recreate };
+    using Mode = NewFile::Mode;
 
-    TextWriter(const std::filesystem::path& path, Mode mode);
+    TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable = NewFile::Durable::No);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -138,24 +134,16 @@ private:
     void writeOut(const char* data, std::size_t size);
 
     std::filesystem::path path_;
-    Mode mode_;
     std::unique_ptr<NewFile> file_;
     std::string buf_;
 };
 
 /// Writes `lines` to `path` as a complete new file, replacing the old one in one step.
-void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+void replaceTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                     NewFile::Durable durable = NewFile::Durable::No);
 
 /// Writes `bytes` to `path` as a complete new file, replacing the old one in one step.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
-
-/// Writes `bytes` over the start of the existing regular file `path` and cuts it to their
-/// length, when it is at least that long: no new file and no rename, so the file system has no
-/// reason to write it out at once. For files made again from others, whose content is worth
-/// nothing once a write fails. Returns false, touching nothing, when the file is missing,
-/// shorter, or no plain file of the folder alone (openOwnFileForWriting); throws IoError when a
-/// write fails.
-bool overwriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 /// The whole content of a file as bytes.
 std::string readFileBytes(const std::filesystem::path& path, ReadOrigin origin = ReadOrigin::Own);

@@ -125,7 +125,8 @@ void JobCounter::load() {
 
 void JobCounter::advance() {
     const std::uint16_t next = value_ >= kMaxCounter ? 0 : static_cast<std::uint16_t>(value_ + 1);
-    replaceTextFile(folder_.path(kCounterFile), {std::to_string(next)});
+    // A number printed on paper must not come again after a power cut.
+    replaceTextFile(folder_.path(kCounterFile), {std::to_string(next)}, NewFile::Durable::Yes);
     value_ = next;
 }
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -15,9 +14,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 
+#include "platform/IoError.h"
+#include "platform/SafeFiles.h"
 #include "platform/qt/CupsRawSpooler.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "platform/qt/QtPrinterCanvas.h"
@@ -54,36 +54,39 @@ bool endsAsPdf(const QString& path) {
     return file.readAll().contains("%%EOF");
 }
 
-// Writes the planned job as a PDF at `target`: through a file of an unpredictable name beside
-// it, renamed over it only once the document is whole, so a failure or a cancel leaves nothing
-// under the chosen name.
+// Writes the planned job as a PDF at `target`, as any new file of the user's (their umask
+// decides who may read it): through a file of an unpredictable name beside it, renamed over it
+// only once the document is whole, so a failure or a cancel leaves nothing under the chosen
+// name. The printer writes through the file's descriptor, so nothing put at either name
+// meanwhile, a link or a pipe, receives the document or holds the export up.
 void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout& layout, bool ownCharacters,
               PrintProgress& progress) {
-    const QFileInfo where(target);
-    const QString folder = where.absolutePath();
-    QTemporaryFile partial(folder + QStringLiteral("/.Morvanta-XXXXXX.pdf"));
-    if (!partial.open())
-        throw std::runtime_error("The PDF cannot be written in \"" + folder.toStdString() +
-                                 "\": " + partial.errorString().toStdString());
-    partial.close();
+    const std::filesystem::path where(QFile::encodeName(QFileInfo(target).absoluteFilePath()).constData());
+    const std::string folder = where.parent_path().string();
+    std::optional<NewFile> pdf;
+    try {
+        pdf.emplace(where, NewFile::Mode::Replace, NewFile::Durable::No, 0666);
+    } catch (const IoError& e) {
+        throw std::runtime_error("The PDF cannot be written in \"" + folder + "\": " + e.reason());
+    }
+    const QString written = QFile::decodeName(pdf->descriptorPath().c_str());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(partial.fileName());
+    printer.setOutputFileName(written);
     printer.setPageLayout(layout);
     ScratchPrintFile scratch;
     {
         QtPrinterCanvas canvas(printer);
         Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
     }
-    if (!endsAsPdf(partial.fileName()))
-        throw std::runtime_error("The PDF could not be written completely to \"" + folder.toStdString() +
-                                 "\" (is the disk full?).");
-    std::error_code error;
-    std::filesystem::rename(partial.fileName().toStdString(), target.toStdString(), error);
-    if (error)
-        throw std::runtime_error("The PDF could not be saved as \"" + target.toStdString() + "\": " + error.message());
-    partial.setAutoRemove(false);
+    if (!endsAsPdf(written))
+        throw std::runtime_error("The PDF could not be written completely to \"" + folder + "\" (is the disk full?).");
+    try {
+        pdf->commit();
+    } catch (const IoError& e) {
+        throw std::runtime_error("The PDF could not be saved as \"" + where.string() + "\": " + e.reason());
+    }
 }
 
 class QtPrintStack final : public PrintStack {

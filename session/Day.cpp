@@ -335,7 +335,7 @@ void Day::ApplyOptions(const OptionsChoice& choice, int selectedEntry) {
 std::vector<std::string> Day::ReportLines(const std::string& file) const { return readTextLines(folder_.path(file)); }
 
 std::exception_ptr Day::SaveScratchEdit(const std::string& file, const std::vector<std::string>& lines) {
-    TextWriter writer(folder_.path(file), TextWriter::Mode::Replace);
+    TextWriter writer(folder_.path(file), TextWriter::Mode::Replace, NewFile::Durable::Yes);
     for (const std::string& line : lines) writer.writeLine(line);
     writer.commit();
     try {

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
+
+#include "platform/IoError.h"
+#include "platform/SafeFiles.h"
 
 namespace morvanta {
 namespace {
@@ -87,14 +89,16 @@ void MakeDesktopShortcut(const std::filesystem::path& target, const std::string&
                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     // Made at every start, it is nearly always there already: a launcher that is exactly this
-    // one is left alone, since a replace syncs the file to disk each time.
+    // one is left alone rather than written again each time.
     if (isLauncher(path, bytes, permissions)) return;
     // Replaced in one step, so a launcher half written is never left on the desktop.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(bytes);
-    file.setPermissions(permissions);
-    file.commit();
+    try {
+        NewFile file(std::filesystem::path(QFile::encodeName(path).constData()), NewFile::Mode::Replace);
+        file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        file.setPermissions(0755);  // rwxr-xr-x, the permissions above
+        file.commit();
+    } catch (const IoError&) {
+    }
 }
 
 }  // namespace morvanta

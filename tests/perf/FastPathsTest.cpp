@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The fast paths of intake against the rules they must keep: lines found in the read-ahead
 // buffer across its refills and in text that arrives in pieces, large reads that bypass it, blocks unscrambled in runs between
-// placeholders, report files written in place, and E reports remade over the old text or
-// without renaming over the old file.
+// placeholders, report files written in place, and E reports remade from their shadow copies.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <random>
-#include <thread>
 
 #include "intake/DataDecoder.h"
 #include "intake/PerformanceLimit.h"
 #include "intake/ReportFiles.h"
 #include "platform/ByteScan.h"
 #include "platform/IoError.h"
-#include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkingFolder.h"
@@ -259,89 +253,6 @@ TEST_F(WrittenInPlace, LimitThatCannotWriteKeepsTheOldReportFile) {
     EXPECT_EQ(wf.read("e12gpx"), report("E12GPx", 8000));
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"Archive", "Data", "E1~GPx", "Exec", "Help", "SimoDump.LST", "e12gpx"}));
-}
-
-TEST(OverwriteFileBytes, OnlyOverAFileAtLeastAsLong) {
-    test::TempWorkingFolder wf;
-    EXPECT_FALSE(overwriteFileBytes(wf / "missing", "abc"));
-    EXPECT_FALSE(std::filesystem::exists(wf / "missing"));
-
-    wf.write("short", "abc");
-    EXPECT_FALSE(overwriteFileBytes(wf / "short", "abcd"));
-    EXPECT_EQ(wf.read("short"), "abc");
-
-    wf.write("long", "0123456789");
-    struct stat before {};
-    ASSERT_EQ(::stat((wf / "long").c_str(), &before), 0);
-    EXPECT_TRUE(overwriteFileBytes(wf / "long", "abc"));
-    EXPECT_EQ(wf.read("long"), "abc");
-    EXPECT_TRUE(overwriteFileBytes(wf / "long", "xyz"));
-    EXPECT_EQ(wf.read("long"), "xyz");
-    EXPECT_TRUE(overwriteFileBytes(wf / "long", ""));
-    EXPECT_EQ(wf.read("long"), "");
-    struct stat after {};
-    ASSERT_EQ(::stat((wf / "long").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "written over in place";
-
-    std::filesystem::create_directory(wf / "folder");
-    EXPECT_FALSE(overwriteFileBytes(wf / "folder", ""));
-}
-
-TEST(Recreate, MakesTheFileWhetherOrNotItExists) {
-    test::TempWorkingFolder wf;
-    for (const char* text : {"first", "second"}) {
-        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
-        out.writeLine(text);
-        out.commit();
-        EXPECT_EQ(wf.read("r.txt"), std::string(text) + "\r\n");
-    }
-    {
-        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
-        out.writeLine("never committed");
-    }
-    EXPECT_EQ(wf.read("r.txt"), "second\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + r.txt
-}
-
-// The decode's replace: the new text stands at once, and the old one goes on a thread of its
-// own, leaving nothing beside the new one.
-TEST(Recreate, TheOldFileCanGoLater) {
-    test::TempWorkingFolder wf;
-    wf.write("r.txt", std::string(1 << 20, 'o'));
-    NewFile file(wf / "r.txt", NewFile::Mode::Replace);
-    file.write("new", 3);
-    file.commit(NewFile::Old::SwappedRemovedLater);
-    EXPECT_EQ(wf.read("r.txt"), "new");
-    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(wf.root()), {}); };
-    for (int i = 0; i < 500 && entries() > 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(entries(), 5);  // 4 folders + r.txt
-}
-
-// The new file takes the old one's place in one step: a link there goes as an entry (what it
-// points to is untouched), and a folder put at the name while the file was written stays,
-// refused, with nothing of the new file left beside it.
-TEST(Recreate, ExchangesEntriesNeverWritingThroughOne) {
-    test::TempWorkingFolder wf;
-    wf.write("elsewhere", "kept");
-    std::filesystem::create_symlink(wf / "elsewhere", wf / "r.txt");
-    {
-        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
-        out.writeLine("new");
-        out.commit();
-    }
-    EXPECT_FALSE(std::filesystem::is_symlink(wf / "r.txt"));
-    EXPECT_EQ(wf.read("r.txt"), "new\r\n");
-    EXPECT_EQ(wf.read("elsewhere"), "kept");
-
-    {
-        TextWriter out(wf / "r.txt", TextWriter::Mode::Recreate);
-        out.writeLine("refused");
-        std::filesystem::remove(wf / "r.txt");
-        std::filesystem::create_directory(wf / "r.txt");
-        EXPECT_THROW(out.commit(), IoError);
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(wf / "r.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 6);  // 4 folders + 2
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // The text-line rules every file of the system is read and written by.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -123,6 +127,111 @@ TEST(NewFile, CreateReplacesAnOldEntryAndRemovesAnUnfinishedFile) {
     out.commit();
     EXPECT_EQ(wf.read("Morvanta.PRN"), "new");
 }
+
+// A replace puts its file at the target as an entry: a folder put at the name while the file
+// was written stays, refused, and nothing of the new file is left beside it.
+TEST(NewFile, ReplaceRefusesAFolderPutAtTheNameMeanwhile) {
+    test::TempWorkingFolder wf;
+    wf.write("r.txt", "old");
+    {
+        NewFile file(wf / "r.txt", NewFile::Mode::Replace);
+        file.write("new", 3);
+        std::filesystem::remove(wf / "r.txt");
+        std::filesystem::create_directory(wf / "r.txt");
+        try {
+            file.commit();
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.reason(), "a folder stands at that name");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(wf / "r.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf.root()), {}), 5);  // 4 folders + r.txt
+}
+
+// Whoever may write the folder can put an entry of their own at the hidden name while the file
+// is written, by a library that opens it by name. Written through descriptorPath(), the data
+// still reaches the program's own file, nothing blocks, and the commit refuses to move the
+// stranger's entry to the target.
+class SwappedTemporary : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SwappedTemporary, NeitherReceivesTheDataNorBecomesTheTarget) {
+    const std::string kind = GetParam();
+    test::TempWorkingFolder wf;
+    wf.write("outside.txt", "kept");
+    std::filesystem::path hidden;
+    {
+        NewFile file(wf / "export.pdf", NewFile::Mode::Replace, NewFile::Durable::No, 0666);
+        for (const auto& e : std::filesystem::directory_iterator(wf.root()))
+            if (e.path().filename().string().rfind(".export.pdf.", 0) == 0) hidden = e.path();
+        ASSERT_FALSE(hidden.empty());
+        std::filesystem::remove(hidden);
+        if (kind == "link") std::filesystem::create_symlink(wf / "outside.txt", hidden);
+        if (kind == "pipe") ASSERT_EQ(::mkfifo(hidden.c_str(), 0644), 0);
+        if (kind == "file") wf.write(hidden.filename().string(), "theirs");
+
+        ::alarm(30);  // an open that blocks on the pipe fails the test rather than hanging it
+        const int fd = ::open(file.descriptorPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        ::alarm(0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "document", 8), 8);
+        struct stat written {};
+        ASSERT_EQ(::fstat(fd, &written), 0);
+        EXPECT_EQ(written.st_size, 8) << "the write did not reach the program's own file";
+        ::close(fd);
+        try {
+            file.commit();
+            ADD_FAILURE() << "the swapped entry was taken";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.reason(), "the file being written was replaced by another entry");
+        }
+    }
+    EXPECT_EQ(wf.read("outside.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(wf / "export.pdf")));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(hidden))) << "the stranger's entry went";
+    if (kind == "file") EXPECT_EQ(wf.read(hidden.filename().string()), "theirs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SwappedTemporary, ::testing::Values("link", "pipe", "file"));
+
+// A new file gets the permissions asked for less the umask, as open() gives them; set
+// afterwards, they hold exactly.
+struct PermissionCase {
+    const char* name;
+    NewFile::Mode mode;
+    unsigned asked;
+    int set;  // -1: none
+    mode_t umask;
+    unsigned expected;
+};
+
+class NewFilePermissions : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(NewFilePermissions, AreThoseAskedForLessTheUmask) {
+    const PermissionCase& c = GetParam();
+    test::TempWorkingFolder wf;
+    const mode_t before = ::umask(c.umask);
+    {
+        NewFile file(wf / "f", c.mode, NewFile::Durable::No, c.asked);
+        if (c.set >= 0) file.setPermissions(static_cast<unsigned>(c.set));
+        file.commit();
+    }
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat((wf / "f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFilePermissions,
+    ::testing::Values(
+        PermissionCase{"OwnFileReplaced", NewFile::Mode::Replace, NewFile::kOwnPermissions, -1, 022, 0644},
+        PermissionCase{"OwnFileCreated", NewFile::Mode::Create, NewFile::kOwnPermissions, -1, 022, 0644},
+        PermissionCase{"OwnFilePrivateUmask", NewFile::Mode::Replace, NewFile::kOwnPermissions, -1, 077, 0600},
+        PermissionCase{"UsersFileGroupUmask", NewFile::Mode::Replace, 0666, -1, 002, 0664},
+        PermissionCase{"UsersFilePrivateUmask", NewFile::Mode::Replace, 0666, -1, 077, 0600},
+        PermissionCase{"SetExactly", NewFile::Mode::Replace, NewFile::kOwnPermissions, 0755, 077, 0755}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextWriter, FailuresNameOperationFileAndReason) {
     test::TempWorkingFolder wf;
