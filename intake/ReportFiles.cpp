@@ -280,6 +280,10 @@ private:
 
 }  // namespace
 
+std::string_view MarkerReportName(std::string_view line) {
+    return isMarkerLine(line) ? reportNameOf(line) : std::string_view();
+}
+
 std::string_view ReportFile::trackCode() const {
     const std::string_view n(name);
     return n.size() > 3 ? n.substr(3, 3) : std::string_view();

@@ -27,6 +27,9 @@ struct ReportFile {
     std::string_view listText() const { return std::string_view(name).substr(0, 15); }
 };
 
+/// The name of the report a line of the day's text starts, or empty for a line that starts none.
+std::string_view MarkerReportName(std::string_view line);
+
 /// The reports in the order of their marker lines.
 using ReportNameList = std::vector<ReportFile>;
 

@@ -8,7 +8,7 @@
 namespace morvanta {
 namespace {
 
-std::string tidy(std::string_view name) {
+std::string tidyName(std::string_view name) {
     std::string out;
     for (const char c : name) {
         if (c == ' ' || c == '\t') {
@@ -31,12 +31,20 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string TidyName(std::string_view name) { return tidyName(name); }
+
+std::string NameKey(std::string_view name) {
+    std::string key = tidyName(name);
+    for (char& c : key) c = static_cast<char>(cp437FoldCase(static_cast<unsigned char>(c)));
+    return key;
+}
+
 WatchList::WatchList(const std::vector<std::string>& names) {
     for (const std::string& name : names) add(name);
 }
 
 bool WatchList::add(std::string_view name) {
-    std::string tidied = tidy(name);
+    std::string tidied = tidyName(name);
     if (tidied.empty() || tidied.size() > kMaxName || names_.size() >= kMaxNames) return false;
     if (!Needle(tidied).findable() || contains(tidied)) return false;
     names_.push_back(std::move(tidied));
@@ -44,7 +52,7 @@ bool WatchList::add(std::string_view name) {
 }
 
 bool WatchList::remove(std::string_view name) {
-    const std::string tidied = tidy(name);
+    const std::string tidied = tidyName(name);
     const auto it =
         std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return sameName(n, tidied); });
     if (it == names_.end()) return false;
@@ -53,7 +61,7 @@ bool WatchList::remove(std::string_view name) {
 }
 
 bool WatchList::contains(std::string_view name) const {
-    const std::string tidied = tidy(name);
+    const std::string tidied = tidyName(name);
     return std::any_of(names_.begin(), names_.end(), [&](const std::string& n) { return sameName(n, tidied); });
 }
 

@@ -13,6 +13,11 @@
 
 namespace morvanta {
 
+/// A name as it is kept: its outer blanks trimmed and inner runs of blanks made one.
+std::string TidyName(std::string_view name);
+/// What two names that are the same whatever their case have in common: the tidied name folded.
+std::string NameKey(std::string_view name);
+
 class WatchList {
 public:
     /// The longest name kept, in characters, and the most names.

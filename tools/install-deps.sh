@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(
-  cmake ninja-build g++ qt6-base-dev libcups2-dev librsvg2-bin dpkg-dev file
+  cmake ninja-build g++ qt6-base-dev libcups2-dev libsqlite3-dev librsvg2-bin dpkg-dev file
 )
 other_packages=(
   clang libclang-rt-14-dev clang-format

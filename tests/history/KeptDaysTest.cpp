@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// Keeping days and finding in them, against a real database file: a day kept twice, the limit,
+// and the index's answers against a plain search of the same days' text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "history/Database.h"
+#include "history/KeptDays.h"
+#include "history/PastSearch.h"
+#include "history/Words.h"
+#include "platform/Cp437.h"
+#include "platform/TextLines.h"
+#include "tests/history/HistoryFixture.h"
+
+namespace morvanta {
+namespace {
+
+class Kept : public ::testing::Test {
+protected:
+    test::TempDir dir{"history-days"};
+    HistoryDb db{dir.path() / "history.sqlite"};
+    KeptDays days{db, dir.path() / "days"};
+
+    // A day file in the test's own folder (as Data/Morvanta.DAT would be).
+    std::filesystem::path dayFile(const std::string& text, std::uint16_t dayNumber) {
+        const std::filesystem::path p = dir.path() / ("in" + std::to_string(dayNumber) + ".DAT");
+        test::WriteDayFile(p, text, dayNumber);
+        return p;
+    }
+    std::int64_t keep(const std::string& text, std::uint16_t dayNumber, std::size_t limit = 400) {
+        const KeptDays::Kept k = days.keep(dayFile(text, dayNumber), "0000", limit);
+        days.index(k.id);
+        return k.id;
+    }
+    std::size_t filesKept() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path() / "days"), {}));
+    }
+    std::vector<std::string> datesFound(std::string_view needle) {
+        std::vector<std::string> dates;
+        for (const PastDayHits& d : FindInPastDays(days, needle).days) dates.push_back(d.day.raceDate);
+        return dates;
+    }
+};
+
+TEST_F(Kept, ADayKeptTwiceIsKeptOnce) {
+    const std::string text = test::MadeUpDayText(1, 3, {"  Quartermaster"});
+    const std::int64_t first = keep(text, 16852);
+    const KeptDays::Kept again = days.keep(dayFile(text, 16852), "0000", 400);
+    EXPECT_FALSE(again.added);
+    EXPECT_EQ(again.id, first);
+    days.index(again.id);
+    EXPECT_EQ(days.list().size(), 1u);
+    EXPECT_EQ(filesKept(), 1u);
+    ASSERT_EQ(FindInPastDays(days, "Quartermaster").hitCount, 1u);
+}
+
+TEST_F(Kept, AnotherFileOfTheSameRaceDateReplacesTheKeptOne) {
+    keep(test::MadeUpDayText(1, 2, {"  Quartermaster"}), 16852);
+    const KeptDays::Kept k = days.keep(dayFile(test::MadeUpDayText(2, 2, {"  Lamplighter"}), 16852), "0000", 400);
+    days.index(k.id);
+    EXPECT_TRUE(k.added);
+    EXPECT_EQ(k.removed.size(), 1u);
+    EXPECT_EQ(days.list().size(), 1u);
+    EXPECT_EQ(filesKept(), 1u);
+    EXPECT_TRUE(datesFound("Quartermaster").empty());
+    EXPECT_EQ(datesFound("Lamplighter"), std::vector<std::string>{"Sat 18-Jan-2020"});
+    // The replaced day's lines were taken out of the index word for word.
+    db.exec("INSERT INTO lines(lines) VALUES('integrity-check')", "test");
+}
+
+TEST_F(Kept, TheOldestRaceDatesGoBeyondTheLimit) {
+    // Kept out of date order: the limit goes by race date, not by when a day came.
+    const std::uint16_t order[] = {16821, 16819, 16823, 16820, 16822};
+    for (const std::uint16_t d : order) keep(test::MadeUpDayText(d, 2, {"  Marker" + std::to_string(d)}), d, 3);
+    const std::vector<KeptDay> list = days.list();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].dayNumber, 16823);
+    EXPECT_EQ(list[2].dayNumber, 16821);
+    EXPECT_EQ(filesKept(), 3u);
+    EXPECT_TRUE(datesFound("Marker16819").empty());
+    EXPECT_TRUE(datesFound("Marker16820").empty());
+    EXPECT_EQ(datesFound("Marker16821").size(), 1u);
+    // A lower limit set later takes effect at once.
+    EXPECT_EQ(days.trim(1).size(), 2u);
+    EXPECT_EQ(days.list().at(0).dayNumber, 16823);
+    EXPECT_EQ(filesKept(), 1u);
+    db.exec("INSERT INTO lines(lines) VALUES('integrity-check')", "test");
+}
+
+TEST_F(Kept, HitsNameTheirDayReportRaceAndLineNewestFirst) {
+    keep(test::MadeUpDayText(1, 2, {"  Quartermaster in the first"}), 16852);
+    keep(test::MadeUpDayText(2, 2, {"  Quartermaster again"}), 16859);
+    const PastSearchOutcome found = FindInPastDays(days, "QUARTERMASTER");
+    ASSERT_EQ(found.days.size(), 2u);
+    EXPECT_EQ(found.days[0].day.raceDate, "Sat 25-Jan-2020");
+    EXPECT_EQ(found.days[1].day.raceDate, "Sat 18-Jan-2020");
+    const PastHit& hit = found.days[1].hits.at(0);
+    EXPECT_EQ(hit.report, "E10Aqu");
+    EXPECT_EQ(hit.line, 1u);
+    EXPECT_EQ(hit.race, 0);
+    EXPECT_EQ(hit.excerpt.substr(hit.column, hit.length), "Quartermaster");
+    // A name in a later race of a later report.
+    const PastSearchOutcome tides = FindInPastDays(days, "Silver Tide");
+    ASSERT_FALSE(tides.days.empty());
+    for (const PastHit& h : tides.days[0].hits) {
+        EXPECT_GE(h.race, 1) << h.excerpt;
+        EXPECT_LE(h.race, 3) << h.excerpt;
+    }
+}
+
+TEST_F(Kept, ADayWhoseFileWentIsNamedAndTheOthersAreSearched) {
+    keep(test::MadeUpDayText(1, 2, {"  Quartermaster"}), 16852);
+    keep(test::MadeUpDayText(2, 2, {"  Quartermaster"}), 16859);
+    std::filesystem::remove(days.list().at(0).file);
+    const PastSearchOutcome found = FindInPastDays(days, "Quartermaster");
+    EXPECT_EQ(found.unreadable, std::vector<std::string>{"Sat 25-Jan-2020"});
+    ASSERT_EQ(found.days.size(), 1u);
+    EXPECT_EQ(found.days[0].day.raceDate, "Sat 18-Jan-2020");
+}
+
+// The plain search the index must agree with: every report line, folded byte by byte, each
+// place of the needle checked for words running on into it.
+using Place = std::tuple<std::string, std::string, std::size_t>;  // race date, report, line
+
+std::set<Place> plainSearch(const std::vector<std::pair<std::string, std::string>>& texts, std::string_view needle,
+                            bool wholeWords) {
+    std::set<Place> places;
+    std::string key(needle);
+    for (char& c : key) c = static_cast<char>(cp437FoldCase(static_cast<unsigned char>(c)));
+    for (const auto& [date, text] : texts) {
+        std::string report;
+        std::size_t line = 0;
+        for (const std::string& l : splitTextLines(text)) {
+            const std::size_t at = l.find('@');
+            if (l.find('\x0C') != std::string::npos && at != std::string::npos) {
+                report = l.substr(at + 1, l.find(' ', at) - at - 1);
+                line = 0;
+            } else {
+                ++line;
+            }
+            if (report.empty()) continue;
+            std::string folded = l;
+            for (char& c : folded) c = static_cast<char>(cp437FoldCase(static_cast<unsigned char>(c)));
+            for (std::size_t p = folded.find(key); p != std::string::npos; p = folded.find(key, p + 1)) {
+                if (StandsAsWords(l, p, key.size(), wholeWords)) {
+                    places.insert({date, report, line});
+                    break;
+                }
+            }
+        }
+    }
+    return places;
+}
+
+struct Query {
+    const char* name;
+    const char* needle;
+    bool wholeWords;
+};
+
+class IndexAgainstPlainSearch : public Kept, public ::testing::WithParamInterface<Query> {};
+
+TEST_P(IndexAgainstPlainSearch, FindsTheSameLines) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (unsigned d = 0; d < 6; ++d) {
+        const auto dayNumber = static_cast<std::uint16_t>(16819 + 7 * d);
+        const std::string text = test::MadeUpDayText(d + 10, 4);
+        keep(text, dayNumber);
+        texts.emplace_back(days.list().at(0).raceDate, text);
+    }
+    const std::set<Place> want = plainSearch(texts, GetParam().needle, GetParam().wholeWords);
+    std::set<Place> got;
+    PastSearchOptions options;
+    options.wholeWords = GetParam().wholeWords;
+    for (const PastDayHits& d : FindInPastDays(days, GetParam().needle, options).days)
+        for (const PastHit& h : d.hits) got.insert({d.day.raceDate, h.report, h.line});
+    EXPECT_EQ(got, want);
+    if (std::string_view(GetParam().name) != "inside_a_word") EXPECT_FALSE(want.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Needles, IndexAgainstPlainSearch,
+    ::testing::Values(Query{"one_word", "tide", true}, Query{"two_words_any_case", "sILVER tIDE", true},
+                      Query{"apostrophe", "O'Brien", true}, Query{"accented_either_case", "caf\x90 noir", true},
+                      Query{"accented_word_start",
+                            "\x8E"
+                            "rik",
+                            true},
+                      Query{"dot_and_blank", "Mr. X", true}, Query{"hyphen", "blue-moon", true},
+                      Query{"number", "1003", true}, Query{"word_begins", "run", false},
+                      Query{"word_begins_two_words", "silver t", false}, Query{"inside_a_word", "ilver", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Kept, ATextWithoutLetterOrDigitIsNotSearchable) {
+    keep(test::MadeUpDayText(1, 1), 16819);
+    EXPECT_FALSE(FindInPastDays(days, "\xB3 -").searchable);
+    EXPECT_TRUE(FindInPastDays(days, "zzz").searchable);
+}
+
+}  // namespace
+}  // namespace morvanta
