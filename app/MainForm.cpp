@@ -41,7 +41,6 @@
 #include "intake/RaceDate.h"
 #include "platform/Cp437.h"
 #include "platform/Environment.h"
-#include "platform/TextLines.h"
 #include "platform/qt/DesktopShortcut.h"
 #include "platform/qt/Resources.h"
 #include "resources/ProgramIcon.h"
@@ -112,7 +111,18 @@ void TMainForm::BuildWindow() {
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    BuildListArea(central);
+    BuildPrintArea(central);
+    BuildViewer(central);
+    LayOutAreas(central);
+    BuildMenus();
+    ConnectControls();
+    BuildReadingParts();
+    resize(sizeHint().expandedTo(QSize(1040, 720)));
+    RestoreGeometry();
+}
 
+void TMainForm::BuildListArea(QWidget* central) {
     RaceDate = new QLabel(QStringLiteral("Race Date"), central);
     RaceDate->setObjectName(QStringLiteral("RaceDate"));
     RaceDate->setFont(FixedFont(11, true));
@@ -138,13 +148,16 @@ void TMainForm::BuildWindow() {
     ReportListBox->installEventFilter(this);
     // Made while the start-up runs: the model reads the day's list only at reload().
     listModel = new TReportListModel(day_.list(), day_.reports(), this);
+    listModel->setObjectName(QStringLiteral("ReportListModel"));
     ReportListBox->setModel(listModel);
 
     checkALL = new QPushButton(QStringLiteral("Chec&k ALL"), central);
     checkALL->setObjectName(QStringLiteral("checkALL"));
     clearALL = new QPushButton(QStringLiteral("Clea&r ALL"), central);
     clearALL->setObjectName(QStringLiteral("clearALL"));
+}
 
+void TMainForm::BuildPrintArea(QWidget* central) {
     PrintButton = new QPushButton(QStringLiteral("&PRINT"), central);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     // The output-mode spinner's position (7 - mode) means nothing to the user, who reads the
@@ -185,18 +198,23 @@ void TMainForm::BuildWindow() {
     LoadButton = new QPushButton(QStringLiteral("&LOAD"), central);
     LoadButton->setObjectName(QStringLiteral("LoadButton"));
     LoadButton->hide();
+}
 
-    MainMemo = viewer = new TReportViewer(central);
-    MainMemo->setObjectName(QStringLiteral("MainMemo"));
-    MainMemo->setReadOnly(true);
-    MainMemo->setFont(FixedFont(10, false));
-    MainMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MainMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MainMemo->setFocusPolicy(Qt::ClickFocus);
-    MainMemo->setMinimumWidth(QFontMetrics(MainMemo->font()).horizontalAdvance(QString(82, QLatin1Char('M'))) +
-                              MainMemo->verticalScrollBar()->sizeHint().width() + 2 * MainMemo->frameWidth() + 8);
-    MainMemo->setPlainText(ruler());
+void TMainForm::BuildViewer(QWidget* central) {
+    viewer = new TReportViewer(central);
+    viewer->setObjectName(QStringLiteral("MainMemo"));
+    viewer->setReadOnly(true);
+    viewer->setFont(FixedFont(10, false));
+    viewer->setLineWrapMode(QPlainTextEdit::NoWrap);
+    viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewer->setFocusPolicy(Qt::ClickFocus);
+    viewer->setMinimumWidth(QFontMetrics(viewer->font()).horizontalAdvance(QString(82, QLatin1Char('M'))) +
+                            viewer->verticalScrollBar()->sizeHint().width() + 2 * viewer->frameWidth() + 8);
+    viewer->setPlainText(ruler());
+    findBar = new TFindBar(viewer, central);
+}
 
+void TMainForm::LayOutAreas(QWidget* central) {
     auto* checkRow = new QHBoxLayout;
     checkRow->addWidget(checkALL);
     checkRow->addWidget(clearALL);
@@ -226,11 +244,12 @@ void TMainForm::BuildWindow() {
     auto* layout = new QHBoxLayout(central);
     layout->addLayout(left);
     auto* right = new QVBoxLayout;
-    right->addWidget(MainMemo, 1);
-    findBar = new TFindBar(viewer, central);
+    right->addWidget(viewer, 1);
     right->addWidget(findBar);
     layout->addLayout(right, 1);
+}
 
+void TMainForm::BuildMenus() {
     // Menu bar, from the left; the empty items only space it out.
     QMenuBar* bar = menuBar();
     auto addSpacers = [bar](int count) {
@@ -261,7 +280,9 @@ void TMainForm::BuildWindow() {
     test1 = bar->addAction(QStringLiteral("PRINT Current View  Only"));
     test1->setObjectName(QStringLiteral("test1"));
     addSpacers(4);
+}
 
+void TMainForm::ConnectControls() {
     connect(ReportListBox, &TReportListBox::currentRowChanged, this, &TMainForm::ReportBoxClick);
     // A click on the entry already selected shows it again (after a help text, say).
     connect(ReportListBox, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -287,10 +308,6 @@ void TMainForm::BuildWindow() {
     connect(AReport, &QAction::triggered, this, &TMainForm::WTFClickA);
     connect(EReport, &QAction::triggered, this, &TMainForm::WTFClickE);
     connect(test1, &QAction::triggered, this, &TMainForm::Quickie);
-
-    BuildReadingParts();
-    resize(sizeHint().expandedTo(QSize(1040, 720)));
-    RestoreGeometry();
 }
 
 // ---- start-up and shutdown -------------------------------------------------------------------
@@ -336,8 +353,8 @@ void TMainForm::DirtyUp(const DayStart& started) {
     if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));
     if (day_.reached() > StartStep::ReportList) ShowListAndFirstReport();
     // With no day to show, the viewer tells where the day's file goes.
-    if (day_.reports().empty() && !day_.folder().exists("Data/Morvanta.DAT"))
-        viewer->showNote(MainMemo->toPlainText() +
+    if (day_.reports().empty() && !day_.HasDataFile())
+        viewer->showNote(viewer->toPlainText() +
                          QStringLiteral("\n\nThere is no day to show: the day's data file is not there.\n"
                                         "Put it in %1 and start the program again, or open it with "
                                         "Archive, Open Day File.")
@@ -452,13 +469,11 @@ void TMainForm::ReportListBoxKeyPress(int key) {
 
 bool TMainForm::ShowReportFile(std::string_view name) {
     if (!day_.Show(name)) return false;
-    LoadViewer(day_.shownFile());
+    LoadViewer(day_.ShownText());
     return true;
 }
 
-void TMainForm::LoadViewer(const std::filesystem::path& path) {
-    std::string text;
-    readLineText(path, text);
+void TMainForm::LoadViewer(std::string text) {
     shownRaces = FindRaceHeaders(text);
     viewer->showReport(std::move(text));
     MarkWatched();

@@ -3,8 +3,8 @@
 // state and every step on its files are the Day's; a handler reads its widgets, calls one verb
 // of the day and shows the result.
 //
-// The handlers live in several files: MainForm.cpp (start-up, shutdown, list and viewer, help
-// menu, ListBox1), MainFormPrint.cpp (PRINT, output modes, printer dialogs, current view, the
+// The handlers live in several files: MainForm.cpp (building the window, start-up, shutdown,
+// list and viewer, help menu, ListBox1), MainFormPrint.cpp (PRINT, output modes, printer dialogs, current view, the
 // options dialog), MainFormSimo.cpp (schedule printing and its options), MainFormArchive.cpp
 // (archive save and load, the scratch editor), MainFormDayFile.cpp (opening a day file),
 // MainFormJobs.cpp (print jobs on their worker thread with their progress, preview, PDF export,
@@ -71,10 +71,7 @@ public:
     /// The one way a file is put into the viewer: `name` is relative to the working folder (a
     /// report file, "Help/A-Report.HLP"). A missing file changes nothing; returns whether shown.
     bool ShowReportFile(std::string_view name);
-    /// Loads the file at `path` into the viewer without touching the current report path.
-    void LoadViewer(const std::filesystem::path& path);
-
-    /// Shows the day's list anew in ReportListBox (entries, check marks, selection).
+    /// Shows the day's list anew in the report list (entries, check marks, selection).
     void ShowList();
 
     /// The day the window shows: its state, read by tests and the other windows.
@@ -86,8 +83,6 @@ public:
     /// the standard input box. Window tests and drivers give scripted answers.
     using TextAsker = std::function<std::optional<QString>(const QString& title, const QString& prompt)>;
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
-    /// Asks through the text asker, or the standard input box.
-    std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& text = QString());
     /// Chooses a day file; nullopt when cancelled. Unset: the file dialog.
     using DayFileChooser = std::function<std::optional<QString>()>;
     void setDayFileChooser(DayFileChooser chooser) { chooseDayFile_ = std::move(chooser); }
@@ -100,39 +95,6 @@ public:
     TEditForm* editDialog() const { return editForm; }
     TPrinterXForm* printerXDialog() const { return printerXForm; }
     TSimoOpts* simoOptsDialog() const { return simoOpts; }
-
-    // ---- controls, by their role names ---------------------------------------------------------
-    TReportListBox* ReportListBox = nullptr;
-    /// The rows of ReportListBox, read from `list` and `reports`; every mark goes through it.
-    TReportListModel* listModel = nullptr;
-    QPlainTextEdit* MainMemo = nullptr;
-    QLabel* RaceDate = nullptr;
-    QPushButton* PrintButton = nullptr;
-    TUpDown* FontSelect = nullptr;  ///< 0..7 wrapping; position 7 - output mode
-    QLabel* SpinFont = nullptr;
-    QLabel* PrintCounter = nullptr;
-    QPushButton* checkALL = nullptr;
-    QPushButton* clearALL = nullptr;
-    QPushButton* PrintSimo = nullptr;
-    QPushButton* options = nullptr;  ///< "line spacing options"
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* SaveButton = nullptr;  ///< hidden
-    QPushButton* LoadButton = nullptr;  ///< hidden
-    QAction* FileMenuSave = nullptr;
-    QAction* FileMenuLoad = nullptr;
-    QAction* FileMenuOpenDay = nullptr;  ///< "Open Day File…"
-    QAction* MenuEdit = nullptr;
-    QAction* OptionsMenu = nullptr;
-    QMenu* N1 = nullptr;
-    QAction* AReport = nullptr;
-    QAction* EReport = nullptr;
-    QAction* test1 = nullptr;  ///< "PRINT Current View  Only"
-    QMenu* PrintMenu = nullptr;
-    QAction* PreviewMenu = nullptr;      ///< "Preview…"
-    QAction* ExportPdfMenu = nullptr;    ///< "Export PDF…"
-    QAction* PreferencesMenu = nullptr;  ///< "Preferences…"
-    /// The running job's progress display, shown half a second into a job (null before).
-    QProgressDialog* JobProgress = nullptr;
 
     /// True while a print job runs on its worker thread.
     bool JobRunning() const;
@@ -149,40 +111,23 @@ public:
     using PathAsker = std::function<QString(const QString& suggested)>;
     void setExportPathAsker(PathAsker asker) { askExportPath_ = std::move(asker); }
 
-    // ---- reading the day: find, races, watch list, zoom, status bar (MainFormFind.cpp) ---------
-    TReportViewer* viewer = nullptr;  ///< MainMemo itself
-    TFindBar* findBar = nullptr;
-    TFindAllDialog* findAll = nullptr;  ///< made on first use
-    TWatchNames* watchNames = nullptr;
-    TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
-    QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer
-    TGoToRace* goToRace = nullptr;        ///< made on first use
-    QLabel* PlaceLabel = nullptr;         ///< "E05Aqu — Race 5 — line 214 of 1,708"
-    QLabel* OutcomeLabel = nullptr;       ///< the status bar's last outcome, for a while
-    std::vector<RaceHeader> shownRaces;   ///< of the report on show
-    QAction* FindMenuFind = nullptr;
-    QAction* FindMenuNext = nullptr;
-    QAction* FindMenuPrevious = nullptr;
-    QAction* FindMenuAll = nullptr;
-    QAction* FindMenuRace = nullptr;
-    QAction* FindMenuWatch = nullptr;
-    QAction* FindMenuWatchSelection = nullptr;
-    QAction* ZoomIn = nullptr;
-    QAction* ZoomOut = nullptr;
-    QAction* ZoomReset = nullptr;
-
     /// Every report of the day, listed or not, with its file: what a search looks through.
     std::vector<SearchTarget> SearchTargets() const;
-    /// Shows a report at a line with `text` found there, as a chosen hit does.
-    void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase);
     /// An outcome in the status bar, in plain words.
     void ShowOutcome(const QString& message);
     /// Stops every search across the reports and waits for it, before the day's files change.
     void StopSearches();
-    /// Names the archive on show in the race date label and the title; an empty name: the day.
-    void ShowArchiveOnShow(const QString& name);
 
 public slots:
+    /// A day file handed over by a second copy of the program: the window comes to the front
+    /// and asks before it replaces the day on show.
+    void OfferDayFile(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
     // MainForm.cpp
     void ReportBoxClick();
     void ReportListBoxDblClick();
@@ -210,9 +155,6 @@ public slots:
     void MenuEditClick();
     // MainFormDayFile.cpp
     void FileMenuOpenDayClick();
-    /// A day file handed over by a second copy of the program: the window comes to the front
-    /// and asks before it replaces the day on show.
-    void OfferDayFile(const QString& path);
     // MainFormFind.cpp
     void FindClick();
     void FindAllClick();
@@ -221,12 +163,37 @@ public slots:
     void WatchSelectionClick();
     void UpdatePlace();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // ---- building the window, by area (MainForm.cpp) -------------------------------------------
     void BuildWindow();
+    /// The race date, the report list and Check ALL / Clear ALL.
+    void BuildListArea(QWidget* central);
+    /// PRINT and the output mode, the job number, the schedule and line spacing buttons,
+    /// ListBox1 and the hidden SAVE / LOAD buttons.
+    void BuildPrintArea(QWidget* central);
+    /// The viewer with the ruler it starts with.
+    void BuildViewer(QWidget* central);
+    /// The two areas side by side: the controls on the left, the viewer and the find bar right.
+    void LayOutAreas(QWidget* central);
+    /// The menu bar from the left, and every menu's and button's handler.
+    void BuildMenus();
+    void ConnectControls();
+    /// The print menu and the job machinery (MainFormJobs.cpp).
+    void BuildPrintMenu(QMenuBar* bar);
+    /// The find bar, the status bar, the find menu and its shortcuts, the keyboard paths, the
+    /// accessible names, and the remembered zoom (MainFormFind.cpp).
+    void BuildReadingParts();
+
+    /// Puts a file's text (read by the day) into the viewer, whichever file it is.
+    void LoadViewer(std::string text);
+    /// Asks through the text asker, or the standard input box.
+    std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& text = QString());
+    /// Asks until the answer is a valid archive name; nullopt when it is empty or cancelled.
+    std::optional<std::string> AskArchiveName(const QString& title, const QString& prompt);
+    /// Shows a report at a line with `text` found there, as a chosen hit does.
+    void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase);
+    /// Names the archive on show in the race date label and the title; an empty name: the day.
+    void ShowArchiveOnShow(const QString& name);
     /// Asks whether to open the handed-over day file, once no dialog or print job is in the way.
     void AskToOpenDayFile(const QString& path);
     /// A help text in the viewer; a failure to read it is shown in a box.
@@ -235,9 +202,6 @@ private:
     void ShowListAndFirstReport();
     /// The paper choices of the PCL printer dialog (none without it).
     Paper ChosenPaper() const;
-    /// The find bar, the status bar, the find menu and its shortcuts, the keyboard paths, the
-    /// accessible names, and the remembered zoom (MainFormFind.cpp).
-    void BuildReadingParts();
     void RestoreGeometry();
     void SaveReadingState();
     /// The watched names highlighted in the report on show.
@@ -256,9 +220,6 @@ private:
     /// BuildWindow); then DirtyUp shows what it left.
     DayStart StartDay();
     void DirtyUp(const DayStart& started);
-    class QTimer* outcomeTimer_ = nullptr;
-    QString baseTitle_;     ///< the caption the start-up gives the window
-    QString raceDateText_;  ///< the race date label's text for the day itself
     /// Shutdown: rejoin, then save the options; false (after one error box) when it failed.
     bool CleanUp();
     void ReportListBoxKeyPress(int key);
@@ -267,17 +228,83 @@ private:
     /// Restores the output-mode state from the options' flags word (start-up step 5).
     void RestoreOutputMode();
 
-    // MainFormJobs.cpp
-    void BuildPrintMenu(QMenuBar* bar);
-    using JobDone = std::function<void(TJobRunner::Outcome outcome, const QString& reason)>;
+    // ---- jobs (MainFormJobs.cpp) ---------------------------------------------------------------
+    /// What the end of a job shows. A finished job: `done`'s line in the status bar (made at
+    /// the end, so it can name what the job counted); a cancelled one: `cancelled` there (none
+    /// when empty); a failed one: one error box, `failed` and the reason. With `counter` the
+    /// job-number panel shows "-OK-" or "Cancelled". `after` runs once a job ended without
+    /// failing.
+    struct JobReport {
+        std::function<QString()> done;
+        QString cancelled;
+        QString failed;
+        bool counter = false;
+        std::function<void()> after;
+    };
     /// Runs `work` on a worker thread as the job `label` ("Job 0042"): the controls that could
     /// start or change a job are disabled and the cursor busy until it ends, a progress display
-    /// follows after half a second, and `done` shows the outcome.
-    void StartJob(const QString& label, TJobRunner::Work work, JobDone done);
+    /// follows after half a second, and `report` tells what its end shows.
+    void StartJob(const QString& label, TJobRunner::Work work, JobReport report);
     void JobEnded(TJobRunner::Outcome outcome, const QString& reason);
     void SetJobControlsEnabled(bool on);
     void ShowJobProgress();
     void UpdateJobProgress();
+
+    // ---- controls, by their role names; tests find them by these object names ------------------
+    QLabel* RaceDate = nullptr;
+    TReportListBox* ReportListBox = nullptr;
+    /// The rows of ReportListBox, read from `list` and `reports`; every mark goes through it.
+    TReportListModel* listModel = nullptr;
+    QPushButton* checkALL = nullptr;
+    QPushButton* clearALL = nullptr;
+    QPushButton* PrintButton = nullptr;
+    TUpDown* FontSelect = nullptr;  ///< 0..7 wrapping; position 7 - output mode
+    QLabel* SpinFont = nullptr;
+    QLabel* PrintCounter = nullptr;
+    QPushButton* PrintSimo = nullptr;
+    QPushButton* options = nullptr;  ///< "line spacing options"
+    QListWidget* ListBox1 = nullptr;
+    QPushButton* SaveButton = nullptr;  ///< hidden
+    QPushButton* LoadButton = nullptr;  ///< hidden
+    TReportViewer* viewer = nullptr;    ///< "MainMemo"
+    TFindBar* findBar = nullptr;
+    QAction* FileMenuSave = nullptr;
+    QAction* FileMenuLoad = nullptr;
+    QAction* FileMenuOpenDay = nullptr;  ///< "Open Day File…"
+    QAction* MenuEdit = nullptr;
+    QAction* OptionsMenu = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* AReport = nullptr;
+    QAction* EReport = nullptr;
+    QAction* test1 = nullptr;  ///< "PRINT Current View  Only"
+    QMenu* PrintMenu = nullptr;
+    QAction* PreviewMenu = nullptr;      ///< "Preview…"
+    QAction* ExportPdfMenu = nullptr;    ///< "Export PDF…"
+    QAction* PreferencesMenu = nullptr;  ///< "Preferences…"
+    QAction* FindMenuFind = nullptr;
+    QAction* FindMenuNext = nullptr;
+    QAction* FindMenuPrevious = nullptr;
+    QAction* FindMenuAll = nullptr;
+    QAction* FindMenuRace = nullptr;
+    QAction* FindMenuWatch = nullptr;
+    QAction* FindMenuWatchSelection = nullptr;
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    QAction* ZoomReset = nullptr;
+    QLabel* PlaceLabel = nullptr;    ///< "E05Aqu — Race 5 — line 214 of 1,708"
+    QLabel* OutcomeLabel = nullptr;  ///< the status bar's last outcome
+    /// The running job's progress display, shown half a second into a job (null before).
+    QProgressDialog* JobProgress = nullptr;
+    TFindAllDialog* findAll = nullptr;  ///< made on first use
+    TWatchNames* watchNames = nullptr;
+    TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
+    QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer
+    TGoToRace* goToRace = nullptr;        ///< made on first use
+    std::vector<RaceHeader> shownRaces;   ///< of the report on show
+
+    QTimer* outcomeTimer_ = nullptr;
+    QString baseTitle_;     ///< the caption the start-up gives the window
+    QString raceDateText_;  ///< the race date label's text for the day itself
 
     Day day_;
     std::string programPath;
@@ -297,7 +324,7 @@ private:
     TJobRunner* jobRunner_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     QString jobLabel_;
-    JobDone jobDone_;
+    JobReport jobReport_;
     bool closeAfterJob_ = false;
     JobCloseAsker askJobClose_;
     PathAsker askExportPath_;

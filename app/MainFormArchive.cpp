@@ -18,29 +18,6 @@
 namespace morvanta {
 namespace {
 
-/// Asks until the answer is a valid archive name; nullopt when the answer is empty or the box
-/// was cancelled. A rejected name comes back in the box with the reason above it. A name is
-/// judged by its code page 437 characters (one byte each, as the archive folder of a
-/// subscriber's installation knows them); a character outside that set makes it invalid. The
-/// name is returned as the file system spells it (UTF-8).
-std::optional<std::string> AskArchiveName(TMainForm& form, const QString& title, const QString& prompt) {
-    QString reason;
-    QString typed;
-    for (;;) {
-        const QString ask =
-            reason.isEmpty()
-                ? prompt
-                : QStringLiteral("\u201C%1\u201D cannot be an archive name: %2.\n\n%3").arg(typed, reason, prompt);
-        const std::optional<QString> answer = form.AskText(title, ask, typed);
-        if (!answer || answer->isEmpty()) return std::nullopt;
-        typed = *answer;
-        const std::optional<std::string> bytes = ToCp437(typed);
-        reason = bytes ? QString::fromStdString(ArchiveNameFault(*bytes))
-                       : QStringLiteral("it holds a character that code page 437 cannot hold");
-        if (reason.isEmpty()) return typed.toStdString();
-    }
-}
-
 void ShowFailure(QWidget* parent, const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -59,17 +36,36 @@ std::optional<QString> TMainForm::AskText(const QString& title, const QString& p
     return text;
 }
 
+// A name is judged by its code page 437 characters (one byte each, as the archive folder of a
+// subscriber's installation knows them); a character outside that set makes it invalid. A
+// rejected name comes back in the box with the reason above it. The name is returned as the
+// file system spells it (UTF-8).
+std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const QString& prompt) {
+    QString reason;
+    QString typed;
+    for (;;) {
+        const QString ask =
+            reason.isEmpty()
+                ? prompt
+                : QStringLiteral("\u201C%1\u201D cannot be an archive name: %2.\n\n%3").arg(typed, reason, prompt);
+        const std::optional<QString> answer = AskText(title, ask, typed);
+        if (!answer || answer->isEmpty()) return std::nullopt;
+        typed = *answer;
+        const std::optional<std::string> bytes = ToCp437(typed);
+        reason = bytes ? QString::fromStdString(ArchiveNameFault(*bytes))
+                       : QStringLiteral("it holds a character that code page 437 cannot hold");
+        if (reason.isEmpty()) return typed.toStdString();
+    }
+}
+
 void TMainForm::SaveButtonClick() {
     const std::optional<std::string> name =
-        AskArchiveName(*this, QStringLiteral("Save File"), QStringLiteral("Save the checked reports as: "));
+        AskArchiveName(QStringLiteral("Save File"), QStringLiteral("Save the checked reports as: "));
     if (!name) return;
     const QString shown = QStringLiteral("Archive/") + QString::fromStdString(*name);
-    std::size_t reports = 0;
-    for (const std::string& file : day_.CheckedFiles())
-        if (day_.folder().exists(file)) ++reports;
+    const std::size_t reports = day_.CheckedReportsStanding();
     const QString count = QStringLiteral("%1 report%2").arg(reports).arg(reports == 1 ? "" : "s");
-    std::error_code error;
-    if (std::filesystem::exists(ArchivePath(day_.folder(), *name), error) &&
+    if (day_.ArchiveExists(*name) &&
         !ConfirmBox(this, QStringLiteral("Save File"),
                     QStringLiteral("%1 exists already.\n\nReplace it with the %2 checked now?").arg(shown, count))) {
         ShowOutcome(QStringLiteral("Nothing saved: %1 is kept as it was").arg(shown));
@@ -86,7 +82,7 @@ void TMainForm::SaveButtonClick() {
 
 void TMainForm::LoadButtonClick() {
     const std::optional<std::string> name =
-        AskArchiveName(*this, QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "));
+        AskArchiveName(QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "));
     if (!name) return;
     StopSearches();  // the day's report files are joined back and cut anew
     try {
@@ -152,7 +148,7 @@ void TMainForm::MenuEditClick() {
         return;
     }
     try {
-        LoadViewer(day_.folder().path(file));
+        LoadViewer(day_.ReadText(file));
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }

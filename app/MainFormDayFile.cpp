@@ -104,7 +104,7 @@ void TMainForm::AskToOpenDayFile(const QString& path) {
     }
     const std::filesystem::path source(QFile::encodeName(path).constData());
     try {
-        CheckDayFile(day_.folder(), source);
+        day_.CheckDayFile(source);
     } catch (const std::exception& e) {
         ShowErrorBox(this, QStringLiteral("Opening the day file failed"), e);
         return;

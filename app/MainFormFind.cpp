@@ -93,8 +93,16 @@ void TMainForm::BuildReadingParts() {
                          {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     ZoomOut = addShortcut(this, find, QStringLiteral("Zoom &Out"), {QKeySequence::ZoomOut});
     ZoomReset = addShortcut(this, find, QStringLiteral("&Usual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    for (QAction* a : find->actions())
-        a->setObjectName(QStringLiteral("FindMenu") + QString::number(find->actions().indexOf(a)));
+    FindMenuFind->setObjectName(QStringLiteral("FindMenuFind"));
+    FindMenuNext->setObjectName(QStringLiteral("FindMenuNext"));
+    FindMenuPrevious->setObjectName(QStringLiteral("FindMenuPrevious"));
+    FindMenuAll->setObjectName(QStringLiteral("FindMenuAll"));
+    FindMenuRace->setObjectName(QStringLiteral("FindMenuRace"));
+    FindMenuWatch->setObjectName(QStringLiteral("FindMenuWatch"));
+    FindMenuWatchSelection->setObjectName(QStringLiteral("FindMenuWatchSelection"));
+    ZoomIn->setObjectName(QStringLiteral("ZoomIn"));
+    ZoomOut->setObjectName(QStringLiteral("ZoomOut"));
+    ZoomReset->setObjectName(QStringLiteral("ZoomReset"));
 
     connect(FindMenuFind, &QAction::triggered, this, &TMainForm::FindClick);
     connect(FindMenuNext, &QAction::triggered, findBar, &TFindBar::findNext);
@@ -128,6 +136,7 @@ void TMainForm::BuildReadingParts() {
 
     // The watch list and what it marks.
     watchNames = new TWatchNames(this);
+    watchNames->setObjectName(QStringLiteral("WatchNames"));
     connect(watchNames, &TWatchNames::changed, this, &TMainForm::MarkWatched);
     connect(findBar, &TFindBar::watchRequested, this, [this](const QString& name) {
         QString why;

@@ -102,10 +102,10 @@ void TMainForm::SetJobControlsEnabled(bool on) {
     ExportPdfMenu->setEnabled(on);
 }
 
-void TMainForm::StartJob(const QString& label, TJobRunner::Work work, JobDone done) {
+void TMainForm::StartJob(const QString& label, TJobRunner::Work work, JobReport report) {
     if (!jobRunner_->start(std::move(work))) return;
     jobLabel_ = label;
-    jobDone_ = std::move(done);
+    jobReport_ = std::move(report);
     SetJobControlsEnabled(false);
     setCursor(Qt::BusyCursor);
     QTimer::singleShot(kProgressDelayMs, this, &TMainForm::ShowJobProgress);
@@ -157,9 +157,20 @@ void TMainForm::JobEnded(TJobRunner::Outcome outcome, const QString& reason) {
     if (JobProgress) JobProgress->hide();
     unsetCursor();
     SetJobControlsEnabled(true);
-    const JobDone done = std::move(jobDone_);
-    jobDone_ = {};
-    if (done) done(outcome, reason);
+    const JobReport report = std::move(jobReport_);
+    jobReport_ = {};
+    switch (outcome) {
+    case TJobRunner::Outcome::Done:
+        if (report.counter) PrintCounter->setText(QStringLiteral("-OK-"));
+        if (const QString line = report.done ? report.done() : QString(); !line.isEmpty()) ShowOutcome(line);
+        break;
+    case TJobRunner::Outcome::Cancelled:
+        if (report.counter) PrintCounter->setText(QStringLiteral("Cancelled"));
+        if (!report.cancelled.isEmpty()) ShowOutcome(report.cancelled);
+        break;
+    case TJobRunner::Outcome::Failed: ShowErrorBox(this, QStringLiteral("%1: %2").arg(report.failed, reason)); break;
+    }
+    if (outcome != TJobRunner::Outcome::Failed && report.after) report.after();
     if (closeAfterJob_) {
         closeAfterJob_ = false;
         close();
@@ -215,22 +226,20 @@ void TMainForm::ExportPdfClick() {
     const PrintJobPlan plan = std::move(*planned);
     PrintCounter->setText(QStringLiteral("----"));
     const QString label = JobName(plan.number);
-    StartJob(label, stack->pdfJob(plan, path, PrintOwnCharacters()),
-             [this, label, path](TJobRunner::Outcome outcome, const QString& reason) {
-                 if (outcome == TJobRunner::Outcome::Done) {
-                     PrintCounter->setText(QStringLiteral("-OK-"));
-                     const int pages = std::max(jobRunner_->progress().sheet(), 1);
-                     ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
-                                             .arg(label)
-                                             .arg(pages)
-                                             .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
-                                             .arg(QDir::toNativeSeparators(path)));
-                 } else if (outcome == TJobRunner::Outcome::Cancelled) {
-                     PrintCounter->setText(QStringLiteral("Cancelled"));
-                 } else {
-                     ShowErrorBox(this, QStringLiteral("%1: the PDF was not written: %2").arg(label, reason));
-                 }
-             });
+    JobReport report;
+    report.counter = true;
+    // Shown in a box of its own until the status bar names the written file.
+    report.done = [this, label, path] {
+        const int pages = std::max(jobRunner_->progress().sheet(), 1);
+        ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
+                                .arg(label)
+                                .arg(pages)
+                                .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                                .arg(QDir::toNativeSeparators(path)));
+        return QString();
+    };
+    report.failed = QStringLiteral("%1: the PDF was not written").arg(label);
+    StartJob(label, stack->pdfJob(plan, path, PrintOwnCharacters()), std::move(report));
 }
 
 void TMainForm::PreferencesClick() {

@@ -25,12 +25,6 @@
 #include "app/PrintStackLoader.h"
 
 namespace morvanta {
-namespace {
-
-bool isChecked(const QListWidgetItem* item) { return item && item->checkState() == Qt::Checked; }
-
-}  // namespace
-
 void TMainForm::RestoreOutputMode() {
     const int mode = day_.output().mode;
     PrintButton->setEnabled(true);
@@ -90,21 +84,17 @@ void TMainForm::PrintButtonClick() {
     PrintStack::Work work = stack->printJob(plan, PrintOwnCharacters());
     const QString label = JobName(plan.number);
     const std::size_t reports = plan.files.size();
-    StartJob(label, std::move(work),
-             [this, label, reports, number = plan.number](TJobRunner::Outcome outcome, const QString& reason) {
-                 if (outcome == TJobRunner::Outcome::Done) {
-                     PrintCounter->setText(QStringLiteral("-OK-"));
-                     ShowOutcome(QStringLiteral("Printed %1 report%2 as job %3")
-                                     .arg(reports)
-                                     .arg(reports == 1 ? "" : "s")
-                                     .arg(number, 4, 10, QLatin1Char('0')));
-                 } else if (outcome == TJobRunner::Outcome::Cancelled) {
-                     PrintCounter->setText(QStringLiteral("Cancelled"));
-                     ShowOutcome(QStringLiteral("%1 was cancelled: nothing of it prints").arg(label));
-                 } else {
-                     ShowErrorBox(this, QStringLiteral("%1 was not printed: %2").arg(label, reason));
-                 }
-             });
+    JobReport report;
+    report.counter = true;
+    report.done = [reports, number = plan.number] {
+        return QStringLiteral("Printed %1 report%2 as job %3")
+            .arg(reports)
+            .arg(reports == 1 ? "" : "s")
+            .arg(number, 4, 10, QLatin1Char('0'));
+    };
+    report.cancelled = QStringLiteral("%1 was cancelled: nothing of it prints").arg(label);
+    report.failed = QStringLiteral("%1 was not printed").arg(label);
+    StartJob(label, std::move(work), std::move(report));
 }
 
 void TMainForm::Quickie() {
@@ -118,48 +108,24 @@ void TMainForm::Quickie() {
     }
     const PrintJobPlan plan = day_.PlanCurrentView();
     PrintStack::Work work = stack->printJob(plan, PrintOwnCharacters());
-    StartJob(QStringLiteral("Current view"), std::move(work),
-             [this](TJobRunner::Outcome outcome, const QString& reason) {
-                 if (outcome == TJobRunner::Outcome::Done) ShowOutcome(QStringLiteral("Printed the current view"));
-                 if (outcome == TJobRunner::Outcome::Cancelled)
-                     ShowOutcome(QStringLiteral("Printing the current view was cancelled"));
-                 if (outcome == TJobRunner::Outcome::Failed)
-                     ShowErrorBox(this, QStringLiteral("Printing the current view failed: %1").arg(reason));
-             });
+    JobReport report;
+    report.done = [] { return QStringLiteral("Printed the current view"); };
+    report.cancelled = QStringLiteral("Printing the current view was cancelled");
+    report.failed = QStringLiteral("Printing the current view failed");
+    StartJob(QStringLiteral("Current view"), std::move(work), std::move(report));
 }
 
 void TMainForm::OptionsMenuClick() {
     if (!optionsForm) return;
     TOptionsForm& dialog = *optionsForm;
-    const OptionsChoice shown = day_.CurrentChoice();
-    for (int i = 0; i < 4; ++i)
-        dialog.ReportOptions->item(i)->setCheckState(shown.reportTypes[static_cast<std::size_t>(i)] ? Qt::Checked
-                                                                                                    : Qt::Unchecked);
-    dialog.TrackOptions->clear();
-    const std::vector<std::string_view> rows = Day::TrackRows();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        auto* item = new QListWidgetItem(FromCp437(rows[row]), dialog.TrackOptions);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(shown.trackGroups[row] ? Qt::Checked : Qt::Unchecked);
-    }
-    dialog.setSpinnerPosition(shown.performanceLimit);
-    const int oldLimit = dialog.emaxupdown->value();
-
+    dialog.ShowChoice(day_.CurrentChoice(), Day::TrackRows());
     dialog.setLimitTarget([this](std::uint16_t limit) { day_.SetPerformanceLimit(limit); });
     const int result = dialog.exec();
     dialog.setLimitTarget({});
     if (result != QDialog::Accepted) return;
     StopSearches();  // the rebuild rewrites report files
-
-    OptionsChoice choice;
-    for (int i = 0; i < 4; ++i)
-        choice.reportTypes[static_cast<std::size_t>(i)] = isChecked(dialog.ReportOptions->item(i));
-    for (int i = 0; i < dialog.TrackOptions->count(); ++i)
-        choice.trackGroups.push_back(isChecked(dialog.TrackOptions->item(i)));
-    choice.performanceLimit = static_cast<std::uint16_t>(dialog.emaxupdown->value());
-    choice.limitChanged = dialog.emaxupdown->value() != oldLimit;
     try {
-        day_.ApplyOptions(choice, ReportListBox->currentRow());
+        day_.ApplyOptions(dialog.Choice(), ReportListBox->currentRow());
         ShowList();
         if (day_.list().selected >= 0) ShowReportFile(day_.EntryFile(day_.list().selected));
         ReportListBox->setFocus();

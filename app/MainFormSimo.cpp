@@ -30,7 +30,7 @@ void TMainForm::PrintSimoClick() {
         const bool twoUp = simoOpts ? simoOpts->x2->isChecked() : day_.scheduleSettings().twoUp;
         plan = day_.PlanSchedule(ToCp437Lossy(RaceDate->text()), twoUp);
         // The viewer shows the schedule as written, printed or not.
-        LoadViewer(day_.folder().path("SimoDump.LST"));
+        LoadViewer(day_.ReadText("SimoDump.LST"));
     } catch (const std::exception& e) {
         ShowErrorBox(this, QStringLiteral("Printing the schedule failed"), e);
         return;
@@ -39,22 +39,18 @@ void TMainForm::PrintSimoClick() {
         ShowOutcome(QStringLiteral("No schedule line belongs to the checked tracks: nothing was printed"));
         return;
     }  // the viewer shows the empty schedule; nothing was printed
-    StartJob(QStringLiteral("Schedule"), stack->scheduleJob(*plan),
-             [this](TJobRunner::Outcome outcome, const QString& reason) {
-                 if (outcome == TJobRunner::Outcome::Failed) {
-                     ShowErrorBox(this, QStringLiteral("The schedule was not printed: %1").arg(reason));
-                     return;
-                 }
-                 // Back to what the viewer showed. When that file is gone (or nothing was shown yet)
-                 // the schedule stays in view.
-                 const std::filesystem::path& shown = day_.shownFile();
-                 std::error_code error;
-                 if (shown.empty() || !std::filesystem::is_regular_file(shown, error)) return;
-                 try {
-                     LoadViewer(shown);
-                 } catch (const std::exception&) {
-                 }
-             });
+    JobReport report;
+    report.failed = QStringLiteral("The schedule was not printed");
+    // Back to what the viewer showed. When that file is gone (or nothing was shown yet) the
+    // schedule stays in view.
+    report.after = [this] {
+        if (!day_.ShownFileStands()) return;
+        try {
+            LoadViewer(day_.ShownText());
+        } catch (const std::exception&) {
+        }
+    };
+    StartJob(QStringLiteral("Schedule"), stack->scheduleJob(*plan), std::move(report));
 }
 
 void TMainForm::optionsClick() {

@@ -14,6 +14,7 @@
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
+#include "app/Cp437Text.h"
 #include "app/FixedFont.h"
 #include "app/UpDown.h"
 
@@ -96,6 +97,32 @@ void TOptionsForm::setSpinnerPosition(int value) {
     const QSignalBlocker block(emaxupdown);
     emaxupdown->setValue(value);
     emaxpanel->setNum(emaxupdown->value());
+}
+
+void TOptionsForm::ShowChoice(const OptionsChoice& choice, const std::vector<std::string_view>& trackRows) {
+    for (int i = 0; i < ReportOptions->count(); ++i)
+        ReportOptions->item(i)->setCheckState(choice.reportTypes[static_cast<std::size_t>(i)] ? Qt::Checked
+                                                                                              : Qt::Unchecked);
+    TrackOptions->clear();
+    for (std::size_t row = 0; row < trackRows.size(); ++row) {
+        auto* item = new QListWidgetItem(FromCp437(trackRows[row]), TrackOptions);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const bool on = row < choice.trackGroups.size() && choice.trackGroups[row];
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    setSpinnerPosition(choice.performanceLimit);
+    shownLimit_ = emaxupdown->value();
+}
+
+OptionsChoice TOptionsForm::Choice() const {
+    OptionsChoice choice;
+    for (int i = 0; i < ReportOptions->count(); ++i)
+        choice.reportTypes[static_cast<std::size_t>(i)] = ReportOptions->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < TrackOptions->count(); ++i)
+        choice.trackGroups.push_back(TrackOptions->item(i)->checkState() == Qt::Checked);
+    choice.performanceLimit = static_cast<std::uint16_t>(emaxupdown->value());
+    choice.limitChanged = emaxupdown->value() != shownLimit_;
+    return choice;
 }
 
 void TOptionsForm::emaxupdownClick() {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QDialog>
 
 #include "app/UpDown.h"
+#include "session/Day.h"
 
 class QLabel;
 class QListWidget;
@@ -29,6 +32,12 @@ public:
     void setLimitTarget(std::function<void(std::uint16_t)> target) { limitTarget_ = std::move(target); }
     /// Positions the spinner (clamped to 1..14) and shows its value, without writing the limit.
     void setSpinnerPosition(int value);
+    /// Shows the choices as they stand: the report types, one checkable entry per track-group
+    /// row (code page 437 text), the performance limit.
+    void ShowChoice(const OptionsChoice& choice, const std::vector<std::string_view>& trackRows);
+    /// The choices as the dialog now holds them; the limit counts as moved when it differs from
+    /// the one ShowChoice showed.
+    OptionsChoice Choice() const;
 
     QListWidget* TrackOptions = nullptr;   ///< one checkable entry per filled track-group row
     QListWidget* ReportOptions = nullptr;  ///< the report types A, X, E, B
@@ -49,6 +58,7 @@ private:
     void setAllTracks(bool checked);
 
     std::function<void(std::uint16_t)> limitTarget_;
+    int shownLimit_ = 7;
 };
 
 }  // namespace morvanta

@@ -69,17 +69,22 @@ int main(int argc, char** argv) {
 
     TMainForm window(WorkingFolder{std::filesystem::path(argv[1])});
     window.show();
-    window.CheckAllClick();
+    // The window's controls, found by name as any outside driver finds them.
+    auto* printCounter = window.findChild<QLabel*>(QStringLiteral("PrintCounter"));
+    auto* printButton = window.findChild<QPushButton*>(QStringLiteral("PrintButton"));
+    auto* checkAll = window.findChild<QPushButton*>(QStringLiteral("checkALL"));
+    if (!printCounter || !printButton || !checkAll) return 1;
+    checkAll->click();
     QApplication::processEvents();
-    CaptionWatch watch(window.PrintCounter);
+    CaptionWatch watch(printCounter);
 
     std::vector<double> ours, qt;
     for (int run = 0; run < runs; ++run) {
-        window.PrintCounter->setText(QStringLiteral("    "));
+        printCounter->setText(QStringLiteral("    "));
         QApplication::processEvents();
         watch.painted = false;
         const Clock::time_point start = Clock::now();
-        window.PrintButton->click();
+        printButton->click();
         while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ours.push_back(std::chrono::duration<double, std::milli>(watch.at - start).count());
         // The job is not what is timed: stopped at its next sheet.
@@ -87,12 +92,12 @@ int main(int argc, char** argv) {
         window.CancelJob();
         window.WaitForJob();
 
-        window.PrintCounter->setText(QStringLiteral("    "));
+        printCounter->setText(QStringLiteral("    "));
         QApplication::processEvents();
         watch.painted = false;
         const Clock::time_point floor = Clock::now();
-        window.PrintCounter->setText(QStringLiteral("----"));
-        window.PrintCounter->repaint();
+        printCounter->setText(QStringLiteral("----"));
+        printCounter->repaint();
         qt.push_back(std::chrono::duration<double, std::milli>(watch.at - floor).count());
     }
     std::printf("ours_ms %.3f qt_ms %.3f\n", median(ours), median(qt));

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 
 #include "app/MainForm.h"
+#include "app/ReportListModel.h"
 #include "app/ReportViewer.h"
 #include "platform/Cp437.h"
 #include "platform/TextLines.h"
@@ -53,12 +54,15 @@ int main(int argc, char** argv) {
     const WorkingFolder folder{std::filesystem::path(argv[1])};
     TMainForm window(folder);
     window.show();
+    auto* viewer = window.findChild<TReportViewer*>(QStringLiteral("MainMemo"));
+    auto* list = window.findChild<TReportListBox*>(QStringLiteral("ReportListBox"));
+    if (!viewer || !list) return 1;
     QApplication::processEvents();
 
     // The largest listed report, and a small one to show in between.
     std::string largest, smallest;
     std::uintmax_t largestSize = 0, smallestSize = UINTMAX_MAX;
-    for (int i = 0; i < window.ReportListBox->count(); ++i) {
+    for (int i = 0; i < list->count(); ++i) {
         const std::string file = window.day().EntryFile(i);
         if (file.empty()) continue;
         std::error_code ec;
@@ -80,33 +84,33 @@ int main(int argc, char** argv) {
     std::vector<double> ours, qt;
     for (int run = 0; run < runs; ++run) {
         window.ShowReportFile(smallest);
-        window.MainMemo->repaint();
+        viewer->repaint();
         QApplication::processEvents();
         const auto start = Clock::now();
         if (!window.ShowReportFile(largest)) return 1;
-        window.MainMemo->repaint();
+        viewer->repaint();
         ours.push_back(msSince(start));
         QApplication::processEvents();
     }
-    if (window.viewer->reportText() != text) {
+    if (viewer->reportText() != text) {
         std::fprintf(stderr, "bench_viewer: the viewer does not hold the report\n");
         return 1;
     }
-    const QString shown = window.MainMemo->toPlainText();
+    const QString shown = viewer->toPlainText();
 
     // The same text from memory: what any viewer built on this widget pays.
     for (int run = 0; run < runs; ++run) {
-        window.MainMemo->setPlainText(other);
-        window.MainMemo->repaint();
+        viewer->setPlainText(other);
+        viewer->repaint();
         QApplication::processEvents();
         const auto start = Clock::now();
-        window.MainMemo->setPlainText(shown);
-        window.MainMemo->repaint();
+        viewer->setPlainText(shown);
+        viewer->repaint();
         qt.push_back(msSince(start));
         QApplication::processEvents();
     }
 
     std::printf("largest_bytes %ju ours_ms %.3f qt_ms %.3f entries %d\n", largestSize, median(ours), median(qt),
-                window.ReportListBox->count());
+                list->count());
     return 0;
 }

@@ -192,6 +192,25 @@ bool Day::Show(std::string_view name) {
     return true;
 }
 
+bool Day::ShownFileStands() const {
+    std::error_code ec;
+    return !shown_.empty() && std::filesystem::is_regular_file(shown_, ec);
+}
+
+std::string Day::ShownText() const {
+    std::string text;
+    readLineText(shown_, text);
+    return text;
+}
+
+std::string Day::ReadText(std::string_view name) const {
+    std::string text;
+    readLineText(folder_.path(name), text);
+    return text;
+}
+
+bool Day::HasDataFile() const { return folder_.exists("Data/Morvanta.DAT"); }
+
 // ---- printing ----------------------------------------------------------------------------------
 
 void Day::SelectOutputMode(int mode, Paper paper) {
@@ -350,6 +369,17 @@ void Day::SaveArchive(std::string_view name) {
     GatherCheckedReports(folder_, CheckedFiles(), ArchivePath(folder_, name));
 }
 
+bool Day::ArchiveExists(std::string_view name) const {
+    std::error_code ec;
+    return std::filesystem::exists(ArchivePath(folder_, name), ec);
+}
+
+std::size_t Day::CheckedReportsStanding() const {
+    std::size_t count = 0;
+    for (const std::string& file : CheckedFiles()) count += folder_.exists(file) ? 1 : 0;
+    return count;
+}
+
 bool Day::LoadArchive(std::string_view name) {
     const std::filesystem::path archive = ArchivePath(folder_, name);
     if (!std::filesystem::is_regular_file(archive)) return false;
@@ -381,9 +411,13 @@ void Day::RecoverAfterRejoin() {
 
 // ---- the day file ------------------------------------------------------------------------------
 
+std::uint16_t Day::CheckDayFile(const std::filesystem::path& source) const {
+    return morvanta::CheckDayFile(folder_, source);
+}
+
 std::uint16_t Day::OpenDayFile(const std::filesystem::path& source) {
     // Checked and copied before anything of the day on show changes.
-    CheckDayFile(folder_, source);
+    CheckDayFile(source);
     StagedDayFile staged(folder_, source);
     // The day's scratches go back into the report text first, and its report files away.
     RejoinReportFiles(folder_, reports_);

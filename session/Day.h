@@ -127,6 +127,15 @@ public:
     std::vector<SearchTarget> SearchTargets() const;
     /// The file on show, empty before the first.
     const std::filesystem::path& shownFile() const { return shown_; }
+    /// Whether the file on show still stands (a rebuild or a schedule may have come between).
+    bool ShownFileStands() const;
+    /// The text of the file on show by the line rules, for the viewer. Throws IoError.
+    std::string ShownText() const;
+    /// The text of the file `name` of the working folder by the line rules, for the viewer.
+    /// Throws IoError.
+    std::string ReadText(std::string_view name) const;
+    /// Whether the day's data file, Data/Morvanta.DAT, is there.
+    bool HasDataFile() const;
 
     // ---- printing ------------------------------------------------------------------------------
 
@@ -201,6 +210,10 @@ public:
     /// Saves the checked reports as the archive `name` in Archive/. Throws IoError; the day is
     /// unchanged.
     void SaveArchive(std::string_view name);
+    /// Whether an archive `name` stands in Archive/, which a save would replace.
+    bool ArchiveExists(std::string_view name) const;
+    /// The checked reports whose files stand: the reports a save puts in an archive.
+    std::size_t CheckedReportsStanding() const;
     /// Takes the archive `name` as the day's report text and rebuilds the list; false, changing
     /// nothing, when there is no such archive. Throws IoError. Once the report files were joined
     /// back, a failure leaves the list built from whatever report text stands (or empty when
@@ -218,6 +231,9 @@ public:
     /// report text stands (the old day's when the decoding failed), never one naming files that
     /// are gone.
     std::uint16_t OpenDayFile(const std::filesystem::path& source);
+    /// Checks `source` as OpenDayFile does before it changes anything, and returns its day
+    /// number. Throws IoError naming what is wrong with it.
+    std::uint16_t CheckDayFile(const std::filesystem::path& source) const;
 
     // ---- state ---------------------------------------------------------------------------------
 

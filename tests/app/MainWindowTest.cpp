@@ -44,6 +44,7 @@
 
 using morvanta::TMainForm;
 using morvanta::TReportListBox;
+using morvanta::test::controls;
 using morvanta::test::crlf;
 using morvanta::test::TempWorkingFolder;
 
@@ -128,18 +129,18 @@ private:
 
     // An entry's mark as the list control shows it.
     static Qt::CheckState markOf(const TMainForm& window, int row) {
-        return Qt::CheckState(window.ReportListBox->indexOfRow(row).data(Qt::CheckStateRole).toInt());
+        return Qt::CheckState(controls(window).ReportListBox->indexOfRow(row).data(Qt::CheckStateRole).toInt());
     }
 
     // A mark set the way the list control's own check box sets it: through the control's model.
     static void setMark(TMainForm& window, int row, bool on) {
-        window.ReportListBox->model()->setData(window.ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
-                                               Qt::CheckStateRole);
+        controls(window).ReportListBox->model()->setData(controls(window).ReportListBox->indexOfRow(row),
+                                                         on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     }
 
     static void clickEntry(TMainForm& window, int row) {
-        const QRect rect = window.ReportListBox->visualRect(window.ReportListBox->indexOfRow(row));
-        QTest::mouseClick(window.ReportListBox->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = controls(window).ReportListBox->visualRect(controls(window).ReportListBox->indexOfRow(row));
+        QTest::mouseClick(controls(window).ReportListBox->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
 private slots:
@@ -174,9 +175,9 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
 
-        QCOMPARE(window->ReportListBox->count(), 60);
+        QCOMPARE(controls(*window).ReportListBox->count(), 60);
         QCOMPARE(int(window->day().list().entries.size()), 60);
-        const QModelIndex item = window->ReportListBox->indexOfRow(row);
+        const QModelIndex item = controls(*window).ReportListBox->indexOfRow(row);
         QCOMPARE(item.data().toString(), text);
         QCOMPARE(markOf(*window, row) == Qt::Checked, checked);
         QCOMPARE(window->day().list().entries[row].checked, checked);
@@ -195,18 +196,20 @@ private slots:
 
         QCOMPARE(window->windowTitle(),
                  QCoreApplication::applicationFilePath() + QStringLiteral("        Build :  1513103610"));
-        QCOMPARE(window->RaceDate->text(), QStringLiteral("Race Date"));
-        QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
+        QCOMPARE(controls(*window).RaceDate->text(), QStringLiteral("Race Date"));
+        QCOMPARE(controls(*window).PrintCounter->text(), QStringLiteral("    "));
 
         // The first entry is selected and shown, box drawing as lines.
-        QCOMPARE(window->ReportListBox->currentRow(), 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(controls(*window).ReportListBox->currentRow(), 0);
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
         QCOMPARE(window->day().shownFile(), day->folder().path("E01Aqu1"));
 
         // Reports the list does not follow or never shows are cut but not listed.
         for (const char* hidden : {"B01Aqu", "C01Aqu"}) {
-            QVERIFY(window->listModel
-                        ->match(window->listModel->index(0), Qt::DisplayRole, QString(hidden), -1, Qt::MatchExactly)
+            QVERIFY(controls(*window)
+                        .listModel
+                        ->match(controls(*window).listModel->index(0), Qt::DisplayRole, QString(hidden), -1,
+                                Qt::MatchExactly)
                         .isEmpty());
             QVERIFY(day->exists(hidden));
         }
@@ -234,7 +237,7 @@ private slots:
     void listColumns() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        TReportListBox* box = window->ReportListBox;
+        TReportListBox* box = controls(*window).ReportListBox;
         QCOMPARE(box->height(), 300);
         QVERIFY(box->font().fixedPitch());
         QVERIFY(box->font().bold());
@@ -262,7 +265,7 @@ private slots:
         QVERIFY(box->horizontalScrollBar()->value() > 0);
     }
 
-    void controls_data() {
+    void controlTexts_data() {
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
@@ -282,7 +285,7 @@ private slots:
                                      << "&LOAD" << false;
     }
 
-    void controls() {
+    void controlTexts() {
         QFETCH(QString, objectName);
         QFETCH(QString, caption);
         QFETCH(bool, visible);
@@ -307,34 +310,35 @@ private slots:
         QStringList texts;
         for (const QAction* action : window->menuBar()->actions()) texts << action->text();
         QCOMPARE(texts, expected);
-        QCOMPARE(window->FileMenuSave->text(), QStringLiteral("&Save"));
-        QCOMPARE(window->FileMenuLoad->text(), QStringLiteral("&Load"));
-        QCOMPARE(window->N1->actions(), (QList<QAction*>{window->AReport, window->EReport}));
-        QCOMPARE(window->PreviewMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
-        QCOMPARE(window->ExportPdfMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-        QCOMPARE(window->AReport->text(), QStringLiteral("A-Report"));
-        QCOMPARE(window->EReport->text(), QStringLiteral("E-Report"));
-        QCOMPARE(window->SpinFont->toolTip(), QStringLiteral("CLICK for  More Options"));
-        QCOMPARE(window->FontSelect->minimum(), 0);
-        QCOMPARE(window->FontSelect->maximum(), 7);
-        QVERIFY(window->FontSelect->wrapping());
-        QCOMPARE(window->MainMemo->focusPolicy(), Qt::ClickFocus);
-        QVERIFY(window->MainMemo->isReadOnly());
+        QCOMPARE(controls(*window).FileMenuSave->text(), QStringLiteral("&Save"));
+        QCOMPARE(controls(*window).FileMenuLoad->text(), QStringLiteral("&Load"));
+        QCOMPARE(controls(*window).N1->actions(),
+                 (QList<QAction*>{controls(*window).AReport, controls(*window).EReport}));
+        QCOMPARE(controls(*window).PreviewMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+        QCOMPARE(controls(*window).ExportPdfMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+        QCOMPARE(controls(*window).AReport->text(), QStringLiteral("A-Report"));
+        QCOMPARE(controls(*window).EReport->text(), QStringLiteral("E-Report"));
+        QCOMPARE(controls(*window).SpinFont->toolTip(), QStringLiteral("CLICK for  More Options"));
+        QCOMPARE(controls(*window).FontSelect->minimum(), 0);
+        QCOMPARE(controls(*window).FontSelect->maximum(), 7);
+        QVERIFY(controls(*window).FontSelect->wrapping());
+        QCOMPARE(controls(*window).MainMemo->focusPolicy(), Qt::ClickFocus);
+        QVERIFY(controls(*window).MainMemo->isReadOnly());
     }
 
     void emptyDayKeepsRuler() {
         TempWorkingFolder day;
         const auto window = open(day);
         QVERIFY(errors_.isEmpty());
-        QCOMPARE(window->ReportListBox->count(), 0);
-        QCOMPARE(window->ReportListBox->currentRow(), -1);
+        QCOMPARE(controls(*window).ReportListBox->count(), 0);
+        QCOMPARE(controls(*window).ReportListBox->currentRow(), -1);
         // the ruler stays the first line; below it the viewer tells where the day's file goes
-        const QStringList shown = window->MainMemo->toPlainText().split(QLatin1Char('\n'));
+        const QStringList shown = controls(*window).MainMemo->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.first(), ruler());
         QCOMPARE(ruler().size(), 80);
-        QVERIFY2(window->MainMemo->toPlainText().contains(
+        QVERIFY2(controls(*window).MainMemo->toPlainText().contains(
                      QString::fromStdString(window->day().folder().path("Data/Morvanta.DAT").string())),
-                 qPrintable(window->MainMemo->toPlainText()));
+                 qPrintable(controls(*window).MainMemo->toPlainText()));
         QVERIFY(window->day().shownFile().empty());
     }
 
@@ -358,13 +362,13 @@ private slots:
         const auto day = preparedDay();
         const auto window = open(*day);
         if (deleteFirst) std::filesystem::remove(day->folder().path(window->day().EntryFile(row)));
-        if (row >= 30) window->ReportListBox->scrollTo(window->ReportListBox->indexOfRow(row));
+        if (row >= 30) controls(*window).ReportListBox->scrollTo(controls(*window).ReportListBox->indexOfRow(row));
 
         clickEntry(*window, row);
-        QCOMPARE(window->ReportListBox->currentRow(), row);
+        QCOMPARE(controls(*window).ReportListBox->currentRow(), row);
         QCOMPARE(window->day().list().selected, row);
         const QString expected = shown.isEmpty() ? QStringLiteral("E01Aqu1") : shown;
-        QCOMPARE(window->MainMemo->toPlainText(), shownText(expected));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText(expected));
         QCOMPARE(window->day().shownFile(), day->folder().path(expected.toStdString()));
         QVERIFY(errors_.isEmpty());
     }
@@ -372,11 +376,11 @@ private slots:
     void keyboardMovesAndToggles() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        TReportListBox* box = window->ReportListBox;
+        TReportListBox* box = controls(*window).ReportListBox;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->currentRow(), 1);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu2"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu2"));
 
         // The space bar toggles the selected entry's mark, and the window's list follows.
         QTest::keyClick(box, Qt::Key_Space);
@@ -394,7 +398,7 @@ private slots:
     void checkBoxClickMarksTheList() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        TReportListBox* box = window->ReportListBox;
+        TReportListBox* box = controls(*window).ReportListBox;
         const QModelIndex index = box->indexOfRow(2);
         QStyleOptionViewItem option;
         option.initFrom(box->viewport());
@@ -430,13 +434,13 @@ private slots:
     void checkAllAndClearAll() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        TReportListBox* box = window->ReportListBox;
+        TReportListBox* box = controls(*window).ReportListBox;
         setMark(*window, 6, true);   // a blank entry takes no mark
         setMark(*window, 0, false);  // a report unchecked by hand
         QVERIFY(!window->day().list().entries[6].checked);
         QVERIFY(!window->day().list().entries[0].checked);
 
-        QTest::mouseClick(window->checkALL, Qt::LeftButton);
+        QTest::mouseClick(controls(*window).checkALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
             const bool report = !box->indexOfRow(i).data().toString().isEmpty();
             QCOMPARE(markOf(*window, i) == Qt::Checked, report);
@@ -447,7 +451,7 @@ private slots:
                                            "A01Aqu",  "A01GPx",  "A01Tam",  "X01Aqu",  "X01Tam"};
         QVERIFY(window->day().CheckedFiles() == all);
 
-        QTest::mouseClick(window->clearALL, Qt::LeftButton);
+        QTest::mouseClick(controls(*window).clearALL, Qt::LeftButton);
         for (int i = 0; i < box->count(); ++i) {
             QCOMPARE(markOf(*window, i), Qt::Unchecked);
             QVERIFY(!window->day().list().entries[i].checked);
@@ -458,23 +462,23 @@ private slots:
     void backspaceJumpsBack() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        TReportListBox* box = window->ReportListBox;
+        TReportListBox* box = controls(*window).ReportListBox;
         box->setFocus();
 
         box->setCurrentRow(4);
         QTest::keyClick(box, Qt::Key_Backspace);  // only remembered
         QCOMPARE(box->currentRow(), 4);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu5"));
 
         box->setCurrentRow(19);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Tam5"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 4);
         QCOMPARE(window->day().list().selected, 4);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu5"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu5"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 19);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam5"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Tam5"));
 
         // A mark on an entry the rebuilt, shorter list no longer has is let go: the list is
         // rebuilt from an archive of two reports.
@@ -484,19 +488,19 @@ private slots:
         day->write("Archive/SHORT", reportText("E01Aqu1") + reportText("E01Aqu2"));
         window->setTextAsker(
             [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("SHORT")); });
-        window->LoadButtonClick();
+        controls(*window).FileMenuLoad->trigger();
         QVERIFY(box->count() < 25);
         QCOMPARE(box->currentRow(), 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
         // The mark is now the entry the key was pressed on.
         box->setCurrentRow(1);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu2"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu2"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->currentRow(), 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -514,29 +518,29 @@ private slots:
 
         // Opening "?" shows the @ guide when there is one.
         QMenuBar* bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->N1->menuAction()).center());
-        QTRY_VERIFY(window->N1->isVisible());
-        window->N1->hide();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(controls(*window).N1->menuAction()).center());
+        QTRY_VERIFY(controls(*window).N1->isVisible());
+        controls(*window).N1->hide();
         if (atFile) {
-            QCOMPARE(window->MainMemo->toPlainText(), QStringLiteral("\n    @-Report.HLP"));
+            QCOMPARE(controls(*window).MainMemo->toPlainText(), QStringLiteral("\n    @-Report.HLP"));
             QCOMPARE(window->day().shownFile(), day->folder().path("Help/@-Report.HLP"));
         } else {
-            QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+            QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
             QCOMPARE(window->day().shownFile(), day->folder().path("E01Aqu1"));
         }
 
-        window->AReport->trigger();
-        QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    A-Report.HLP")));
-        QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("IMPORTANT SYMBOLS")));
+        controls(*window).AReport->trigger();
+        QVERIFY(controls(*window).MainMemo->toPlainText().startsWith(QStringLiteral("\n    A-Report.HLP")));
+        QVERIFY(controls(*window).MainMemo->toPlainText().contains(QStringLiteral("IMPORTANT SYMBOLS")));
         QCOMPARE(window->day().shownFile(), day->folder().path("Help/A-Report.HLP"));
-        window->EReport->trigger();
-        QVERIFY(window->MainMemo->toPlainText().startsWith(QStringLiteral("\n    E-Report.HLP")));
+        controls(*window).EReport->trigger();
+        QVERIFY(controls(*window).MainMemo->toPlainText().startsWith(QStringLiteral("\n    E-Report.HLP")));
         QCOMPARE(window->day().shownFile(), day->folder().path("Help/E-Report.HLP"));
 
         // The list keeps its selection; clicking the selected entry shows the report again.
-        QCOMPARE(window->ReportListBox->currentRow(), 0);
+        QCOMPARE(controls(*window).ReportListBox->currentRow(), 0);
         clickEntry(*window, 0);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Aqu1"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Aqu1"));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -544,14 +548,14 @@ private slots:
         const auto day = preparedDay();
         day->write("Exec/Morvanta.JOB", crlf({"42"}));
         const auto window = open(*day);
-        QWidget* surface = window->ListBox1->viewport();
+        QWidget* surface = controls(*window).ListBox1->viewport();
         QTest::mousePress(surface, Qt::LeftButton, {}, surface->rect().center());
-        QCOMPARE(window->PrintCounter->text(), QStringLiteral("0042"));
+        QCOMPARE(controls(*window).PrintCounter->text(), QStringLiteral("0042"));
         // The launcher now starts the running program file.
         QVERIFY2(readLauncher().contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + "\""),
                  qPrintable(readLauncher()));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, surface->rect().center());
-        QCOMPARE(window->PrintCounter->text(), QStringLiteral("    "));
+        QCOMPARE(controls(*window).PrintCounter->text(), QStringLiteral("    "));
     }
 
     // A click on the mode label opens the printer options once, a double click twice (its click
@@ -561,7 +565,7 @@ private slots:
         const auto window = open(*day);
         auto* printerX = new morvanta::TPrinterXForm(window.get());
         window->attachDialogs(nullptr, nullptr, printerX, nullptr);
-        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // a PCL mode
+        controls(*window).FontSelect->setValue(morvanta::SpinnerPosition(4));  // a PCL mode
         QCOMPARE(window->day().output().mode, 4);
         int opened = 0;
         connect(printerX, &QDialog::finished, this, [&opened] { ++opened; });
@@ -571,21 +575,21 @@ private slots:
         });
         dismiss.start(10);
 
-        const QPoint inside = window->SpinFont->rect().center();
-        QTest::mouseClick(window->SpinFont, Qt::LeftButton, {}, inside);
+        const QPoint inside = controls(*window).SpinFont->rect().center();
+        QTest::mouseClick(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
         QCOMPARE(opened, 1);
         // A double click as the window system delivers it: press, release, press, double click,
         // release.
-        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mouseDClick(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mousePress(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mousePress(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseDClick(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
         QCOMPARE(opened, 3);
         // A press that is released elsewhere is no click.
-        QTest::mousePress(window->SpinFont, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(window->SpinFont, Qt::LeftButton, {},
-                            window->SpinFont->rect().bottomRight() + QPoint(20, 20));
+        QTest::mousePress(controls(*window).SpinFont, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(controls(*window).SpinFont, Qt::LeftButton, {},
+                            controls(*window).SpinFont->rect().bottomRight() + QPoint(20, 20));
         QCOMPARE(opened, 3);
     }
 
@@ -622,8 +626,8 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(QFile::exists(launcherPath()), launcher);
         // The steps after the failure were skipped.
-        QCOMPARE(window->ReportListBox->count(), 0);
-        QCOMPARE(window->MainMemo->toPlainText().split(QLatin1Char('\n')).first(), ruler());
+        QCOMPARE(controls(*window).ReportListBox->count(), 0);
+        QCOMPARE(controls(*window).MainMemo->toPlainText().split(QLatin1Char('\n')).first(), ruler());
         QVERIFY(!day->exists("E01Aqu1"));
 
         // Closing keeps the report text whole: nothing was cut, so nothing is joined.
@@ -643,7 +647,7 @@ private slots:
         // A report edited during the run goes back into the report text.
         const std::string edited = reportText("A01Tam") + crlf({"scratched: 3"});
         day->write("A01Tam", edited);
-        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
+        controls(*window).FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
 
         QVERIFY(window->close());
         QVERIFY(errors_.isEmpty());
@@ -663,7 +667,7 @@ private slots:
     void closeRefusedWhenRejoinFails() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        window->FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
+        controls(*window).FontSelect->setValue(morvanta::SpinnerPosition(4));  // an option changed during the run
         const std::string options = day->read("Exec/Morvanta.OPT");
 
         // Files may not grow past a few bytes: writing the report text fails, whoever runs it.
@@ -686,7 +690,7 @@ private slots:
 
         // The program goes on, and the next close succeeds.
         clickEntry(*window, 15);
-        QCOMPARE(window->MainMemo->toPlainText(), shownText("E01Tam1"));
+        QCOMPARE(controls(*window).MainMemo->toPlainText(), shownText("E01Tam1"));
         errors_.clear();
         QVERIFY(window->close());
         QVERIFY(errors_.isEmpty());
@@ -707,10 +711,10 @@ private slots:
         window.show();
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
         QCOMPARE(window.day().shownFile(), deep / "E01Aqu1");
-        QCOMPARE(window.MainMemo->toPlainText(), shownText("E01Aqu1"));
-        window.AReport->trigger();
+        QCOMPARE(controls(window).MainMemo->toPlainText(), shownText("E01Aqu1"));
+        controls(window).AReport->trigger();
         QCOMPARE(window.day().shownFile(), deep / "Help" / "A-Report.HLP");
-        window.ReportListBox->setCurrentRow(30);
+        controls(window).ReportListBox->setCurrentRow(30);
         QCOMPARE(window.day().shownFile(), deep / "A01Aqu");
         QVERIFY(window.close());
         QVERIFY(morvanta::readFileBytes(deep / "Morvanta.TXT") == dayText());
@@ -743,14 +747,15 @@ private slots:
             0);
         const auto window = open(day);
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
-        QCOMPARE(window->RaceDate->text(), QString::fromStdString(morvanta::DayToDateText(19000)));
+        QCOMPARE(controls(*window).RaceDate->text(), QString::fromStdString(morvanta::DayToDateText(19000)));
         QVERIFY(day.exists("Morvanta.TXT"));
-        QVERIFY(window->ReportListBox->count() >= 15);
-        QCOMPARE(window->ReportListBox->currentRow(), 0);
+        QVERIFY(controls(*window).ReportListBox->count() >= 15);
+        QCOMPARE(controls(*window).ReportListBox->currentRow(), 0);
         const std::string first = window->day().EntryFile(0);
         QVERIFY(!first.empty());
         QCOMPARE(window->day().shownFile(), day.folder().path(first));
-        QVERIFY(window->MainMemo->toPlainText().contains(QStringLiteral("@") + QString::fromStdString(first)));
+        QVERIFY(
+            controls(*window).MainMemo->toPlainText().contains(QStringLiteral("@") + QString::fromStdString(first)));
 #endif
     }
 };

@@ -27,6 +27,7 @@
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
 
+using morvanta::test::controls;
 using namespace morvanta;
 using morvanta::test::dataFile;
 using morvanta::test::joinCrLf;
@@ -128,14 +129,14 @@ struct WindowDay : test::WindowDay {
     void SetChecked(const std::string& text, bool on) {
         const int row = Row(text);
         if (row < 0) throw std::runtime_error("no list entry " + text);
-        form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row), on ? Qt::Checked : Qt::Unchecked,
-                                              Qt::CheckStateRole);
+        controls(*form).ReportListBox->model()->setData(controls(*form).ReportListBox->indexOfRow(row),
+                                                        on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     }
     /// The list as the user sees it: the report entries with "+" when checked, "-" when not.
     QStringList Marks() const {
         QStringList marks;
-        for (int row = 0; row < form->ReportListBox->count(); ++row) {
-            const QModelIndex item = form->ReportListBox->indexOfRow(row);
+        for (int row = 0; row < controls(*form).ReportListBox->count(); ++row) {
+            const QModelIndex item = controls(*form).ReportListBox->indexOfRow(row);
             const QString text = item.data().toString();
             if (!text.isEmpty())
                 marks << (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('+') : QLatin1Char('-')) +
@@ -145,11 +146,11 @@ struct WindowDay : test::WindowDay {
     }
     void Save(const QString& name) {
         answers = {name};
-        form->SaveButtonClick();
+        controls(*form).FileMenuSave->trigger();
     }
     void Load(const QString& name) {
         answers = {name};
-        form->LoadButtonClick();
+        controls(*form).FileMenuLoad->trigger();
     }
     /// Runs the scratch editor; `inEditor` acts in it while it is shown. False when it never was.
     bool Scratch(const std::function<void(TEditForm&)>& inEditor) {
@@ -160,7 +161,7 @@ struct WindowDay : test::WindowDay {
             inEditor(*edit);
             if (edit->isVisible()) edit->close();  // a test that forgets must not hang
         });
-        form->MenuEditClick();
+        controls(*form).MenuEdit->trigger();
         QCoreApplication::processEvents();
         return shown;
     }
@@ -208,8 +209,8 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
         joinCrLf(ReportLines("E01Tam")) + joinCrLf(ReportLines("A01Aqu")) + joinCrLf(ReportLines("X01Aqu"));
     QCOMPARE(day.dir.read("Archive/DAY1.TXT"), archived);
 
-    day.form->WTFClickA();                 // something else in the viewer
-    day.Load(QStringLiteral("day1.txt"));  // found without regard to case
+    controls(*day.form).AReport->trigger();  // something else in the viewer
+    day.Load(QStringLiteral("day1.txt"));    // found without regard to case
 
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
@@ -218,21 +219,21 @@ void ArchiveWindowTest::saveAndLoadRoundTrip() {
     QVERIFY(!day.dir.exists("A01Tam"));  // the day's reports were replaced
     QVERIFY(!day.dir.exists("B01GPx"));
     QCOMPARE(day.dir.read("A01Aqu"), joinCrLf(ReportLines("A01Aqu")));
-    QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Tam")));
+    QCOMPARE(Shown(controls(*day.form).MainMemo), Viewed(ReportLines("E01Tam")));
     QCOMPARE(day.form->day().shownFile(), day.dir.folder().path("E01Tam"));
 }
 
 void ArchiveWindowTest::nothingCheckedSavesEmptyArchive() {
     WindowDay day(DayText());
-    day.form->ClearAllClick();
+    controls(*day.form).clearALL->click();
     day.Save(QStringLiteral("EMPTY"));
     QCOMPARE(day.dir.read("Archive/EMPTY"), std::string());
 
-    const QString shown = Shown(day.form->MainMemo);
+    const QString shown = Shown(controls(*day.form).MainMemo);
     day.Load(QStringLiteral("EMPTY"));
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.form->ReportListBox->count(), 0);
-    QCOMPARE(Shown(day.form->MainMemo), shown);
+    QCOMPARE(controls(*day.form).ReportListBox->count(), 0);
+    QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
 }
 
 void ArchiveWindowTest::saveSkipsMissingReportFiles() {
@@ -248,7 +249,7 @@ void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
     day.SetChecked("E01Tam", false);
     const QStringList marks = day.Marks();
     const std::string text = day.dir.read("Morvanta.TXT");
-    const QString shown = Shown(day.form->MainMemo);
+    const QString shown = Shown(controls(*day.form).MainMemo);
 
     day.Load(QStringLiteral("NOSUCH"));
 
@@ -257,7 +258,7 @@ void ArchiveWindowTest::loadOfMissingArchiveDoesNothing() {
     QCOMPARE(day.Marks(), marks);
     QCOMPARE(day.dir.read("Morvanta.TXT"), text);
     for (const std::string& name : kDayReports) QVERIFY(day.dir.exists(name));
-    QCOMPARE(Shown(day.form->MainMemo), shown);
+    QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
 }
 
 void ArchiveWindowTest::saveWithoutArchiveFolderReportsOnce() {
@@ -281,7 +282,7 @@ void ArchiveWindowTest::failedLoadKeepsTextAndList() {
     QCOMPARE(day.errors.size(), 1);
     QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
     // The list names no report whose file the load already joined away.
-    for (int row = 0; row < day.form->ReportListBox->count(); ++row) {
+    for (int row = 0; row < controls(*day.form).ReportListBox->count(); ++row) {
         const std::string file = day.form->day().EntryFile(row);
         QVERIFY2(file.empty() || day.dir.folder().exists(file), file.c_str());
     }
@@ -319,7 +320,7 @@ void ArchiveWindowTest::namesAskedAgain() {
     const qsizetype asks = answers.size();
     day.answers = answers;
 
-    load ? day.form->LoadButtonClick() : day.form->SaveButtonClick();
+    load ? controls(*day.form).FileMenuLoad->trigger() : controls(*day.form).FileMenuSave->trigger();
 
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.asked.size(), asks);
@@ -363,9 +364,9 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     WindowDay day(joinCrLf(OddsReport()));
     day.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(day.form.get()));
-    day.form->WTFClickA();  // the viewer's file is another one than the edited report
+    controls(*day.form).AReport->trigger();  // the viewer's file is another one than the edited report
     const std::filesystem::path current = day.form->day().shownFile();
-    QCOMPARE(day.form->ReportListBox->currentRow(), day.Row("A01Aqu"));
+    QCOMPARE(controls(*day.form).ReportListBox->currentRow(), day.Row("A01Aqu"));
 
     QString inEditor;
     const bool shown = day.Scratch([&inEditor](TEditForm& edit) {
@@ -391,9 +392,9 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     QVERIFY(!day.dir.exists("Morvanta.TMP"));
     QCOMPARE(day.dir.read("A0~Aqu"), joinCrLf(OddsReport()));  // the shadow copy is not edited
 
-    QCOMPARE(Shown(day.form->MainMemo), Viewed(want));
+    QCOMPARE(Shown(controls(*day.form).MainMemo), Viewed(want));
     QCOMPARE(day.form->day().shownFile(), current);
-    QCOMPARE(day.form->focusWidget(), static_cast<QWidget*>(day.form->ReportListBox));
+    QCOMPARE(day.form->focusWidget(), static_cast<QWidget*>(controls(*day.form).ReportListBox));
 }
 
 void ArchiveWindowTest::unmappableCharacterRefused_data() {
@@ -444,20 +445,20 @@ void ArchiveWindowTest::editWithoutReport() {
     WindowDay day(DayText());
     const std::string text = day.dir.read("Morvanta.TXT");
     if (selection == QLatin1String("none")) {
-        day.form->ReportListBox->setCurrentRow(-1);
+        controls(*day.form).ReportListBox->setCurrentRow(-1);
     } else if (selection == QLatin1String("blank")) {
-        day.form->ReportListBox->setCurrentRow(1);
+        controls(*day.form).ReportListBox->setCurrentRow(1);
         QVERIFY(day.form->day().list().entries[1].blank());
     } else {
-        day.form->ReportListBox->setCurrentRow(day.Row("A01Tam"));
+        controls(*day.form).ReportListBox->setCurrentRow(day.Row("A01Tam"));
         std::filesystem::remove(day.dir / "A01Tam");
     }
-    const QString shown = Shown(day.form->MainMemo);
+    const QString shown = Shown(controls(*day.form).MainMemo);
 
     QVERIFY(!day.Scratch([](TEditForm&) {}));
 
     QCOMPARE(day.errors.size(), 1);
-    QCOMPARE(Shown(day.form->MainMemo), shown);
+    QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
     QCOMPARE(day.dir.read("Morvanta.TXT"), text);
     for (const std::string& name : kDayReports) QCOMPARE(day.dir.exists(name), name != "A01Tam" || selection != "gone");
     QVERIFY(!day.dir.exists("Morvanta.TMP"));
@@ -479,23 +480,23 @@ void ArchiveWindowTest::oddsErrorKeepsSavedEdit() {
     QCOMPARE(day.errors.size(), 1);
     QVERIFY2(day.errors[0].contains(QStringLiteral("Line 4")), qPrintable(day.errors[0]));
     QCOMPARE(day.dir.read("A01Aqu"), joinCrLf(saved));
-    QCOMPARE(Shown(day.form->MainMemo), Viewed(saved));
+    QCOMPARE(Shown(controls(*day.form).MainMemo), Viewed(saved));
 }
 
 void ArchiveWindowTest::openDayFileShowsTheNewDay() {
     WindowDay day(DayText());
-    QCOMPARE(day.form->FileMenuOpenDay->text(), QStringLiteral("&Open Day File\u2026"));
+    QCOMPARE(controls(*day.form).FileMenuOpenDay->text(), QStringLiteral("&Open Day File\u2026"));
     const std::string next = joinCrLf(ReportLines("E01Pim")) + joinCrLf(ReportLines("A01Pim"));
     day.dir.write("Data/next.dat", dataFile(next, 19100));
     day.form->setDayFileChooser(
         [&] { return std::optional<QString>(QString::fromStdString((day.dir / "Data/next.dat").string())); });
 
-    day.form->FileMenuOpenDay->trigger();
+    controls(*day.form).FileMenuOpenDay->trigger();
 
     QCOMPARE(day.errors, QStringList{});
-    QCOMPARE(day.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
+    QCOMPARE(controls(*day.form).RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
     QCOMPARE(day.Marks(), (QStringList{"+E01Pim", "+A01Pim"}));
-    QCOMPARE(Shown(day.form->MainMemo), Viewed(ReportLines("E01Pim")));
+    QCOMPARE(Shown(controls(*day.form).MainMemo), Viewed(ReportLines("E01Pim")));
     QVERIFY(!day.dir.exists("A01Tam"));  // the old day's reports went back into its text
     QCOMPARE(day.dir.read("E01Pim"), joinCrLf(ReportLines("E01Pim")));
     QCOMPARE(day.dir.read("Data/Morvanta.DAT"), dataFile(next, 19100));
@@ -517,18 +518,18 @@ void ArchiveWindowTest::openDayFileRefused() {
     day.dir.write("Data/short.DAT", "short");
     day.dir.write("Data/blank.DAT", dataFile("no report here\r\n", 19100));
     const QStringList marks = day.Marks();
-    const QString shown = Shown(day.form->MainMemo);
+    const QString shown = Shown(controls(*day.form).MainMemo);
     day.form->setDayFileChooser([&]() -> std::optional<QString> {
         if (chosen == QLatin1String("<cancel>")) return std::nullopt;
         return QString::fromStdString((day.dir / chosen.toStdString()).string());
     });
 
-    day.form->FileMenuOpenDay->trigger();
+    controls(*day.form).FileMenuOpenDay->trigger();
 
     QCOMPARE(day.errors.size(), boxes);
     QCOMPARE(day.Marks(), marks);
-    QCOMPARE(Shown(day.form->MainMemo), shown);
-    QCOMPARE(day.form->RaceDate->text(), QStringLiteral("Race Date"));
+    QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
+    QCOMPARE(controls(*day.form).RaceDate->text(), QStringLiteral("Race Date"));
     QVERIFY(day.dir.exists("A01Tam"));
     QVERIFY(!day.dir.exists("Data/Morvanta.DAT"));
 }

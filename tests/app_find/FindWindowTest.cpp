@@ -52,6 +52,7 @@
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
 
+using morvanta::test::controls;
 using namespace morvanta;
 using morvanta::test::TempWorkingFolder;
 using morvanta::test::whenModalShown;
@@ -59,8 +60,8 @@ using morvanta::test::whenModalShown;
 namespace {
 
 // The viewer's selection as bytes of the report, and the line it is on.
-QString selected(const TMainForm& w) { return w.viewer->textCursor().selectedText(); }
-int selectedLine(const TMainForm& w) { return w.viewer->textCursor().block().blockNumber(); }
+QString selected(const TMainForm& w) { return controls(w).viewer->textCursor().selectedText(); }
+int selectedLine(const TMainForm& w) { return controls(w).viewer->textCursor().block().blockNumber(); }
 
 // The mnemonic letter of a caption ("Chec&k ALL" gives "k"), empty for none.
 QString mnemonic(const QString& text) {
@@ -159,53 +160,53 @@ private slots:
         const auto day = typicalDay();
         auto w = open(*day);
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
-        QVERIFY(w->viewer->showsReport());
-        TextScan scan(w->viewer->reportText());
+        QVERIFY(controls(*w).viewer->showsReport());
+        TextScan scan(controls(*w).viewer->reportText());
         std::vector<TextMatch> expected;
         scan.find(Needle("race"), expected);
         QVERIFY(expected.size() >= 3);
 
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(w->findBar->isVisible());
-        QVERIFY(w->findBar->textEdit->hasFocus());
-        QTest::keyClicks(w->findBar->textEdit, QStringLiteral("RACE"));
-        QCOMPARE(w->findBar->matchCount(), expected.size());
+        QVERIFY(controls(*w).findBar->isVisible());
+        QVERIFY(controls(*w).findBar->textEdit->hasFocus());
+        QTest::keyClicks(controls(*w).findBar->textEdit, QStringLiteral("RACE"));
+        QCOMPARE(controls(*w).findBar->matchCount(), expected.size());
         QCOMPARE(selected(*w).toLower(), QStringLiteral("race"));
-        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
+        QCOMPARE(controls(*w).findBar->currentMatch(), std::size_t{0});
         QCOMPARE(selectedLine(*w), int(expected[0].line));
-        QCOMPARE(w->viewer->extraSelections().size(), qsizetype(expected.size()));  // every match highlighted
+        QCOMPARE(controls(*w).viewer->extraSelections().size(), qsizetype(expected.size()));  // every match highlighted
 
-        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3);
-        QCOMPARE(w->findBar->currentMatch(), std::size_t{1});
+        QTest::keyClick(controls(*w).findBar->textEdit, Qt::Key_F3);
+        QCOMPARE(controls(*w).findBar->currentMatch(), std::size_t{1});
         QCOMPARE(selectedLine(*w), int(expected[1].line));
-        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
-        QVERIFY(!w->findBar->note->text().contains(QStringLiteral("Passed")));
+        QTest::keyClick(controls(*w).findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(controls(*w).findBar->currentMatch(), std::size_t{0});
+        QVERIFY(!controls(*w).findBar->note->text().contains(QStringLiteral("Passed")));
         // before the first: wraps to the last, with a note
-        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(w->findBar->currentMatch(), expected.size() - 1);
-        QVERIFY2(w->findBar->note->text().contains(QStringLiteral("Passed the start")),
-                 qPrintable(w->findBar->note->text()));
+        QTest::keyClick(controls(*w).findBar->textEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(controls(*w).findBar->currentMatch(), expected.size() - 1);
+        QVERIFY2(controls(*w).findBar->note->text().contains(QStringLiteral("Passed the start")),
+                 qPrintable(controls(*w).findBar->note->text()));
         QCOMPARE(selectedLine(*w), int(expected.back().line));
         // after the last: wraps to the first
-        QTest::keyClick(w->findBar->textEdit, Qt::Key_F3);
-        QCOMPARE(w->findBar->currentMatch(), std::size_t{0});
-        QVERIFY(w->findBar->note->text().contains(QStringLiteral("Passed the end")));
+        QTest::keyClick(controls(*w).findBar->textEdit, Qt::Key_F3);
+        QCOMPARE(controls(*w).findBar->currentMatch(), std::size_t{0});
+        QVERIFY(controls(*w).findBar->note->text().contains(QStringLiteral("Passed the end")));
 
         // the case must match when asked
-        w->findBar->matchCase->setChecked(true);
-        QCOMPARE(w->findBar->matchCount(), std::size_t{0});
-        QVERIFY(w->findBar->note->text().contains(QStringLiteral("Not found")));
+        controls(*w).findBar->matchCase->setChecked(true);
+        QCOMPARE(controls(*w).findBar->matchCount(), std::size_t{0});
+        QVERIFY(controls(*w).findBar->note->text().contains(QStringLiteral("Not found")));
         // a character no report can hold finds nothing, and says so
-        w->findBar->matchCase->setChecked(false);
-        w->findBar->textEdit->clear();
-        w->findBar->textEdit->insert(QStringLiteral("\u20AC"));  // as typed
-        QCOMPARE(w->findBar->matchCount(), std::size_t{0});
-        QVERIFY(w->findBar->note->text().contains(QStringLiteral("character")));
+        controls(*w).findBar->matchCase->setChecked(false);
+        controls(*w).findBar->textEdit->clear();
+        controls(*w).findBar->textEdit->insert(QStringLiteral("\u20AC"));  // as typed
+        QCOMPARE(controls(*w).findBar->matchCount(), std::size_t{0});
+        QVERIFY(controls(*w).findBar->note->text().contains(QStringLiteral("character")));
 
-        QTest::keyClick(w->findBar->textEdit, Qt::Key_Escape);
-        QVERIFY(!w->findBar->isVisible());
-        QVERIFY(w->viewer->extraSelections().isEmpty());
+        QTest::keyClick(controls(*w).findBar->textEdit, Qt::Key_Escape);
+        QVERIFY(!controls(*w).findBar->isVisible());
+        QVERIFY(controls(*w).viewer->extraSelections().isEmpty());
         QVERIFY(errors_.isEmpty());
     }
 
@@ -215,8 +216,8 @@ private slots:
         const auto day = typicalDay();
         auto w = open(*day);
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(w->findAll && w->findAll->isVisible());
-        TFindAllDialog& dialog = *w->findAll;
+        QVERIFY(controls(*w).findAll && controls(*w).findAll->isVisible());
+        TFindAllDialog& dialog = *controls(*w).findAll;
         // the changes reports are never listed, and only they tell of scratches
         QTest::keyClicks(dialog.textEdit, QStringLiteral("SCRATCHED"));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 5000);
@@ -237,9 +238,9 @@ private slots:
         QTRY_COMPARE(QString::fromStdString(w->day().shownFile().filename().string()), report);
         QCOMPARE(selected(*w), QStringLiteral("scratched"));
         QCOMPARE(selectedLine(*w) + 1, line);
-        QVERIFY(w->findBar->isVisible());  // F3 goes on from there
-        QVERIFY2(w->PlaceLabel->text().startsWith(report + QStringLiteral(" \u2014 ")),
-                 qPrintable(w->PlaceLabel->text()));
+        QVERIFY(controls(*w).findBar->isVisible());  // F3 goes on from there
+        QVERIFY2(controls(*w).PlaceLabel->text().startsWith(report + QStringLiteral(" \u2014 ")),
+                 qPrintable(controls(*w).PlaceLabel->text()));
 
         // typing on stops the search and starts the next; text nowhere gives a plain note
         dialog.textEdit->clear();
@@ -255,13 +256,14 @@ private slots:
         auto w = open(*day);
         const std::vector<SearchTarget> targets = w->day().SearchTargets();
         std::filesystem::remove(targets.back().path);
-        w->FindAllClick();
-        w->findAll->textEdit->setText(QStringLiteral("Race"));
-        w->findAll->searchNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->findAll->searching() && w->findAll->results->count() > 0, 5000);
-        QVERIFY2(w->findAll->summary->text().contains(QStringLiteral("could not be read")) &&
-                     w->findAll->summary->text().contains(QString::fromStdString(targets.back().report)),
-                 qPrintable(w->findAll->summary->text()));
+        controls(*w).FindMenuAll->trigger();
+        controls(*w).findAll->textEdit->setText(QStringLiteral("Race"));
+        controls(*w).findAll->searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!controls(*w).findAll->searching() && controls(*w).findAll->results->count() > 0,
+                                 5000);
+        QVERIFY2(controls(*w).findAll->summary->text().contains(QStringLiteral("could not be read")) &&
+                     controls(*w).findAll->summary->text().contains(QString::fromStdString(targets.back().report)),
+                 qPrintable(controls(*w).findAll->summary->text()));
     }
 
     // Ctrl+G lists the races of the report on show; choosing one puts its header line at the
@@ -269,35 +271,36 @@ private slots:
     void goToRaceAndTheStatusBar() {
         const auto day = typicalDay();
         auto w = open(*day);
-        const std::vector<RaceHeader> races = FindRaceHeaders(w->viewer->reportText());
+        const std::vector<RaceHeader> races = FindRaceHeaders(controls(*w).viewer->reportText());
         QVERIFY(races.size() >= 3);
         QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(w->goToRace && w->goToRace->isVisible());
-        QCOMPARE(w->goToRace->list->count(), int(races.size()));
-        QCOMPARE(w->goToRace->list->item(2)->text(),
+        QVERIFY(controls(*w).goToRace && controls(*w).goToRace->isVisible());
+        QCOMPARE(controls(*w).goToRace->list->count(), int(races.size()));
+        QCOMPARE(controls(*w).goToRace->list->item(2)->text(),
                  QStringLiteral("Race %1 \u2014 line %2").arg(races[2].race).arg(races[2].line + 1));
-        w->goToRace->list->setCurrentRow(2);
-        QTest::keyClick(w->goToRace->list, Qt::Key_Return);
-        QVERIFY(!w->goToRace->isVisible());
+        controls(*w).goToRace->list->setCurrentRow(2);
+        QTest::keyClick(controls(*w).goToRace->list, Qt::Key_Return);
+        QVERIFY(!controls(*w).goToRace->isVisible());
         // the header line on the cursor, in view with the race box framed just above it
-        QCOMPARE(std::size_t(w->viewer->textCursor().blockNumber()), races[2].line);
-        QVERIFY(w->viewer->topLine() <= races[2].line && races[2].line - w->viewer->topLine() <= 4);
-        QVERIFY(w->viewer->document()
-                    ->findBlockByNumber(int(w->viewer->topLine()))
+        QCOMPARE(std::size_t(controls(*w).viewer->textCursor().blockNumber()), races[2].line);
+        QVERIFY(controls(*w).viewer->topLine() <= races[2].line && races[2].line - controls(*w).viewer->topLine() <= 4);
+        QVERIFY(controls(*w)
+                    .viewer->document()
+                    ->findBlockByNumber(int(controls(*w).viewer->topLine()))
                     .text()
                     .contains(QStringLiteral("\u250C")));
         const QString report = QString::fromStdString(w->day().shownFile().filename().string());
-        QCOMPARE(w->PlaceLabel->text(),
+        QCOMPARE(controls(*w).PlaceLabel->text(),
                  QStringLiteral("%1 \u2014 Race %2 \u2014 line %3 of %4")
                      .arg(report)
                      .arg(races[2].race)
                      .arg(races[2].line + 1)
-                     .arg(QLocale(QLocale::English).toString(qulonglong(w->viewer->lineCount()))));
+                     .arg(QLocale(QLocale::English).toString(qulonglong(controls(*w).viewer->lineCount()))));
         // a help text has no races: Go to Race says so in the status bar
-        w->WTFClickA();
-        w->GoToRaceClick();
-        QVERIFY(!w->goToRace->isVisible());
-        QVERIFY(w->OutcomeLabel->text().contains(QStringLiteral("no race")));
+        controls(*w).AReport->trigger();
+        controls(*w).FindMenuRace->trigger();
+        QVERIFY(!controls(*w).goToRace->isVisible());
+        QVERIFY(controls(*w).OutcomeLabel->text().contains(QStringLiteral("no race")));
     }
 
     // A name added from the find bar is marked in the viewer and kept: after a restart it is
@@ -307,24 +310,25 @@ private slots:
         auto w = open(*day);
         // a horse of the first report on show, as the generated day spells it
         const std::string horse = "Silver Tide";
-        QVERIFY(w->viewer->reportText().find(horse) != std::string::npos);
+        QVERIFY(controls(*w).viewer->reportText().find(horse) != std::string::npos);
         QVERIFY(!horse.empty());
-        w->findBar->open(QString::fromStdString(horse));
-        w->findBar->watchButton->click();
-        QVERIFY2(w->OutcomeLabel->text().startsWith(QStringLiteral("Watching")), qPrintable(w->OutcomeLabel->text()));
-        QVERIFY(w->viewer->extraSelections().size() > 0);
+        controls(*w).findBar->open(QString::fromStdString(horse));
+        controls(*w).findBar->watchButton->click();
+        QVERIFY2(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("Watching")),
+                 qPrintable(controls(*w).OutcomeLabel->text()));
+        QVERIFY(controls(*w).viewer->extraSelections().size() > 0);
         closeWindow(w);
         QVERIFY(errors_.isEmpty());
 
         auto again = open(*day);
-        QCOMPARE(again->watchNames->names(), QStringList{QString::fromStdString(horse)});
+        QCOMPARE(controls(*again).watchNames->names(), QStringList{QString::fromStdString(horse)});
         bool marked = false;
-        for (const QTextEdit::ExtraSelection& mark : again->viewer->extraSelections())
+        for (const QTextEdit::ExtraSelection& mark : controls(*again).viewer->extraSelections())
             marked = marked || mark.cursor.selectedText() == QString::fromStdString(horse);
         QVERIFY(marked);
 
-        again->WatchClick();
-        TWatchDialog& watch = *again->watchDialog;
+        controls(*again).FindMenuWatch->trigger();
+        TWatchDialog& watch = *controls(*again).watchDialog;
         QTRY_VERIFY_WITH_TIMEOUT(watch.note->text().contains(QStringLiteral("appear in today")), 5000);
         QTreeWidgetItem* name = watch.tree->topLevelItem(0);
         QVERIFY(name && name->childCount() > 0);
@@ -336,7 +340,7 @@ private slots:
         watch.tree->setCurrentItem(name);
         for (QPushButton* button : watch.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("&Remove")) button->click();
-        QVERIFY(again->watchNames->names().isEmpty());
+        QVERIFY(controls(*again).watchNames->names().isEmpty());
         QVERIFY(errors_.isEmpty());
     }
 
@@ -347,13 +351,13 @@ private slots:
         const auto day = typicalDay();
         {
             auto w = open(*day);
-            QVERIFY(!w->watchDock || w->watchDock->isHidden());
+            QVERIFY(!controls(*w).watchDock || controls(*w).watchDock->isHidden());
             auto* options = new TOptionsForm(w.get());
             w->attachDialogs(options, nullptr, nullptr, nullptr);
             auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
-            w->OptionsMenu->trigger();
+            controls(*w).OptionsMenu->trigger();
             QVERIFY(*shown);
-            QVERIFY(!w->watchDock || w->watchDock->isHidden());
+            QVERIFY(!controls(*w).watchDock || controls(*w).watchDock->isHidden());
             closeWindow(w);
         }
 
@@ -361,11 +365,11 @@ private slots:
         const std::string nobody = "Zephyr Quill";  // in no report of the generated day
         AppSettings().setWatchList({QString::fromStdString(horse), QString::fromStdString(nobody)});
         auto w = open(*day);
-        QVERIFY(w->watchDock && w->watchDock->isVisible());
-        QCOMPARE(w->watchDock->windowTitle(), QStringLiteral("Watched Today"));
-        QCOMPARE(w->dockWidgetArea(w->watchDock), Qt::BottomDockWidgetArea);
-        QVERIFY(w->watchDock->height() > 100 && w->viewer->height() > 200);
-        TWatchDialog& panel = *w->watchDialog;
+        QVERIFY(controls(*w).watchDock && controls(*w).watchDock->isVisible());
+        QCOMPARE(controls(*w).watchDock->windowTitle(), QStringLiteral("Watched Today"));
+        QCOMPARE(w->dockWidgetArea(controls(*w).watchDock), Qt::BottomDockWidgetArea);
+        QVERIFY(controls(*w).watchDock->height() > 100 && controls(*w).viewer->height() > 200);
+        TWatchDialog& panel = *controls(*w).watchDialog;
         QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("1 of 2 names appear in today")), 5000);
         const std::vector<SearchTarget> targets = w->day().SearchTargets();
         const QStringList horseReports = reportsHolding(targets, horse);
@@ -390,9 +394,9 @@ private slots:
         auto* options = new TOptionsForm(w.get());
         w->attachDialogs(options, nullptr, nullptr, nullptr);
         auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
-        w->OptionsMenu->trigger();
+        controls(*w).OptionsMenu->trigger();
         QVERIFY(*shown);
-        QVERIFY(w->watchDock->isVisible());
+        QVERIFY(controls(*w).watchDock->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("2 of 2 names appear in today")), 5000);
         second = panel.tree->topLevelItem(1);
         QCOMPARE(second->text(0), QStringLiteral("Zephyr Quill \u2014 1 report"));
@@ -408,9 +412,9 @@ private slots:
         // Put away, the panel comes back from the Find menu.
         for (QPushButton* button : panel.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("Close")) button->click();
-        QVERIFY(!w->watchDock->isVisible());
-        w->FindMenuWatch->trigger();
-        QVERIFY(w->watchDock->isVisible());
+        QVERIFY(!controls(*w).watchDock->isVisible());
+        controls(*w).FindMenuWatch->trigger();
+        QVERIFY(controls(*w).watchDock->isVisible());
         QVERIFY(errors_.isEmpty());
     }
 
@@ -426,16 +430,17 @@ private slots:
                  0);
         AppSettings().setWatchList({QStringLiteral("Silver Tide"), QStringLiteral("Okafor")});
         auto w = std::make_unique<TMainForm>(day->folder());
-        QVERIFY(w->watchDialog);
+        QVERIFY(controls(*w).watchDialog);
         const std::vector<SearchTarget> before = w->day().SearchTargets();
         int outcomes = 0;
-        connect(w->watchDialog->findChild<TSearchRunner*>(), &TSearchRunner::finished, this, [&] { ++outcomes; });
+        connect(controls(*w).watchDialog->findChild<TSearchRunner*>(), &TSearchRunner::finished, this,
+                [&] { ++outcomes; });
         // The old day's search ends meanwhile; its outcome waits in the event queue.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         QVERIFY(w->OpenDayFile(next));
         const std::vector<SearchTarget> after = w->day().SearchTargets();
         QVERIFY(after.size() != before.size());
-        TWatchDialog& panel = *w->watchDialog;
+        TWatchDialog& panel = *controls(*w).watchDialog;
         QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("names appear in today")), 5000);
         QTest::qWait(200);
         QCOMPARE(outcomes, 1);
@@ -452,20 +457,20 @@ private slots:
         auto w = open(*day);
         auto* printerX = new TPrinterXForm(w.get());
         w->attachDialogs(nullptr, nullptr, printerX, nullptr);
-        w->ReportListBox->setFocus();
+        controls(*w).ReportListBox->setFocus();
         QTest::keyClick(w.get(), Qt::Key_F6);
-        QVERIFY(w->viewer->hasFocus());
-        QTest::keyClick(w->viewer, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(w->viewer->textCursor().blockNumber(), w->viewer->document()->blockCount() - 1);
-        QTest::keyClick(w->viewer, Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(w->viewer->textCursor().blockNumber(), 0);
-        QTest::keyClick(w->viewer, Qt::Key_F6, Qt::ShiftModifier);
-        QVERIFY(w->ReportListBox->hasFocus());
+        QVERIFY(controls(*w).viewer->hasFocus());
+        QTest::keyClick(controls(*w).viewer, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(controls(*w).viewer->textCursor().blockNumber(), controls(*w).viewer->document()->blockCount() - 1);
+        QTest::keyClick(controls(*w).viewer, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(controls(*w).viewer->textCursor().blockNumber(), 0);
+        QTest::keyClick(controls(*w).viewer, Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(controls(*w).ReportListBox->hasFocus());
 
         // the mode label: a PCL mode opens the PCL printer options
-        w->FontSelect->setValue(7 - 4);
-        QCOMPARE(w->SpinFont->focusPolicy(), Qt::StrongFocus);
-        w->SpinFont->setFocus();
+        controls(*w).FontSelect->setValue(7 - 4);
+        QCOMPARE(controls(*w).SpinFont->focusPolicy(), Qt::StrongFocus);
+        controls(*w).SpinFont->setFocus();
         QString opened;
         QTimer::singleShot(200, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -474,15 +479,15 @@ private slots:
                 modal->close();
             }
         });
-        QTest::keyClick(w->SpinFont, Qt::Key_Return);
+        QTest::keyClick(controls(*w).SpinFont, Qt::Key_Return);
         QCOMPARE(opened, QStringLiteral("morvanta::TPrinterXForm"));
 
         // the white square is for the mouse only
-        QCOMPARE(w->ListBox1->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!w->ListBox1->toolTip().isEmpty());
+        QCOMPARE(controls(*w).ListBox1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!controls(*w).ListBox1->toolTip().isEmpty());
 
         // mnemonics of the menu bar and the window's controls, the find bar's among them, none twice
-        w->findBar->open();
+        controls(*w).findBar->open();
         QStringList seen;
         QStringList texts;
         for (const QAction* action : w->menuBar()->actions()) texts << action->text();
@@ -525,43 +530,44 @@ private slots:
             return answers.takeFirst();
         });
 
-        w->ClearAllClick();
-        w->PrintButtonClick();
-        QCOMPARE(w->OutcomeLabel->text(), QStringLiteral("Nothing is checked: check the reports to print"));
+        controls(*w).clearALL->click();
+        controls(*w).PrintButton->click();
+        QCOMPARE(controls(*w).OutcomeLabel->text(), QStringLiteral("Nothing is checked: check the reports to print"));
 
-        w->CheckAllClick();
+        controls(*w).checkALL->click();
         const int reports = int(w->day().CheckedFiles().size());
         answers = {QStringLiteral("DAY1.TXT")};
-        w->SaveButtonClick();
-        QCOMPARE(w->OutcomeLabel->text(), QStringLiteral("Saved %1 reports to Archive/DAY1.TXT").arg(reports));
+        controls(*w).FileMenuSave->trigger();
+        QCOMPARE(controls(*w).OutcomeLabel->text(),
+                 QStringLiteral("Saved %1 reports to Archive/DAY1.TXT").arg(reports));
         QVERIFY(questions_.isEmpty());
         const std::string saved = day->read("Archive/DAY1.TXT");
 
         // saving again over it asks first; No keeps the file
-        w->ClearAllClick();
+        controls(*w).clearALL->click();
         answer_ = false;
         answers = {QStringLiteral("day1.txt")};
-        w->SaveButtonClick();
+        controls(*w).FileMenuSave->trigger();
         QCOMPARE(questions_.size(), 1);
         QVERIFY2(questions_[0].contains(QStringLiteral("exists already")), qPrintable(questions_[0]));
         QCOMPARE(day->read("Archive/DAY1.TXT"), saved);
-        QVERIFY(w->OutcomeLabel->text().startsWith(QStringLiteral("Nothing saved")));
+        QVERIFY(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("Nothing saved")));
 
         // after a load, the race date label and the title name the archive
-        const QString date = w->RaceDate->text();
+        const QString date = controls(*w).RaceDate->text();
         answers = {QStringLiteral("DAY1.TXT")};
-        w->LoadButtonClick();
-        QCOMPARE(w->RaceDate->text(), QStringLiteral("Archive DAY1.TXT"));
+        controls(*w).FileMenuLoad->trigger();
+        QCOMPARE(controls(*w).RaceDate->text(), QStringLiteral("Archive DAY1.TXT"));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("archive DAY1.TXT")));
-        QVERIFY(w->OutcomeLabel->text().startsWith(QStringLiteral("Loaded the archive")));
+        QVERIFY(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("Loaded the archive")));
         answers = {QStringLiteral("NOSUCH")};
-        w->LoadButtonClick();
-        QVERIFY(w->OutcomeLabel->text().contains(QStringLiteral("There is no archive NOSUCH")));
+        controls(*w).FileMenuLoad->trigger();
+        QVERIFY(controls(*w).OutcomeLabel->text().contains(QStringLiteral("There is no archive NOSUCH")));
         QVERIFY(!date.isEmpty());
 
         // a notice is no error
-        w->ReportListBox->setCurrentRow(-1);
-        w->MenuEditClick();
+        controls(*w).ReportListBox->setCurrentRow(-1);
+        controls(*w).MenuEdit->trigger();
         QCOMPARE(notices_.size(), 1);
         QVERIFY(errors_.isEmpty());
     }
@@ -574,20 +580,20 @@ private slots:
         w->move(30, 40);
         QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
         QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(w->viewer->zoom(), 2);
-        QCOMPARE(w->viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
-        w->findBar->open(QStringLiteral("Okafor"));
+        QCOMPARE(controls(*w).viewer->zoom(), 2);
+        QCOMPARE(controls(*w).viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
+        controls(*w).findBar->open(QStringLiteral("Okafor"));
         const QSize size = w->size();
         closeWindow(w);
 
         auto again = open(*day);
         QCOMPARE(again->size(), size);
-        QCOMPARE(again->viewer->zoom(), 2);
-        QCOMPARE(again->viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
-        again->FindClick();
-        QCOMPARE(again->findBar->textEdit->text(), QStringLiteral("Okafor"));
+        QCOMPARE(controls(*again).viewer->zoom(), 2);
+        QCOMPARE(controls(*again).viewer->font().pointSize(), TReportViewer::kBasePointSize + 2);
+        controls(*again).FindMenuFind->trigger();
+        QCOMPARE(controls(*again).findBar->textEdit->text(), QStringLiteral("Okafor"));
         QTest::keyClick(again.get(), Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(again->viewer->zoom(), 0);
+        QCOMPARE(controls(*again).viewer->zoom(), 0);
         // nothing of it in the options file
         QVERIFY(day->read("Exec/Morvanta.OPT").find("Okafor") == std::string::npos);
     }
@@ -597,16 +603,16 @@ private slots:
     void accessibleNames() {
         const auto day = typicalDay();
         auto w = open(*day);
-        QCOMPARE(w->ReportListBox->accessibleName(), QStringLiteral("Report list"));
-        QCOMPARE(w->viewer->accessibleName(), QStringLiteral("Report viewer"));
-        QCOMPARE(w->FontSelect->accessibleName(), QStringLiteral("Output mode"));
-        QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(w->FontSelect);
+        QCOMPARE(controls(*w).ReportListBox->accessibleName(), QStringLiteral("Report list"));
+        QCOMPARE(controls(*w).viewer->accessibleName(), QStringLiteral("Report viewer"));
+        QCOMPARE(controls(*w).FontSelect->accessibleName(), QStringLiteral("Output mode"));
+        QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(controls(*w).FontSelect);
         QVERIFY(spinner);
-        QCOMPARE(spinner->text(QAccessible::Value), w->SpinFont->text().trimmed());
-        QVERIFY(!w->findBar->accessibleName().isEmpty());
-        QVERIFY(!w->findBar->textEdit->accessibleName().isEmpty());
-        w->FindAllClick();
-        QCOMPARE(w->findAll->results->accessibleName(), QStringLiteral("Search results"));
+        QCOMPARE(spinner->text(QAccessible::Value), controls(*w).SpinFont->text().trimmed());
+        QVERIFY(!controls(*w).findBar->accessibleName().isEmpty());
+        QVERIFY(!controls(*w).findBar->textEdit->accessibleName().isEmpty());
+        controls(*w).FindMenuAll->trigger();
+        QCOMPARE(controls(*w).findAll->results->accessibleName(), QStringLiteral("Search results"));
     }
 };
 

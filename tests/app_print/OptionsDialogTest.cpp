@@ -23,8 +23,8 @@ const char* const kHandEdit = "a line only this test wrote";
 
 std::vector<bool> marks(const TMainForm& form) {
     std::vector<bool> result;
-    for (int i = 0; i < form.ReportListBox->count(); ++i)
-        result.push_back(form.ReportListBox->indexOfRow(i).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    for (int i = 0; i < controls(form).ReportListBox->count(); ++i)
+        result.push_back(controls(form).ReportListBox->indexOfRow(i).data(Qt::CheckStateRole).toInt() == Qt::Checked);
     return result;
 }
 
@@ -35,8 +35,8 @@ std::vector<std::string> texts(const TMainForm& form) {
 }
 
 void setMark(TMainForm& form, int entry, bool checked) {
-    form.ReportListBox->model()->setData(form.ReportListBox->indexOfRow(entry), checked ? Qt::Checked : Qt::Unchecked,
-                                         Qt::CheckStateRole);
+    controls(form).ReportListBox->model()->setData(controls(form).ReportListBox->indexOfRow(entry),
+                                                   checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 bool isChecked(QListWidget* list, int row) { return list->item(row)->checkState() == Qt::Checked; }
@@ -62,7 +62,7 @@ private:
     void runDialog(std::function<void(TOptionsForm&)> act) {
         TOptionsForm& dialog = *w.options;
         auto shown = whenModalShown([&dialog, act](QWidget*) { act(dialog); });
-        w.form->OptionsMenu->trigger();
+        controls(*w.form).OptionsMenu->trigger();
         QVERIFY(*shown);
     }
     // Marks the E report of Aqu as edited by hand: a rebuild that re-limits it loses the mark.
@@ -129,20 +129,20 @@ private slots:
         setMark(*w.form, entryIndex(*w.form, "A01Aqu"), false);
         setMark(*w.form, entryIndex(*w.form, "X01Aqu"), true);
         const int selected = entryIndex(*w.form, "E01Tam");
-        w.form->ReportListBox->setCurrentRow(selected);
+        controls(*w.form).ReportListBox->setCurrentRow(selected);
         const std::vector<bool> before = marks(*w.form);
         const std::vector<std::string> entries = texts(*w.form);
-        w.form->PrintButton->setFocus();
+        controls(*w.form).PrintButton->setFocus();
 
         runDialog([](TOptionsForm& dialog) { dialog.OptionsOk->click(); });
         QCOMPARE(w.form->day().limitPending(), false);
         QVERIFY(eReportUntouched());
         QCOMPARE(texts(*w.form), entries);
         QCOMPARE(marks(*w.form), before);
-        QCOMPARE(w.form->ReportListBox->currentRow(), selected);
+        QCOMPARE(controls(*w.form).ReportListBox->currentRow(), selected);
         QCOMPARE(w.form->day().list().selected, selected);
         QCOMPARE(shownFile(), entryPath(selected));
-        QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(w.form->ReportListBox));
+        QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(controls(*w.form).ReportListBox));
     }
 
     // Only a limit that differs from the one the dialog opened with re-limits the E reports.
@@ -232,7 +232,7 @@ private slots:
     void marksRestoredByName() {
         setMark(*w.form, entryIndex(*w.form, "A01Tam"), false);
         setMark(*w.form, entryIndex(*w.form, "X01Aqu"), true);
-        const int lastEntry = w.form->ReportListBox->count() - 1;
+        const int lastEntry = controls(*w.form).ReportListBox->count() - 1;
         QVERIFY(w.form->day().list().entries[std::size_t(lastEntry)].blank());
         setMark(*w.form, lastEntry, true);
         QVERIFY(!w.form->day().list().entries[std::size_t(lastEntry)].checked);
@@ -282,7 +282,7 @@ private slots:
         QFETCH(bool, dropTam);
         QFETCH(QString, expected);
         const int selected = entryIndex(*w.form, selectedText.toStdString());
-        w.form->ReportListBox->setCurrentRow(selected);
+        controls(*w.form).ReportListBox->setCurrentRow(selected);
         const std::filesystem::path shownBefore = shownFile();
         runDialog([dropTam](TOptionsForm& dialog) {
             dialog.ReportOptions->item(3)->setCheckState(Qt::Unchecked);
@@ -297,7 +297,7 @@ private slots:
         }
         QVERIFY(want >= 0);
         QCOMPARE(w.form->day().list().selected, want);
-        QCOMPARE(w.form->ReportListBox->currentRow(), want);
+        QCOMPARE(controls(*w.form).ReportListBox->currentRow(), want);
         if (expected.isEmpty())
             QCOMPARE(shownFile(), shownBefore);  // a blank entry shows nothing
         else
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(QString::fromStdString(w.form->day().options().reportTypes), types);
         QCOMPARE(QString::fromStdString(w.form->day().options().trackGroups), groups);
         const bool empty = types.isEmpty() || groups.isEmpty();
-        QCOMPARE(w.form->ReportListBox->count() == 0, empty);
+        QCOMPARE(controls(*w.form).ReportListBox->count() == 0, empty);
         if (empty) QCOMPARE(w.form->day().list().selected, -1);
     }
 };

@@ -140,31 +140,31 @@ private slots:
         connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(20);
 
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         QVERIFY(w.form->JobRunning());
-        QVERIFY(!w.form->PrintButton->isEnabled());
-        QVERIFY(!w.form->FontSelect->isEnabled());
-        QVERIFY(!w.form->OptionsMenu->isEnabled());
-        QVERIFY(!w.form->MenuEdit->isEnabled());
-        QVERIFY(!w.form->FileMenuSave->isEnabled());
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("----"));
+        QVERIFY(!controls(*w.form).PrintButton->isEnabled());
+        QVERIFY(!controls(*w.form).FontSelect->isEnabled());
+        QVERIFY(!controls(*w.form).OptionsMenu->isEnabled());
+        QVERIFY(!controls(*w.form).MenuEdit->isEnabled());
+        QVERIFY(!controls(*w.form).FileMenuSave->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("----"));
         QCOMPARE(w.form->cursor().shape(), Qt::BusyCursor);
 
         // Clicked again, by the mouse or its key, while the job runs: nothing is queued.
-        QTest::mouseClick(w.form->PrintButton, Qt::LeftButton);
+        QTest::mouseClick(controls(*w.form).PrintButton, Qt::LeftButton);
         QTest::keyClick(w.form.get(), Qt::Key_P, Qt::AltModifier);
-        w.form->PrintButtonClick();
-        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
+        controls(*w.form).PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(controls(*w.form).JobProgress && controls(*w.form).JobProgress->isVisible(), 5000);
         const QRegularExpression progress(QStringLiteral("^Job 0001: sheet ([1-9]\\d*) of (\\d+)$"));
-        QTRY_VERIFY_WITH_TIMEOUT(progress.match(w.form->JobProgress->labelText()).hasMatch(), 5000);
-        const int sheets = progress.match(w.form->JobProgress->labelText()).captured(2).toInt();
-        QVERIFY2(sheets >= 600, qPrintable(w.form->JobProgress->labelText()));
+        QTRY_VERIFY_WITH_TIMEOUT(progress.match(controls(*w.form).JobProgress->labelText()).hasMatch(), 5000);
+        const int sheets = progress.match(controls(*w.form).JobProgress->labelText()).captured(2).toInt();
+        QVERIFY2(sheets >= 600, qPrintable(controls(*w.form).JobProgress->labelText()));
         const int ticksDuringJob = ticks;
         w.form->WaitForJob();
         QVERIFY2(ticksDuringJob >= 20, qPrintable(QString::number(ticksDuringJob)));
-        QVERIFY(!w.form->JobProgress->isVisible());
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(!controls(*w.form).JobProgress->isVisible());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("-OK-"));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         QCOMPARE(w.form->cursor().shape(), Qt::ArrowCursor);
         checkPrintFilesGone(*day);
 
@@ -198,9 +198,9 @@ private slots:
         });
         Window w = openWindow(*day);
         w.form->show();
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         QVERIFY(w.form->JobRunning());
-        QVERIFY(!w.form->FileMenuOpenDay->isEnabled());
+        QVERIFY(!controls(*w.form).FileMenuOpenDay->isEnabled());
 
         w.form->OfferDayFile(QString::fromStdString((*day / "Archive/next.DAT").string()));
         QTest::qWait(300);
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(asked.size(), 0);
         w.form->WaitForJob();
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
-        QCOMPARE(w.form->RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
+        QCOMPARE(controls(*w.form).RaceDate->text(), QStringLiteral("Sun 15-Mar-2026"));
         QVERIFY(day->exists("A01Pim"));
         SetConfirmHook({});
         checkPrintFilesGone(*day);
@@ -221,19 +221,19 @@ private slots:
         Window w = openWindow(*day);
         w.form->show();
         const std::size_t before = jobCount(laserJobs);
-        w.form->PrintButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
-        auto* cancel = w.form->JobProgress->findChild<QPushButton*>();
+        controls(*w.form).PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(controls(*w.form).JobProgress && controls(*w.form).JobProgress->isVisible(), 5000);
+        auto* cancel = controls(*w.form).JobProgress->findChild<QPushButton*>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
         cancel->click();
         w.form->WaitForJob();
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("Cancelled"));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("Cancelled"));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
         QCOMPARE(PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(3)).size(), before);
         QCOMPARE(int(w.form->day().jobCounter().value()), 1);
-        QVERIFY(w.form->OutcomeLabel->text().contains(QStringLiteral("Job 0001 was cancelled")));
+        QVERIFY(controls(*w.form).OutcomeLabel->text().contains(QStringLiteral("Job 0001 was cancelled")));
     }
 
     // Closing during a job asks first; asked to cancel, the window closes once the job has
@@ -247,7 +247,7 @@ private slots:
             asked = job;
             return false;
         });
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         QVERIFY(!w.form->close());
         QCOMPARE(asked, QStringLiteral("Job 0001"));
         QVERIFY(w.form->isVisible());
@@ -266,8 +266,8 @@ private slots:
         selectQueue(QStringLiteral("Vanishing"));
         Window w = openWindow(*day);
         w.form->show();
-        w.form->PrintButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && w.form->JobProgress->isVisible(), 5000);
+        controls(*w.form).PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(controls(*w.form).JobProgress && controls(*w.form).JobProgress->isVisible(), 5000);
         QCOMPARE(runProgram({"lpadmin", "-x", "Vanishing"}), 0);
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
@@ -276,7 +276,7 @@ private slots:
                      message.contains(QStringLiteral("Vanishing")),
                  qPrintable(message));
         errors->messages.clear();
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
     }
 
@@ -307,14 +307,14 @@ private slots:
             }
             modal->close();
         });
-        w.form->PreviewMenu->trigger();
+        controls(*w.form).PreviewMenu->trigger();
         QVERIFY(*shown);
         QCOMPARE(previewTitle, QStringLiteral("Preview of Job 0001"));
         QCOMPARE(errors->messages, boxesBefore);  // the painting did not fail
         QCOMPARE(int(w.form->day().jobCounter().value()), 0);
 
         const std::size_t before = jobCount(laserJobs);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
         const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1);
         QCOMPARE(jobs.size(), before + 1);
@@ -332,7 +332,7 @@ private slots:
             suggested = offered;
             return QString::fromStdString(pdf.string());
         });
-        w.form->ExportPdfMenu->trigger();
+        controls(*w.form).ExportPdfMenu->trigger();
         w.form->WaitForJob();
         QVERIFY2(suggested.endsWith(QStringLiteral("/Morvanta-Race-Date.pdf")), qPrintable(suggested));
         QCOMPARE(int(w.form->day().jobCounter().value()), 2);
@@ -363,14 +363,14 @@ private slots:
         Window w = openWindow(*day);
         const std::filesystem::path pdf = disk / "day.pdf";
         w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
-        w.form->ExportPdfMenu->trigger();
+        controls(*w.form).ExportPdfMenu->trigger();
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
         QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
                  qPrintable(errors->messages.front()));
         errors->messages.clear();
         QVERIFY(std::filesystem::is_empty(disk));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
     }
 
     // The preference kept in the user's settings decides how the WIN modes print the reports'
@@ -389,11 +389,11 @@ private slots:
             if (box) box->setChecked(own);
             if (auto* buttons = modal->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
         });
-        w.form->PreferencesMenu->trigger();
+        controls(*w.form).PreferencesMenu->trigger();
         QVERIFY(*answered);
         QCOMPARE(PrintOwnCharacters(), own);
         const std::size_t before = jobCount(laserJobs);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
         const auto jobs = PrivateCups::waitForJobs(laserJobs, before + 1);
         QCOMPARE(jobs.size(), before + 1);
@@ -414,7 +414,7 @@ private slots:
                 if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) button = ok->text();
             modal->close();
         });
-        w.form->SpinFontDblClick();
+        QTest::keyClick(controls(*w.form).SpinFont, Qt::Key_Return);
         QVERIFY(*seen);
         QCOMPARE(button, QStringLiteral("&Select"));
     }
@@ -426,14 +426,14 @@ private slots:
         Window w = openWindow(*day);
         const std::filesystem::path pdf = day->root().parent_path() / "no such folder" / "day.pdf";
         w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
-        w.form->ExportPdfMenu->trigger();
+        controls(*w.form).ExportPdfMenu->trigger();
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
         QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
                  qPrintable(errors->messages.front()));
         errors->messages.clear();
         QVERIFY(!std::filesystem::exists(pdf));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         QVERIFY(notices.isEmpty());
     }
     // An export whose job number cannot be stored (a folder where the counter file goes): one
@@ -444,7 +444,7 @@ private slots:
         std::filesystem::create_directory(*day / "Exec/Morvanta.JOB");
         const std::filesystem::path pdf = day->root().parent_path() / "never.pdf";
         w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
-        w.form->ExportPdfMenu->trigger();
+        controls(*w.form).ExportPdfMenu->trigger();
         QVERIFY(!w.form->JobRunning());
         QCOMPARE(errors->messages.size(), 1);
         const QString message = errors->messages.front();
@@ -453,7 +453,7 @@ private slots:
                  qPrintable(message));
         errors->messages.clear();
         QVERIFY(!std::filesystem::exists(pdf));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         QVERIFY(notices.isEmpty());
     }
 };

@@ -128,12 +128,12 @@ private slots:
         printToPdf();
         const QDate before = QDate::currentDate();
         const QTime start = QTime::currentTime();
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
         const QTime end = QTime::currentTime();
 
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("-OK-"));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
         QCOMPARE(day->read("Exec/Morvanta.JOB"), crlf({"1"}));
         QCOMPARE(w.form->day().jobCounter().text(), std::string("0001"));
@@ -160,11 +160,11 @@ private slots:
     void nothingCheckedDoesNothing() {
         Window w = open("27");
         printToPdf();
-        w.form->clearALL->click();
-        w.form->PrintButton->click();
+        controls(*w.form).clearALL->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
-        QVERIFY(w.form->PrintButton->isEnabled());
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
         QVERIFY(!std::filesystem::exists(pdf));
         checkPrintFilesGone(*day);
@@ -194,7 +194,7 @@ private slots:
             Window w = open("27");
             printToPdf();
             std::filesystem::remove(pdf);
-            w.form->PrintButton->click();
+            controls(*w.form).PrintButton->click();
             w.form->WaitForJob();
             Stamp stamp;
             QVERIFY(findStamp(pdfTextOf(pdf), "A1AQ", stamp));
@@ -237,18 +237,18 @@ private slots:
         Window w = open(settings.toStdString());
         w.printerX->LegalBox->setChecked(legalBox);
         w.printerX->DuplexBox->setChecked(duplexBox);
-        w.form->PrintButton->setEnabled(false);
+        controls(*w.form).PrintButton->setEnabled(false);
         if (step > 0)
-            w.form->FontSelect->stepUp();
+            controls(*w.form).FontSelect->stepUp();
         else
-            w.form->FontSelect->stepDown();
+            controls(*w.form).FontSelect->stepDown();
         QCOMPARE(w.form->day().output().mode, mode);
-        QCOMPARE(w.form->FontSelect->value(), 7 - mode);
-        QCOMPARE(w.form->SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
+        QCOMPARE(controls(*w.form).FontSelect->value(), 7 - mode);
+        QCOMPARE(controls(*w.form).SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
         QCOMPARE(int(w.form->day().options().flags), flags);
         QCOMPARE(w.form->day().output().legal, legalBox);
         QCOMPARE(w.form->day().output().duplex, duplexBox);
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
     }
 
     void flagsAtStartUp_data() {
@@ -271,9 +271,9 @@ private slots:
         QCOMPARE(w.form->day().output().mode, mode);
         QCOMPARE(w.form->day().output().legal, legal);
         QCOMPARE(w.form->day().output().duplex, false);
-        QCOMPARE(w.form->FontSelect->value(), 7 - mode);
-        QCOMPARE(w.form->SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).FontSelect->value(), 7 - mode);
+        QCOMPARE(controls(*w.form).SpinFont->text(), QStringLiteral("     ") + name.leftJustified(24));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         QVERIFY(!w.printerX->LegalBox->isChecked());
         QVERIFY(!w.printerX->DuplexBox->isChecked());
     }
@@ -282,11 +282,11 @@ private slots:
     void currentViewSystemPrinter() {
         Window w = open("27");
         printToPdf();
-        w.form->ReportListBox->setCurrentRow(entryIndex(*w.form, "A01Tam"));
-        w.form->test1->trigger();
+        controls(*w.form).ReportListBox->setCurrentRow(entryIndex(*w.form, "A01Tam"));
+        controls(*w.form).test1->trigger();
         w.form->WaitForJob();
-        QVERIFY(w.form->PrintButton->isEnabled());
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("    "));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("    "));
         QVERIFY(!day->exists("Exec/Morvanta.JOB"));
         QCOMPARE(w.form->day().jobCounter().value(), std::uint16_t(0));
         checkPrintFilesGone(*day);
@@ -303,8 +303,8 @@ private slots:
         Window w = open("D7");
         w.printerX->DuplexBox->setChecked(true);
         const std::size_t before = jobCount(laserJobs);
-        w.form->ReportListBox->setCurrentRow(entryIndex(*w.form, "E01Aqu"));
-        w.form->Quickie();
+        controls(*w.form).ReportListBox->setCurrentRow(entryIndex(*w.form, "E01Aqu"));
+        controls(*w.form).test1->trigger();
         w.form->WaitForJob();
         const std::string sent = waitForJob(laserJobs, before + 1);
         QVERIFY2(!sent.empty(), "the queue received no job");
@@ -337,10 +337,10 @@ private slots:
         w.printerX->LegalBox->setChecked(legal);
         w.printerX->DuplexBox->setChecked(duplex);
         const std::size_t before = jobCount(laserJobs);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("-OK-"));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
 
         const std::string sent = waitForJob(laserJobs, before + 1);
@@ -376,14 +376,14 @@ private slots:
             dialog.PrinterItems->button(other)->click();
             dialog.SelectOK->click();
         });
-        w.form->SpinFontDblClick();
+        QTest::keyClick(controls(*w.form).SpinFont, Qt::Key_Return);
         QVERIFY(*shown);
         QCOMPARE(QString::fromStdString(printStack().currentPrinterName()), QStringLiteral("Other"));
         QCOMPARE(dialog.savedPrinterIndex(), other);
 
         const std::size_t laserBefore = jobCount(laserJobs);
         const std::size_t otherBefore = jobCount(otherJobs);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
         QVERIFY(!waitForJob(otherJobs, otherBefore + 1).empty());
         QCOMPARE(jobCount(laserJobs), laserBefore);
@@ -393,7 +393,7 @@ private slots:
             QCOMPARE(dialog.selectedPrinterIndex(), laser);
             dialog.close();
         });
-        w.form->SpinFontDblClick();
+        QTest::keyClick(controls(*w.form).SpinFont, Qt::Key_Return);
         QVERIFY(*shown);
         QCOMPARE(QString::fromStdString(printStack().currentPrinterName()), QStringLiteral("Other"));
         QCOMPARE(dialog.selectedPrinterIndex(), other);
@@ -423,7 +423,7 @@ private slots:
             }
             modal->close();
         });
-        QTest::mouseClick(w.form->SpinFont, Qt::LeftButton);
+        QTest::mouseClick(controls(*w.form).SpinFont, Qt::LeftButton);
         QVERIFY(*shown);
         QCOMPARE(systemDialog, !pcl);
         if (pcl)
@@ -446,24 +446,24 @@ private slots:
         selectQueue(QStringLiteral("Doomed"));
         QCOMPARE(runProgram({"lpadmin", "-x", "Doomed"}), 0);
         if (currentView)
-            w.form->test1->trigger();
+            controls(*w.form).test1->trigger();
         else
-            w.form->PrintButton->click();
+            controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
         QVERIFY2(errors->messages.front().contains(QStringLiteral("Doomed")), qPrintable(errors->messages.front()));
         errors->messages.clear();
-        QCOMPARE(w.form->PrintCounter->text(), currentView ? QStringLiteral("    ") : QStringLiteral("----"));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), currentView ? QStringLiteral("    ") : QStringLiteral("----"));
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
         QCOMPARE(int(w.form->day().jobCounter().value()), currentView ? 0 : 1);
 
         // The retry after choosing a working printer goes through.
         selectQueue(QStringLiteral("Laser"));
         const std::size_t before = jobCount(laserJobs);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         w.form->WaitForJob();
-        QCOMPARE(w.form->PrintCounter->text(), QStringLiteral("-OK-"));
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("-OK-"));
         QVERIFY(!waitForJob(laserJobs, before + 1).empty());
     }
 };

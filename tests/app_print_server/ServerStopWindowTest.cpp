@@ -72,14 +72,15 @@ private slots:
         QTimer beat;
         connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(20);
-        w.form->PrintButton->click();
+        controls(*w.form).PrintButton->click();
         if (mode < 4) {
             const QRegularExpression progress(QStringLiteral("^Job 0001: sheet ([1-9]\\d*) of (\\d+)$"));
-            QTRY_VERIFY_WITH_TIMEOUT(w.form->JobProgress && progress.match(w.form->JobProgress->labelText()).hasMatch(),
-                                     10000);
-            const QRegularExpressionMatch sheets = progress.match(w.form->JobProgress->labelText());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                controls(*w.form).JobProgress && progress.match(controls(*w.form).JobProgress->labelText()).hasMatch(),
+                10000);
+            const QRegularExpressionMatch sheets = progress.match(controls(*w.form).JobProgress->labelText());
             QVERIFY2(sheets.captured(2).toInt() >= 200 && sheets.captured(1).toInt() < sheets.captured(2).toInt(),
-                     qPrintable(w.form->JobProgress->labelText()));
+                     qPrintable(controls(*w.form).JobProgress->labelText()));
             stopServer(server);
         }
         w.form->WaitForJob();
@@ -93,7 +94,7 @@ private slots:
         QVERIFY2(!message.contains(QStringLiteral("Success")) && !message.contains(QStringLiteral("successful")),
                  qPrintable(message));
         if (mode >= 4) QVERIFY2(message.contains(QStringLiteral("Laser")), qPrintable(message));
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         QVERIFY(!w.form->JobRunning());
         QVERIFY(!day.exists("Morvanta.PRN"));
         QVERIFY(!day.exists("Morvanta.PCL"));

@@ -30,6 +30,7 @@
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
 
+using morvanta::test::controls;
 using namespace morvanta;
 using morvanta::TUpDown;
 using morvanta::test::joinCrLf;
@@ -94,12 +95,12 @@ struct WindowDay : test::WindowDay {
 
     /// Checks exactly the reports of `tracks`.
     void CheckTracks(const QStringList& tracks) {
-        for (int row = 0; row < form->ReportListBox->count(); ++row) {
+        for (int row = 0; row < controls(*form).ReportListBox->count(); ++row) {
             const std::string text(
                 ListText(form->day().reports(), form->day().list().entries[static_cast<std::size_t>(row)]));
             const bool on = text.size() >= 6 && tracks.contains(QString::fromStdString(text.substr(3, 3)));
-            form->ReportListBox->model()->setData(form->ReportListBox->indexOfRow(row),
-                                                  on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            controls(*form).ReportListBox->model()->setData(controls(*form).ReportListBox->indexOfRow(row),
+                                                            on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         }
     }
     /// The schedule file, under whatever case its name has.
@@ -149,26 +150,26 @@ void SimoWindowTest::printsFilteredSchedule() {
     QVERIFY(!expected.empty());
     day.CheckTracks(tracks);
     const QString date = QStringLiteral("Sun 29-Mar-1992");
-    day.form->RaceDate->setText(date);
+    controls(*day.form).RaceDate->setText(date);
     if (twoUp) {
         // The box is set in the dialog, as the user does it.
         QTimer::singleShot(0, day.form.get(), [&day] {
             day.form->simoOptsDialog()->x2->click();
             day.form->simoOptsDialog()->OK->click();
         });
-        day.form->optionsClick();
+        controls(*day.form).options->click();
         QVERIFY(day.form->day().scheduleSettings().twoUp);
     }
-    const QString shownBefore = day.form->MainMemo->toPlainText();
+    const QString shownBefore = controls(*day.form).MainMemo->toPlainText();
     QVERIFY(shownBefore.contains(QStringLiteral("E01Tam REPORT")));
 
-    day.form->PrintSimoClick();
+    controls(*day.form).PrintSimo->click();
 
     day.form->WaitForJob();
 
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.ScheduleBytes(), joinCrLf(expected));
-    QCOMPARE(day.form->MainMemo->toPlainText(), shownBefore);
+    QCOMPARE(controls(*day.form).MainMemo->toPlainText(), shownBefore);
 
     QList<QStringList> want;
     const std::size_t split = firstPageLines == 0 ? expected.size() : static_cast<std::size_t>(firstPageLines);
@@ -192,14 +193,14 @@ void SimoWindowTest::printsFilteredSchedule() {
 
 void SimoWindowTest::nothingCheckedPrintsNothing() {
     WindowDay day;
-    day.form->ClearAllClick();
-    day.form->PrintSimoClick();
+    controls(*day.form).clearALL->click();
+    controls(*day.form).PrintSimo->click();
     day.form->WaitForJob();
     QCOMPARE(day.errors, QStringList{});
     QVERIFY(day.dir.folder().exists("SimoDump.LST"));
     QCOMPARE(day.ScheduleBytes(), std::string());
     QVERIFY(!QFile::exists(day.pdf));
-    QCOMPARE(day.form->MainMemo->toPlainText(), QString());
+    QCOMPARE(controls(*day.form).MainMemo->toPlainText(), QString());
 }
 
 void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
@@ -213,21 +214,21 @@ void SimoWindowTest::checkedBlankEntryMatchesShortLines() {
     day.dir.write("Archive/DAY", DayText());
     day.form->setTextAsker(
         [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("DAY")); });
-    day.form->LoadButtonClick();
+    controls(*day.form).FileMenuLoad->trigger();
     QCOMPARE(day.errors, QStringList{});
     QCOMPARE(day.form->day().schedule().size(), std::size_t{3});
-    day.form->ClearAllClick();
+    controls(*day.form).clearALL->click();
     int blank = -1;
-    for (int row = 0; row < day.form->ReportListBox->count() && blank < 0; ++row)
+    for (int row = 0; row < controls(*day.form).ReportListBox->count() && blank < 0; ++row)
         if (day.form->day().list().entries[static_cast<std::size_t>(row)].blank()) blank = row;
     QVERIFY(blank >= 0);
     // A blank row takes no mark (the day's schedule for a checked blank entry is the session's
     // test): with nothing checked no schedule line is printed.
-    QVERIFY(!day.form->ReportListBox->model()->setData(day.form->ReportListBox->indexOfRow(blank), Qt::Checked,
-                                                       Qt::CheckStateRole));
+    QVERIFY(!controls(*day.form).ReportListBox->model()->setData(controls(*day.form).ReportListBox->indexOfRow(blank),
+                                                                 Qt::Checked, Qt::CheckStateRole));
     QVERIFY(!day.form->day().list().entries[static_cast<std::size_t>(blank)].checked);
 
-    day.form->PrintSimoClick();
+    controls(*day.form).PrintSimo->click();
 
     day.form->WaitForJob();
 
@@ -243,7 +244,7 @@ void SimoWindowTest::missingCurrentReportKeepsSchedule() {
     QVERIFY(!day.form->day().shownFile().empty());
     std::filesystem::remove(day.form->day().shownFile());
 
-    day.form->PrintSimoClick();
+    controls(*day.form).PrintSimo->click();
 
     day.form->WaitForJob();
 
@@ -251,7 +252,7 @@ void SimoWindowTest::missingCurrentReportKeepsSchedule() {
     QCOMPARE(day.errors, QStringList{});
     QStringList shown;
     for (const std::string& line : expected) shown << QString::fromStdString(line);
-    QCOMPARE(day.form->MainMemo->toPlainText(), shown.join(QLatin1Char('\n')));
+    QCOMPARE(controls(*day.form).MainMemo->toPlainText(), shown.join(QLatin1Char('\n')));
     QCOMPARE(PdfPages(day.pdf).size(), 1);
 }
 
@@ -327,7 +328,7 @@ void SimoWindowTest::closeBoxStoresNothing() {
         look();
         dialog->close();  // the close box
     });
-    day.form->optionsClick();
+    controls(*day.form).options->click();
     QCOMPARE(day.form->day().scheduleSettings().optimum, std::uint16_t{32});
     QCOMPARE(day.form->day().scheduleSettings().maximum, std::uint16_t{64});
     QCOMPARE(day.form->day().scheduleSettings().twoUp, false);
@@ -337,7 +338,7 @@ void SimoWindowTest::closeBoxStoresNothing() {
         look();
         QTest::mouseClick(dialog->OK, Qt::LeftButton);
     });
-    day.form->optionsClick();
+    controls(*day.form).options->click();
     QCOMPARE(seen, (QStringList{"32/64/off", "48/64/on", "32/64/off"}));
     QCOMPARE(day.form->day().scheduleSettings().optimum, std::uint16_t{32});
     QCOMPARE(day.form->day().scheduleSettings().maximum, std::uint16_t{64});

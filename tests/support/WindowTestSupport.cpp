@@ -5,15 +5,28 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "app/ErrorBox.h"
+#include "app/FindAllDialog.h"
+#include "app/FindBar.h"
+#include "app/GoToRace.h"
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
+#include "app/ReportListModel.h"
+#include "app/ReportViewer.h"
+#include "app/UpDown.h"
+#include "app/WatchDialog.h"
 #include "platform/TextLines.h"
 #include "tests/support/Programs.h"
 
@@ -21,6 +34,18 @@ namespace morvanta::test {
 namespace {
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+template <class T>
+T* optional(const TMainForm& form, const char* name) {
+    return form.findChild<T*>(QLatin1String(name));
+}
+
+template <class T>
+T* required(const TMainForm& form, const char* name) {
+    T* found = optional<T>(form, name);
+    if (!found) qFatal("the main window has no control named %s of the expected kind", name);
+    return found;
+}
 
 }  // namespace
 
@@ -73,6 +98,50 @@ void writeSampleDay(const TempWorkingFolder& day, std::string_view reportTypes, 
     day.write("Exec/Morvanta.OPT", "0000\r\n" + std::string(reportTypes) + "\r\n@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n" +
                                        std::string(settings) + "\r\n");
 }
+
+MainControls::MainControls(const TMainForm& form)
+    : RaceDate(required<QLabel>(form, "RaceDate")),
+      ReportListBox(required<TReportListBox>(form, "ReportListBox")),
+      listModel(required<TReportListModel>(form, "ReportListModel")),
+      checkALL(required<QPushButton>(form, "checkALL")),
+      clearALL(required<QPushButton>(form, "clearALL")),
+      PrintButton(required<QPushButton>(form, "PrintButton")),
+      FontSelect(required<TUpDown>(form, "FontSelect")),
+      SpinFont(required<QLabel>(form, "SpinFont")),
+      PrintCounter(required<QLabel>(form, "PrintCounter")),
+      PrintSimo(required<QPushButton>(form, "PrintSimo")),
+      options(required<QPushButton>(form, "options")),
+      ListBox1(required<QListWidget>(form, "ListBox1")),
+      SaveButton(required<QPushButton>(form, "SaveButton")),
+      LoadButton(required<QPushButton>(form, "LoadButton")),
+      viewer(required<TReportViewer>(form, "MainMemo")),
+      MainMemo(viewer),
+      findBar(required<TFindBar>(form, "FindBar")),
+      FileMenuSave(required<QAction>(form, "FileMenuSave")),
+      FileMenuLoad(required<QAction>(form, "FileMenuLoad")),
+      FileMenuOpenDay(required<QAction>(form, "FileMenuOpenDay")),
+      MenuEdit(required<QAction>(form, "MenuEdit")),
+      OptionsMenu(required<QAction>(form, "OptionsMenu")),
+      N1(required<QMenu>(form, "N1")),
+      AReport(required<QAction>(form, "AReport")),
+      EReport(required<QAction>(form, "EReport")),
+      test1(required<QAction>(form, "test1")),
+      PrintMenu(required<QMenu>(form, "PrintMenu")),
+      PreviewMenu(required<QAction>(form, "PreviewMenu")),
+      ExportPdfMenu(required<QAction>(form, "ExportPdfMenu")),
+      PreferencesMenu(required<QAction>(form, "PreferencesMenu")),
+      FindMenuFind(required<QAction>(form, "FindMenuFind")),
+      FindMenuAll(required<QAction>(form, "FindMenuAll")),
+      FindMenuRace(required<QAction>(form, "FindMenuRace")),
+      FindMenuWatch(required<QAction>(form, "FindMenuWatch")),
+      PlaceLabel(required<QLabel>(form, "PlaceLabel")),
+      OutcomeLabel(required<QLabel>(form, "OutcomeLabel")),
+      watchNames(required<TWatchNames>(form, "WatchNames")),
+      JobProgress(optional<QProgressDialog>(form, "JobProgress")),
+      findAll(optional<TFindAllDialog>(form, "FindAllDialog")),
+      goToRace(optional<TGoToRace>(form, "GoToRace")),
+      watchDialog(optional<TWatchDialog>(form, "WatchDialog")),
+      watchDock(optional<QDockWidget>(form, "WatchDock")) {}
 
 Window openWindow(const TempWorkingFolder& day) {
     Window window;

@@ -17,12 +17,29 @@
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
+class QAction;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressDialog;
+class QPushButton;
 class QWidget;
 
 namespace morvanta {
+class TFindAllDialog;
+class TFindBar;
+class TGoToRace;
 class TMainForm;
 class TOptionsForm;
 class TPrinterXForm;
+class TReportListBox;
+class TReportListModel;
+class TReportViewer;
+class TUpDown;
+class TWatchDialog;
+class TWatchNames;
 }  // namespace morvanta
 
 namespace morvanta::test {
@@ -54,6 +71,59 @@ struct Window {
     TPrinterXForm* printerX = nullptr;
 };
 Window openWindow(const TempWorkingFolder& day);
+
+/// The main window's controls, found by their object names as a user's tools find them. The
+/// window always has the first ones (a missing one ends the test at once, naming it); the last
+/// ones are null until first used.
+struct MainControls {
+    explicit MainControls(const TMainForm& form);
+
+    QLabel* RaceDate;
+    TReportListBox* ReportListBox;
+    TReportListModel* listModel;
+    QPushButton* checkALL;
+    QPushButton* clearALL;
+    QPushButton* PrintButton;
+    TUpDown* FontSelect;
+    QLabel* SpinFont;
+    QLabel* PrintCounter;
+    QPushButton* PrintSimo;
+    QPushButton* options;
+    QListWidget* ListBox1;
+    QPushButton* SaveButton;
+    QPushButton* LoadButton;
+    TReportViewer* viewer;
+    QPlainTextEdit* MainMemo;  ///< the viewer, as the text control it is
+    TFindBar* findBar;
+    QAction* FileMenuSave;
+    QAction* FileMenuLoad;
+    QAction* FileMenuOpenDay;
+    QAction* MenuEdit;
+    QAction* OptionsMenu;
+    QMenu* N1;
+    QAction* AReport;
+    QAction* EReport;
+    QAction* test1;
+    QMenu* PrintMenu;
+    QAction* PreviewMenu;
+    QAction* ExportPdfMenu;
+    QAction* PreferencesMenu;
+    QAction* FindMenuFind;
+    QAction* FindMenuAll;
+    QAction* FindMenuRace;
+    QAction* FindMenuWatch;
+    QLabel* PlaceLabel;
+    QLabel* OutcomeLabel;
+    TWatchNames* watchNames;
+
+    QProgressDialog* JobProgress;
+    TFindAllDialog* findAll;
+    TGoToRace* goToRace;
+    TWatchDialog* watchDialog;
+    QDockWidget* watchDock;
+};
+/// The controls of `form` as they stand now (a control made on first use shows up after it).
+inline MainControls controls(const TMainForm& form) { return MainControls(form); }
 
 /// Runs `action` on the next modal dialog once it is shown (from inside its event loop); the
 /// action should close it. Returns a flag that tells whether the action ran.

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
 #include "app/PrinterXForm.h"
+#include "app/ReportListModel.h"
 #include "app/SimoForm.h"
 #include "resources/EmbeddedTexts.h"
 
@@ -87,6 +89,17 @@ int main(int argc, char** argv) {
         return given;
     });
 
+    // The controls the steps use, found by name as a user's tools find them.
+    auto* load = form.findChild<QAction*>(QStringLiteral("FileMenuLoad"));
+    auto* save = form.findChild<QAction*>(QStringLiteral("FileMenuSave"));
+    auto* scratch = form.findChild<QAction*>(QStringLiteral("MenuEdit"));
+    auto* print = form.findChild<QPushButton*>(QStringLiteral("PrintButton"));
+    auto* list = form.findChild<morvanta::TReportListBox*>(QStringLiteral("ReportListBox"));
+    if (!load || !save || !scratch || !print || !list) {
+        say("a control is missing");
+        return 2;
+    }
+
     for (int i = 2; i < argc; ++i) {
         const std::string step = argv[i];
         const std::string numbered = std::to_string(i - 1) + " " + step;
@@ -94,10 +107,10 @@ int main(int argc, char** argv) {
         say("step " + numbered);
         if (step.rfind("load:", 0) == 0) {
             answer = QString::fromStdString(step.substr(5));
-            form.LoadButtonClick();
+            load->trigger();
         } else if (step.rfind("save:", 0) == 0) {
             answer = QString::fromStdString(step.substr(5));
-            form.SaveButtonClick();
+            save->trigger();
         } else if (step.rfind("scratch:", 0) == 0) {
             const std::size_t colon = step.find(':', 8);
             const std::string entry = step.substr(8, colon - 8);
@@ -107,7 +120,7 @@ int main(int argc, char** argv) {
                 say("no entry " + entry);
                 return 3;
             }
-            form.ReportListBox->setCurrentRow(row);
+            list->setCurrentRow(row);
             QTimer::singleShot(0, edit, [edit, line] {
                 if (!edit->isVisible()) return;
                 QTextCursor cursor(edit->EditMemo->document()->findBlockByNumber(line));
@@ -115,9 +128,9 @@ int main(int argc, char** argv) {
                 edit->EditOK->click();
                 if (edit->isVisible()) edit->close();
             });
-            form.MenuEditClick();
+            scratch->trigger();
         } else if (step == "print") {
-            form.PrintButtonClick();
+            print->click();
             form.WaitForJob();
         } else if (step.rfind("copy:", 0) == 0) {
             std::filesystem::copy(form.day().folder().root(), step.substr(5), std::filesystem::copy_options::recursive);
