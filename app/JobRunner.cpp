@@ -12,17 +12,13 @@ namespace morvanta {
 
 TJobRunner::TJobRunner(QObject* parent) : QObject(parent), progress_(std::make_shared<SharedProgress>()) {}
 
-TJobRunner::~TJobRunner() {
-    progress_->requestCancel();
-    if (worker_.joinable()) worker_.join();
-}
+TJobRunner::~TJobRunner() { progress_->requestCancel(); }
 
 bool TJobRunner::start(Work work) {
     if (running_) return false;
-    if (worker_.joinable()) worker_.join();  // the last job's thread has already ended its work
     progress_ = std::make_shared<SharedProgress>();
     running_ = true;
-    worker_ = std::thread([this, work = std::move(work), progress = progress_] {
+    worker_.post([this, work = std::move(work), progress = progress_] {
         Outcome outcome = Outcome::Done;
         QString reason;
         try {
@@ -36,8 +32,8 @@ bool TJobRunner::start(Work work) {
             outcome = Outcome::Failed;
             reason = QStringLiteral("an unexpected error");
         }
-        // Handed to the window's thread. The runner outlives this thread (its destructor joins
-        // it), and a call still queued when it goes is dropped with it.
+        // Handed to the window's thread. The runner outlives this task (its worker goes first and
+        // waits for it), and a call still queued when the runner goes is dropped with it.
         QMetaObject::invokeMethod(
             this, [this, outcome, reason] { ended(outcome, reason); }, Qt::QueuedConnection);
     });
@@ -49,7 +45,6 @@ void TJobRunner::cancel() {
 }
 
 void TJobRunner::ended(Outcome outcome, const QString& reason) {
-    if (worker_.joinable()) worker_.join();
     running_ = false;
     emit finished(outcome, reason);
 }

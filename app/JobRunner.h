@@ -5,11 +5,11 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include <QObject>
 #include <QString>
 
+#include "platform/WorkQueue.h"
 #include "print/SharedProgress.h"
 
 namespace morvanta {
@@ -27,7 +27,7 @@ public:
     ~TJobRunner() override;
 
     bool running() const { return running_; }
-    /// Starts `work` on a new worker; false, starting nothing, while a job runs.
+    /// Starts `work` on the worker; false, starting nothing, while a job runs.
     bool start(Work work);
     /// Asks the running job to stop before its next sheet.
     void cancel();
@@ -38,15 +38,15 @@ public:
     void waitForEnd();
 
 signals:
-    /// On the window's thread, once the worker has ended; `reason` says why a job failed.
+    /// On the window's thread, once the job's work has ended; `reason` says why a job failed.
     void finished(morvanta::TJobRunner::Outcome outcome, const QString& reason);
 
 private:
     void ended(Outcome outcome, const QString& reason);
 
     std::shared_ptr<SharedProgress> progress_;
-    std::thread worker_;
     bool running_ = false;
+    WorkQueue worker_;  // last: it goes first, once a job that still runs has ended
 };
 
 }  // namespace morvanta

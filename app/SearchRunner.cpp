@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/SearchRunner.h"
 
+#include <exception>
+#include <utility>
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -29,17 +32,22 @@ void TSearchRunner::start(std::vector<SearchTarget> targets, std::vector<Needle>
     job->generation = ++generation_;
     job_ = job;
     QPointer<TSearchRunner> self(this);
-    thread_ = std::thread([job, self] {
-        auto outcome = std::make_shared<const SearchOutcome>(
-            SearchReports(job->targets, job->needles, &job->progress, job->hitLimit));
+    worker_.post([job, self] {
+        SearchOutcome found;
+        try {
+            found = SearchReports(job->targets, job->needles, &job->progress, job->hitLimit);
+        } catch (const std::exception&) {
+            found = SearchOutcome{};  // out of memory: shown as a search that did not get through
+            found.stopped = true;
+        }
         if (job->progress.stopping()) return;
+        auto outcome = std::make_shared<const SearchOutcome>(std::move(found));
         // Delivered on the window's thread; a search stopped meanwhile is dropped there.
         QMetaObject::invokeMethod(
             self.data(),
             [self, outcome, generation = job->generation] {
                 if (!self || !self->job_ || self->job_->generation != generation) return;
                 self->job_.reset();
-                if (self->thread_.joinable()) self->thread_.join();
                 emit self->finished(outcome);
             },
             Qt::QueuedConnection);
@@ -48,7 +56,7 @@ void TSearchRunner::start(std::vector<SearchTarget> targets, std::vector<Needle>
 
 void TSearchRunner::stop() {
     if (job_) job_->progress.stop();
-    if (thread_.joinable()) thread_.join();
+    worker_.finish();
     job_.reset();
 }
 

@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <QObject>
 
+#include "platform/WorkQueue.h"
 #include "search/ReportSearch.h"
 
 namespace morvanta {
@@ -24,8 +24,7 @@ public:
 
     /// Stops any search that runs, then starts this one; finished() brings its outcome.
     void start(std::vector<SearchTarget> targets, std::vector<Needle> needles, std::size_t hitLimit = kDefaultHitLimit);
-    /// Stops the running search, if any, and waits until its thread has ended; its outcome is
-    /// dropped.
+    /// Stops the running search, if any, and waits until it has ended; its outcome is dropped.
     void stop();
     bool running() const noexcept { return static_cast<bool>(job_); }
     /// Reports searched so far by the running search, and how many there are.
@@ -38,8 +37,8 @@ signals:
 private:
     struct Job;
     std::shared_ptr<Job> job_;
-    std::thread thread_;
     unsigned generation_ = 0;
+    WorkQueue worker_;  // last: it goes first, once a search that still runs has ended
 };
 
 }  // namespace morvanta

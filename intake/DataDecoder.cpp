@@ -7,13 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
-#include "platform/PageBytes.h"
-#include "platform/PieceWorker.h"
 #include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
@@ -64,55 +62,60 @@ void BlockDecoder::decode(const unsigned char* in, std::size_t size, char* out) 
 
 namespace {
 
-// The report text is decoded and handed on in pieces of this many blocks.
+// The report text is decoded, handed on and written in pieces of this many blocks.
 constexpr unsigned kBlocksPerPiece = 64;
 
-// Both decodes: `onText` (when given) gets each piece before it is written; `copiesBeside`, when
-// given, is room the caller needs beside the text, so many times its size, and without it the
-// decode declines at once.
-bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
-            const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void(std::string_view)>& onText,
-            std::optional<unsigned> copiesBeside) {
-    // Opened read-only: the data file is input only, and a write-protected copy must decode too.
-    ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
+DataFileHeader headerOf(const unsigned char* block) {
+    return {static_cast<unsigned>(block[0] | (block[1] << 8)), static_cast<std::uint16_t>(block[2] | (block[3] << 8))};
+}
 
-    std::array<unsigned char, kBlockSize> block{};
+// Reads block 0; throws IoError when the file is shorter.
+DataFileHeader readHeader(ByteFile& data, std::array<unsigned char, kBlockSize>& block) {
     if (data.read(reinterpret_cast<char*>(block.data()), kBlockSize) != kBlockSize)
         throw IoError("read", data.path().string(), "the data file is shorter than one block of 4096 bytes");
-    const unsigned blockCount = block[0] | (block[1] << 8);
-    const auto dayNumber = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
-    const std::uintmax_t textSize = std::uintmax_t{blockCount} * kBlockSize;
-    if (copiesBeside) {
-        const FreeRoom room = FreeRoomAt(folder.root());
-        if (room.bytes / (1 + *copiesBeside) < textSize + kReserveBytes) return false;
-    }
-    if (onDayNumber) onDayNumber(dayNumber);
+    return headerOf(block.data());
+}
+
+}  // namespace
+
+DataFileHeader ReadDataFileHeader(const WorkingFolder& folder) {
+    ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
+    std::array<unsigned char, kBlockSize> block{};
+    return readHeader(data, block);
+}
+
+void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header) {
+    const std::uintmax_t text = header.textBytes();
+    RequireRoom(folder.root(), text, 1, "decode", folder.path("Data/Morvanta.DAT").string(),
+                "the report text of its " + std::to_string(header.blockCount) + " blocks");
+    RequireRoom(folder.root(), 3 * text, 0, "split", folder.path("Morvanta.TXT").string(),
+                "the report text and the report files of the day");
+}
+
+void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                    const std::function<void(std::uint16_t)>& onDayNumber,
+                    const std::function<void(std::string_view)>& onText) {
+    // Opened read-only: the data file is input only, and a write-protected copy must decode too.
+    ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
+    std::array<unsigned char, kBlockSize> block{};
+    const DataFileHeader header = readHeader(data, block);
+    if (onDayNumber) onDayNumber(header.dayNumber);
 
     // A header may claim far more blocks than the file holds (a missing block repeats the last
     // one): what it asks for must fit before anything is written.
-    RequireRoom(folder.root(), textSize, 1, "decode", data.path().string(),
-                "the report text of its " + std::to_string(blockCount) + " blocks");
+    RequireRoom(folder.root(), header.textBytes(), 1, "decode", data.path().string(),
+                "the report text of its " + std::to_string(header.blockCount) + " blocks");
 
-    // The old report text stays whole until the new one is complete and renamed over it. A
-    // thread of its own writes the text, and another hands each piece to `onText` first, while
-    // this one decodes the next.
+    // The old report text stays whole until the new one is complete and renamed over it.
     NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace);
-    PieceWorker writer([&text](PageBytes& piece) { text.write(piece.data(), piece.size()); });
-    std::optional<PieceWorker> reader;
-    if (onText) {
-        reader.emplace([&](PageBytes& piece) {
-            onText(std::string_view(piece.data(), piece.size()));
-            writer.give(std::move(piece));
-        });
-    }
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
     unsigned char* last = block.data();
     unsigned char* spare = next.data();
     bool dataLeft = true;
-    for (unsigned n = 0; n < blockCount;) {
-        const unsigned blocks = std::min(kBlocksPerPiece, blockCount - n);
-        PageBytes piece = writer.spare();
+    std::string piece;
+    for (unsigned n = 0; n < header.blockCount;) {
+        const unsigned blocks = std::min(kBlocksPerPiece, header.blockCount - n);
         piece.resize(std::size_t{blocks} * kBlockSize);
         for (unsigned b = 0; b < blocks; ++b, ++n) {
             // A missing block repeats the last one read (the header itself when none was); a
@@ -125,28 +128,10 @@ bool decode(const WorkingFolder& folder, std::string_view subscriberCode,
             }
             decoder.decode(last, kBlockSize, piece.data() + std::size_t{b} * kBlockSize);
         }
-        if (reader)
-            reader->give(std::move(piece));
-        else
-            writer.give(std::move(piece));
+        if (onText) onText(piece);
+        text.write(piece.data(), piece.size());
     }
-    if (reader) reader->finish();
-    writer.finish();
     text.commit();
-    return true;
-}
-
-}  // namespace
-
-void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
-                    const std::function<void(std::uint16_t)>& onDayNumber) {
-    decode(folder, subscriberCode, onDayNumber, {}, std::nullopt);
-}
-
-bool DecodeDataFileWithText(const WorkingFolder& folder, std::string_view subscriberCode,
-                            const std::function<void(std::uint16_t)>& onDayNumber,
-                            const std::function<void(std::string_view)>& onText, unsigned copiesBeside) {
-    return decode(folder, subscriberCode, onDayNumber, onText, copiesBeside);
 }
 
 std::string LoadSubscriberCode(const WorkingFolder& folder) {

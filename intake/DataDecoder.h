@@ -25,19 +25,30 @@ private:
     int position_ = 0;
 };
 
-/// Decodes Data/Morvanta.DAT into Morvanta.TXT. `onDayNumber` receives the header's day number
-/// as soon as the header is read (the race date is shown even if writing fails later). The
-/// data file is only read. Throws IoError.
-void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
-                    const std::function<void(std::uint16_t)>& onDayNumber);
+/// What the header block of a data file claims: its blocks of report text and its day.
+struct DataFileHeader {
+    unsigned blockCount = 0;
+    std::uint16_t dayNumber = 0;
+    /// The bytes of the report text it decodes to.
+    std::uintmax_t textBytes() const { return std::uintmax_t{blockCount} * 4096; }
+};
 
-/// DecodeDataFile, with the report text also handed to `onText` piece by piece, in order, as it
-/// is decoded (what it throws fails the decode). When the text would not fit `copiesBeside`
-/// more times over beside itself, returns false having done nothing, not even calling
-/// `onDayNumber`: the caller then takes its steps one at a time, which tell what does not fit.
-bool DecodeDataFileWithText(const WorkingFolder& folder, std::string_view subscriberCode,
-                            const std::function<void(std::uint16_t)>& onDayNumber,
-                            const std::function<void(std::string_view)>& onText, unsigned copiesBeside);
+/// Reads the header of Data/Morvanta.DAT. Throws IoError (a missing file, one shorter than a
+/// block).
+DataFileHeader ReadDataFileHeader(const WorkingFolder& folder);
+
+/// Throws IoError unless the report text of `header` fits on the working folder's disk, and
+/// its report files and shadow copies (the text twice over) beside it: what the start-up's
+/// pass writes, looked at before anything is written.
+void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header);
+
+/// Decodes Data/Morvanta.DAT into Morvanta.TXT. `onDayNumber` receives the header's day number
+/// as soon as the header is read (the race date is shown even if writing fails later); `onText`,
+/// when given, each piece of the report text in order as it is decoded (what it throws fails
+/// the decode). The data file is only read. Throws IoError.
+void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                    const std::function<void(std::uint16_t)>& onDayNumber,
+                    const std::function<void(std::string_view)>& onText = {});
 
 /// The subscriber code of this installation: the first line of Exec/Morvanta.SUB, "0000" when
 /// there is none.

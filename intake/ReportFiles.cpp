@@ -15,7 +15,6 @@
 #include "platform/FileWritePool.h"
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
-#include "platform/PageBytes.h"
 #include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
@@ -161,7 +160,7 @@ public:
     }
 
 private:
-    static void appendLine(PageBytes& bytes, std::string_view line) {
+    static void appendLine(std::string& bytes, std::string_view line) {
         bytes.append(line);
         bytes.append("\r\n", 2);
     }
@@ -204,10 +203,6 @@ private:
         filter_.reset();
         if (limitFor_)
             if (const std::optional<int> limit = limitFor_(report.name)) filter_.emplace(*limit);
-        // The report's bytes go into buffers the writers are done with: a day of thousands of
-        // reports passes through the same few, which go back to the system after the split.
-        fileBytes_ = writers_->spare();
-        if (filter_) shadowBytes_ = writers_->spare();
         reports_.push_back(std::move(report));
         open_ = true;
     }
@@ -271,8 +266,8 @@ private:
     std::unordered_set<std::string> claimed_;
     std::unordered_map<std::string, int> nextVariant_;
     bool open_ = false;  // a report is being cut
-    PageBytes fileBytes_;
-    PageBytes shadowBytes_;  // only while the report's file is limited
+    std::string fileBytes_;
+    std::string shadowBytes_;  // only while the report's file is limited
     std::unique_ptr<FileWritePool> writers_ = std::make_unique<FileWritePool>(kWriterThreads, kWritesInHand);
     ReportNameList reports_;
     bool finished_ = false;

@@ -7,10 +7,7 @@
 #include "layout/ByteMarks.h"
 #include "layout/ColumnSplit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/IoError.h"
@@ -99,15 +96,8 @@ inline bool anyBits(const std::uint64_t* map, std::size_t from, std::size_t to) 
 }  // namespace
 
 PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters)
-    : PageReader(variant, ownCharacters) {
-    file_ = std::make_unique<ByteFile>(printFile);
-    chunk_.resize(kChunk + kPad);
-    data_ = chunk_.data();
-    mapFor(kChunk);
-}
-
-PageReader::PageReader(PageVariant variant, bool ownCharacters)
-    : variant_(variant),
+    : file_(std::make_unique<ByteFile>(printFile)),
+      variant_(variant),
       translateHigh_(variant == PageVariant::SystemPrinter && !ownCharacters),
       markPath_(BestMarkPath()) {
     for (int b = 0; b < 256; ++b) {
@@ -123,6 +113,9 @@ PageReader::PageReader(PageVariant variant, bool ownCharacters)
             kind = kLineFeed;
         kind_[static_cast<std::size_t>(b)] = kind;
     }
+    chunk_.resize(kChunk + kPad);
+    data_ = chunk_.data();
+    mapFor(kChunk);
 }
 
 void PageReader::mapFor(std::size_t bytes) {
@@ -135,41 +128,11 @@ void PageReader::mapFor(std::size_t bytes) {
     mapWords_ = words;
 }
 
-void PageReader::reset(int fd, const std::filesystem::path& path, std::uint64_t from, std::uint64_t to) {
-    if (chunk_.size() < kRangeBlock + kPad) chunk_.resize(kRangeBlock + kPad);
-    mapFor(kRangeBlock);
-    data_ = chunk_.data();
-    rangeFd_ = fd;
-    rangePath_ = &path;
-    rangeAt_ = from;
-    rangeEnd_ = std::max(from, to);
-    pos_ = len_ = 0;
-    endOfLine_ = endOfPage_ = false;
-    page_.clear();
-}
-
 bool PageReader::refill() {
-    if (!file_ && rangeFd_ < 0) return false;
     // The lines of the page being read that lie in the block move to their slots first.
     page_.keep(data_, data_ + len_ + kPad);
     pos_ = 0;
-    if (file_) {
-        len_ = file_->read(data_, kChunk);
-    } else {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRangeBlock, rangeEnd_ - rangeAt_));
-        len_ = 0;
-        while (len_ < want) {
-            const ssize_t n = ::pread(rangeFd_, data_ + len_, want - len_, static_cast<off_t>(rangeAt_ + len_));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw IoError::fromErrno("read", rangePath_->string());
-            if (n == 0) {  // the file is shorter than it was: its part ends here
-                rangeEnd_ = rangeAt_ + len_;
-                break;
-            }
-            len_ += static_cast<std::size_t>(n);
-        }
-        rangeAt_ += len_;
-    }
+    len_ = file_->read(data_, kChunk);
     if (len_ == 0) return false;
     markBytes();
     return true;

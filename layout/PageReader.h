@@ -71,20 +71,11 @@ public:
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
     PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
-    /// A reader of a part of a file, given to it by reset().
-    explicit PageReader(PageVariant variant, bool ownCharacters = false);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
-    /// Bytes read at a time from a part of a file.
-    static constexpr std::size_t kRangeBlock = 1 << 14;
-    /// Starts over on bytes [from, to) of the open file `fd`, read block by block into the
-    /// reader's own buffer, as a reader of a file of just those bytes would. The descriptor
-    /// stays the caller's and is read at those positions only, so several readers may share it;
-    /// `path` (which must outlive the reading) names the file in errors.
-    void reset(int fd, const std::filesystem::path& path, std::uint64_t from, std::uint64_t to);
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
@@ -119,13 +110,7 @@ private:
     // byte of it is above 0x20; false, having read nothing, for any other line.
     bool findPlainLine(std::size_t& from, std::size_t& length, bool& text) noexcept;
 
-    std::unique_ptr<ByteFile> file_;  // null when reading a part of a file given to reset()
-    // A part of a file given to reset(): its descriptor (-1 for none), where the next block
-    // starts and where the part ends.
-    int rangeFd_ = -1;
-    const std::filesystem::path* rangePath_ = nullptr;
-    std::uint64_t rangeAt_ = 0;
-    std::uint64_t rangeEnd_ = 0;
+    std::unique_ptr<ByteFile> file_;
     PageVariant variant_;
     bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.

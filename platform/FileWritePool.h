@@ -3,16 +3,12 @@
 // name and bytes in turn and goes on, and waits at its end until every file is written.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
-#include "platform/PageBytes.h"
+#include "platform/WorkQueue.h"
 
 namespace morvanta {
 
@@ -23,44 +19,26 @@ class FileWritePool {
 public:
     struct File {
         std::filesystem::path path;
-        PageBytes bytes;
+        std::string bytes;
         std::filesystem::path copy;  ///< when not empty, a second file of the same bytes
     };
 
-    /// `threads` workers (at least one); at most `pending` hand-overs wait at a time.
-    FileWritePool(unsigned threads, std::size_t pending);
-    /// Waits for the files being written; those still waiting are not made, and a failure not
-    /// yet thrown is dropped.
-    ~FileWritePool();
-    FileWritePool(const FileWritePool&) = delete;
-    FileWritePool& operator=(const FileWritePool&) = delete;
+    /// `threads` workers (at least one); at most `pending` hand-overs wait at a time. Destroyed
+    /// without finish(), the files still waiting are not made.
+    FileWritePool(unsigned threads, std::size_t pending) : queue_(threads, pending) {}
 
     /// Hands over files that one worker writes one after the other (the fewer hand-overs, the
     /// fewer threads woken); waits while the queue is full. Does nothing once a file failed.
     void write(std::vector<File> files);
-    void write(std::filesystem::path path, PageBytes bytes) { write({File{std::move(path), std::move(bytes), {}}}); }
-    /// A buffer whose file was written, emptied with its room kept, or a new empty one: the
-    /// buffers of an operation go round rather than being made anew for every file.
-    PageBytes spare();
+    void write(std::filesystem::path path, std::string bytes) { write({File{std::move(path), std::move(bytes), {}}}); }
     /// Throws the first failure so far, if any, without waiting; once a file failed, every
     /// later call throws it again.
-    void throwIfFailed();
+    void throwIfFailed() { queue_.throwIfFailed(); }
     /// Waits until every file handed over is written and closed; throws the first failure.
-    void finish();
+    void finish() { queue_.finish(); }
 
 private:
-    void work();
-
-    std::size_t pending_;
-    std::mutex mutex_;
-    std::condition_variable work_;  // a file to write, or the end
-    std::condition_variable room_;  // room in the queue, a failure, or every file written
-    std::deque<std::vector<File>> queue_;
-    std::vector<PageBytes> spares_;
-    std::size_t busy_ = 0;
-    bool stopping_ = false;
-    std::exception_ptr error_;
-    std::vector<std::thread> threads_;
+    WorkQueue queue_;
 };
 
 }  // namespace morvanta

@@ -23,17 +23,6 @@ public:
     std::string_view bytes() const noexcept { return {data_.get(), size_}; }
     std::size_t size() const noexcept { return size_; }
     void clear() noexcept { size_ = 0; }
-    /// Trades bytes and room with `other`.
-    void swap(PclBuffer& other) noexcept {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
-    }
-    /// Removes the first `n` bytes (at most size()), moving the rest to the front.
-    void dropFront(std::size_t n) noexcept {
-        size_ -= n;
-        if (size_ > 0) std::memmove(data_.get(), data_.get() + n, size_);
-    }
 
     /// Where `n` more bytes go; commit() with the end of what was written.
     char* reserve(std::size_t n) {

@@ -7,6 +7,7 @@
 
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
+#include "platform/WorkQueue.h"
 #include "search/RaceHeaders.h"
 
 namespace morvanta {
@@ -167,10 +168,14 @@ SearchOutcome SearchReports(const std::vector<SearchTarget>& targets, const std:
     // Reading the files is most of the work; a few threads keep the disk cache and the cores busy.
     const std::size_t workers =
         std::min<std::size_t>({kSearchThreads, std::max(1u, std::thread::hardware_concurrency()), targets.size()});
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back([&] { searcher.work(); });
-    searcher.work();
-    for (std::thread& thread : threads) thread.join();
+    if (workers > 1) {
+        WorkQueue helpers(static_cast<unsigned>(workers - 1), workers - 1);
+        for (std::size_t i = 1; i < workers; ++i) helpers.post([&searcher] { searcher.work(); });
+        searcher.work();
+        helpers.finish();
+    } else {
+        searcher.work();
+    }
     return searcher.collect();
 }
 

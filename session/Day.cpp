@@ -14,7 +14,7 @@
 #include "catalogue/TrackGroups.h"
 #include "intake/DataDecoder.h"
 #include "intake/DayFile.h"
-#include "platform/PageBytes.h"
+#include "platform/FreedMemory.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 
@@ -73,15 +73,9 @@ void Day::StartUp(const StartHooks& hooks) {
 
     reached_ = StartStep::DataFile;
     if (folder_.exists(kDataFile)) {
-        const auto onDayNumber = [&hooks](std::uint16_t dayNumber) {
-            if (hooks.raceDate) hooks.raceDate(dayNumber);
-        };
-        if (DecodeAndCut(onDayNumber, [this] { reached_ = StartStep::ReportList; })) {
-            ReturnFreedMemory();  // what the cut worked with is gone
-            reached_ = StartStep::Done;
-            return;
-        }
-        DecodeDataFile(folder_, LoadSubscriberCode(folder_), onDayNumber);
+        DecodeAndCut(hooks.raceDate, [this] { reached_ = StartStep::ReportList; });
+        reached_ = StartStep::Done;
+        return;
     }
 
     reached_ = StartStep::ReportList;
@@ -89,26 +83,18 @@ void Day::StartUp(const StartHooks& hooks) {
     reached_ = StartStep::Done;
 }
 
-bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded) {
-    // Whatever would stop the steps one after the other before the cut (a schedule that cannot
-    // be read, too little room for the text and its files) leaves them to run one at a time,
-    // each failing where it always has.
-    ScheduleTable schedule;
-    try {
-        schedule = LoadScheduleTable(folder_);
-    } catch (const std::exception&) {
-        return false;
-    }
+void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded) {
+    // Everything the pass needs is looked at before it writes anything: the header, the room
+    // for the text and its report files, the schedule. A failure there leaves the report text
+    // and the day of before as they were.
+    RequireRoomForDay(folder_, ReadDataFileHeader(folder_));
+    ScheduleTable schedule = LoadScheduleTable(folder_);
     const std::string code = LoadSubscriberCode(folder_);
-    std::optional<ReportTextCutter> cutter;
+
+    std::optional<ReportTextCutter> cutter(std::in_place, folder_, LimitsForList(options_));
+    // A cut that fails stops cutting, and the decode goes on: the new report text stands and
+    // the cut's failure is the one reported.
     std::exception_ptr cutFailure;
-    try {
-        cutter.emplace(folder_, LimitsForList(options_));
-    } catch (...) {
-        cutFailure = std::current_exception();
-    }
-    // A cut that fails stops cutting, and the decode goes on: as when the steps run one by
-    // one, the new report text stands and the split's failure is the one reported.
     const auto onText = [&](std::string_view piece) {
         if (cutFailure) return;
         try {
@@ -118,8 +104,7 @@ bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
             cutter.reset();
         }
     };
-    // The report files and shadow copies hold the text twice over beside it.
-    if (!DecodeDataFileWithText(folder_, code, onDayNumber, onText, 2)) return false;
+    DecodeDataFile(folder_, code, onDayNumber, onText);
 
     decoded();
     schedule_ = std::move(schedule);
@@ -127,7 +112,7 @@ bool Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
     reports_ = cutter->finish();
     limitPending_ = true;
     list_ = BuildReportList(reports_, options_);
-    return true;
+    ReturnFreedMemory();  // what the cut worked with is gone
 }
 
 ReportListModel Day::BuildList() const {
@@ -424,14 +409,7 @@ std::uint16_t Day::OpenDayFile(const std::filesystem::path& source) {
     std::uint16_t dayNumber = 0;
     try {
         staged.commit();
-        const auto onDayNumber = [&dayNumber](std::uint16_t day) { dayNumber = day; };
-        if (DecodeAndCut(onDayNumber, [this] { shown_.clear(); })) {
-            ReturnFreedMemory();  // what the cut worked with is gone
-        } else {
-            DecodeDataFile(folder_, LoadSubscriberCode(folder_), onDayNumber);
-            shown_.clear();
-            Rebuild();
-        }
+        DecodeAndCut([&dayNumber](std::uint16_t day) { dayNumber = day; }, [this] { shown_.clear(); });
     } catch (...) {
         RecoverAfterRejoin();
         throw;

@@ -256,10 +256,11 @@ private:
     /// first while the limit is pending. Throws IoError, std::length_error.
     ReportListModel BuildList() const;
     /// The decode of the data file and the cut of its text in one pass: the text is cut as it is
-    /// decoded, rather than written and read back. `decoded` is called once the new text stands,
-    /// before a failure of the cut is thrown; a failed decode throws before it. False, having
-    /// done nothing, where the two steps are to run one at a time.
-    bool DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded);
+    /// decoded, rather than written and read back, and the list is built. The header, the room
+    /// and the schedule are checked first, and throw having written nothing. `decoded` is called
+    /// once the new text stands, before a failure of the cut is thrown; a failed decode throws
+    /// before it.
+    void DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded);
     /// After a failure once the report files were joined back: the list from whatever report
     /// text stands, or none.
     void RecoverAfterRejoin();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The large sample day through the start-up's intake, the close and the PCL back end, every
+// The large sample day through the start-up, the close and the PCL back end, every
 // file it leaves hashed and compared with tests/large_day/reference.txt: the files on disk and
 // the PCL streams stay byte for byte what they were, whatever way they are made.
 //
@@ -18,11 +18,11 @@
 
 #include "catalogue/Options.h"
 #include "catalogue/ReportList.h"
-#include "intake/DataDecoder.h"
 #include "intake/ReportFiles.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 #include "print/PrintJob.h"
+#include "session/Day.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -70,24 +70,26 @@ TEST(LargeDay, FilesAndStreamsAsBefore) {
     ASSERT_EQ(test::runProgram(make), 0) << make[0] << " " << make[1] << " " << make[2];
     wf.write("SimoDump.LST", test::crlf({"AQU 1:00 GPx 1:30", "SAx 4:00"}));
 
-    // The start-up: options, decoding, the split and the list with the E reports limited.
+    // The start-up as the program runs it: the default options, the day decoded and cut in one
+    // pass, the list with the E reports limited.
     HashList got;
-    Options options;
-    SaveOptions(folder, options);
-    DecodeDataFile(folder, LoadSubscriberCode(folder), nullptr);
-    const ReportNameList reports = SplitReportTextForList(folder, options);
-    ReportListModel list = BuildReportList(reports, options);
-    ASSERT_GT(reports.size(), 900u);
-    hashFolder(wf.root(), "open", got);
+    {
+        Day day(folder);
+        day.StartUp({});
+        ASSERT_EQ(day.reached(), StartStep::Done);
+        ASSERT_GT(day.reports().size(), 900u);
+        hashFolder(wf.root(), "open", got);
 
-    // The close joins the report text again.
-    RejoinReportFiles(folder, reports);
-    hashFolder(wf.root(), "close", got);
+        // The close joins the report text again.
+        day.Close();
+        hashFolder(wf.root(), "close", got);
+    }
 
     // A print of every report type, all listed reports checked, in every PCL layout.
+    Options options;
     options.reportTypes = "ABEX";
     const ReportNameList again = SplitReportText(folder);
-    list = BuildReportList(again, options);
+    const ReportListModel list = BuildReportList(again, options);
     LimitFollowedPerformances(folder, again, options);
     std::vector<std::string> files;
     for (const ListEntry& entry : list.entries)

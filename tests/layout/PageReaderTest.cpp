@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page reader over real print files: the byte rules of both variants, the line and page
 // limits, the high-byte table, and buffered reading that matches a byte-at-a-time model.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -38,20 +36,6 @@ Pages readPages(std::string_view bytes, PageVariant variant) {
     wf.write("Morvanta.PRN", bytes);
     PageReader reader(wf / "Morvanta.PRN", variant);
     return pagesOf(reader);
-}
-
-// The pages of `bytes` read as a part of a larger file, with other bytes before and after it.
-Pages readPart(std::string_view bytes, PageVariant variant) {
-    test::TempWorkingFolder wf;
-    const std::string before(5000, 'b');
-    wf.write("Morvanta.PRN", before + std::string(bytes) + "\r\nafter\x0C");
-    const int fd = ::open((wf / "Morvanta.PRN").c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    PageReader reader(variant);
-    reader.reset(fd, wf / "Morvanta.PRN", before.size(), before.size() + bytes.size());
-    Pages pages = pagesOf(reader);
-    ::close(fd);
-    return pages;
 }
 
 // The reader's rules applied one byte at a time to bytes in memory.
@@ -201,7 +185,7 @@ TEST(PageReader, MissingFileIsAnIoError) {
 }
 
 // Files far larger than the read buffer, dense with line and page breaks, so that CR LF pairs,
-// breaks and long lines straddle every buffer boundary; read whole and as a part of a file.
+// breaks and long lines straddle every buffer boundary.
 TEST(PageReader, BufferedReadingMatchesByteModel) {
     std::mt19937 random(20240501);
     const char alphabet[] = {'\r', '\n', '\x0C', '\x02', 'a', 'b', ' ', '\xB3', '\xDB', '\x82'};
@@ -226,7 +210,6 @@ TEST(PageReader, BufferedReadingMatchesByteModel) {
         for (const auto variant : {PageVariant::SystemPrinter, PageVariant::Pcl}) {
             const Pages model = modelPages(bytes, variant);
             EXPECT_EQ(readPages(bytes, variant), model) << "round " << round;
-            EXPECT_EQ(readPart(bytes, variant), model) << "round " << round << ", as part of a file";
         }
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The write pool of the split: every file handed over is there with its bytes once finish()
-// returns (a second file of the same bytes too), the buffers go round, and a file that cannot
-// be made fails finish() with the file system's reason.
+// returns (a second file of the same bytes too), and a file that cannot be made fails finish()
+// with the file system's reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +16,7 @@ namespace {
 
 std::string bytesOf(int i) { return std::string(static_cast<std::size_t>(i) * 97, char('a' + i % 26)); }
 
-// Files with a copy of the same bytes among them, each buffer going back to the pool once its
-// files are written, and taken up again for later files.
+// Files with a copy of the same bytes among them, over files left from before.
 TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
     test::TempWorkingFolder wf;
     wf.write("R7", "left from before");
@@ -25,11 +24,8 @@ TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
     {
         FileWritePool pool(3, 4);
         for (int i = 0; i < 200; ++i) {
-            PageBytes bytes = pool.spare();
-            ASSERT_TRUE(bytes.empty()) << i;
-            bytes.append(bytesOf(i));
             const std::string name = std::to_string(i);
-            pool.write({{wf / ("R" + name), std::move(bytes), i % 10 == 0 ? wf / ("C" + name) : ""}});
+            pool.write({{wf / ("R" + name), bytesOf(i), i % 10 == 0 ? wf / ("C" + name) : ""}});
         }
         pool.finish();
         for (int i = 0; i < 200; ++i) {
@@ -37,9 +33,6 @@ TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
             ASSERT_EQ(wf.exists("C" + std::to_string(i)), i % 10 == 0) << i;
             if (i % 10 == 0) ASSERT_EQ(wf.read("C" + std::to_string(i)), bytesOf(i)) << i;
         }
-        const PageBytes spare = pool.spare();
-        EXPECT_TRUE(spare.empty());
-        EXPECT_GE(spare.capacity(), 97u) << "a written buffer comes back with its room";
     }
 }
 

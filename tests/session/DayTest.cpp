@@ -214,6 +214,22 @@ TEST(DayStartUp, ACutThatFailsWhileTheDayIsDecodedLeavesTheNewTextAndNoReportFil
     EXPECT_TRUE(std::filesystem::is_directory(wf / "E01Tam2"));
 }
 
+// What the pass needs is looked at before it writes anything: with a schedule that cannot be
+// read the day is not decoded at all, so the report text of before (with its scratches) stays.
+TEST(DayStartUp, AScheduleThatCannotBeReadStopsBeforeTheDayIsDecoded) {
+    TempWorkingFolder wf;
+    const std::string before = dayText({"A01Old"}) + "scratched\r\n";
+    wf.write("Morvanta.TXT", before);
+    std::filesystem::create_directory(wf / "SimoDump.LST");
+    wf.write("Data/Morvanta.DAT", dataFile(dayText(), 9500));
+
+    Day day(wf.folder());
+    EXPECT_THROW(day.StartUp({}), IoError);
+    EXPECT_EQ(day.reached(), StartStep::DataFile);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), before);
+    for (const std::string& name : kDayReports) EXPECT_FALSE(wf.exists(name)) << name;
+}
+
 TEST(DayStartUp, FirstStartWritesTheDefaultOptionsAndNeedsNoDataFile) {
     TempWorkingFolder wf;
     writeDay(wf);
