@@ -7,9 +7,8 @@
 #include "platform/qt/QtPrinterCanvas.h"
 
 #include <array>
-#include <atomic>
+#include <string>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -18,10 +17,8 @@
 #include <QVarLengthArray>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QString>
-#include <QStringList>
 #include <cups/cups.h>
 
 #include "platform/Cp437.h"
@@ -30,9 +27,6 @@
 
 namespace morvanta {
 namespace {
-
-// The print engine's list of job options (name, value, name, value, ...) for the queue.
-constexpr auto kJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 bool isQueue(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
@@ -62,26 +56,6 @@ bool probeQueue(const std::string& queue) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     return !cupsFailed();
-}
-
-void setOption(QStringList& options, const QString& name, const QString& value) {
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
-        if (options[i] == name) {
-            options[i + 1] = value;
-            return;
-        }
-    }
-    options << name << value;
-}
-
-void cancelJobsTitled(const std::string& queue, const QString& title) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
-    const QByteArray wanted = title.toLocal8Bit();
-    for (int i = 0; i < count; ++i) {
-        if (jobs[i].title && wanted == jobs[i].title) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), jobs[i].id, 0);
-    }
-    cupsFreeJobs(count, jobs);
 }
 
 constexpr auto kDocumentName = "Morvanta";
@@ -176,22 +150,16 @@ void QtPrinterCanvas::abortDocument() noexcept {
     if (!painter_) return;
     try {
         if (isQueue(printer_)) {
-            // Qt cannot abort a queue's document: it is submitted at end(). Submit it held, under
-            // a name of its own, and cancel it before it can print.
-            static std::atomic<unsigned> serial{0};
-            QPrintEngine* engine = printer_.printEngine();
-            const QVariant options = engine->property(kJobOptions);
-            const QVariant title = engine->property(QPrintEngine::PPK_DocumentName);
-            const QString withdrawn =
-                QStringLiteral("Morvanta withdrawn %1.%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-            QStringList held = options.toStringList();
-            setOption(held, QStringLiteral("job-hold-until"), QStringLiteral("indefinite"));
-            engine->setProperty(kJobOptions, held);
-            engine->setProperty(QPrintEngine::PPK_DocumentName, withdrawn);
+            // Qt cannot drop a queue's document: it hands it to the print server when the
+            // painter ends. Pointed at no server for that moment (a path that is no socket),
+            // the hand-over fails at once and Qt removes its file, so nothing of the document
+            // reaches a spool, where even a cancelled job's files would be kept.
+            struct NoServer {
+                const std::string server = cupsServer();  // this thread's, restored after
+                NoServer() { cupsSetServer("/dev/null"); }
+                ~NoServer() { cupsSetServer(server.c_str()); }
+            } noServer;
             painter_->end();
-            engine->setProperty(kJobOptions, options);
-            engine->setProperty(QPrintEngine::PPK_DocumentName, title);
-            cancelJobsTitled(queueName(printer_), withdrawn);
         } else {
             const QString file = printer_.outputFileName();
             printer_.abort();

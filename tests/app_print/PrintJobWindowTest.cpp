@@ -5,6 +5,8 @@
 // every output mode.
 #include <sys/mount.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -221,6 +223,8 @@ private slots:
         Window w = openWindow(*day);
         w.form->show();
         const std::size_t before = jobCount(laserJobs);
+        const std::vector<int> jobsBefore = PrivateCups::jobIds("Laser");
+        const std::vector<std::string> spooledBefore = printServer->spooledDocuments();
         controls(*w.form).PrintButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(controls(*w.form).JobProgress && controls(*w.form).JobProgress->isVisible(), 5000);
         auto* cancel = controls(*w.form).JobProgress->findChild<QPushButton*>();
@@ -232,6 +236,12 @@ private slots:
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
         QCOMPARE(PrivateCups::waitForJobs(laserJobs, before + 1, std::chrono::seconds(3)).size(), before);
+        // Nor can it be printed later: the server keeps a finished job's files for a day, and
+        // a job it kept could be restarted.
+        for (const int id : PrivateCups::jobIds("Laser"))
+            if (std::find(jobsBefore.begin(), jobsBefore.end(), id) == jobsBefore.end())
+                QVERIFY2(!PrivateCups::restartJob(id), qPrintable(QStringLiteral("job %1 printed again").arg(id)));
+        QCOMPARE(printServer->spooledDocuments(), spooledBefore);
         QCOMPARE(int(w.form->day().jobCounter().value()), 1);
         QVERIFY(controls(*w.form).OutcomeLabel->text().contains(QStringLiteral("Job 0001 was cancelled")));
     }

@@ -6,8 +6,10 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -61,6 +63,33 @@ void PrivateCups::setDefault(const std::string& name) {
         throw std::runtime_error("could not make " + name + " the default printer");
     }
 }
+
+std::vector<std::string> PrivateCups::spooledDocuments() const {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "spool")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 1 && name[0] == 'd' && std::isdigit(static_cast<unsigned char>(name[1])))
+            documents.push_back(name);
+    }
+    std::sort(documents.begin(), documents.end());
+    return documents;
+}
+
+std::vector<int> PrivateCups::jobIds(const std::string& queue) {
+    // One line a job: "<queue>-<id> <user> <size> <date>".
+    std::istringstream lines(captureProgram({"lpstat", "-W", "all", "-o", queue}));
+    std::vector<int> ids;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = queue + "-";
+        if (line.rfind(prefix, 0) != 0) continue;
+        const std::size_t end = line.find(' ');
+        ids.push_back(std::stoi(line.substr(prefix.size(), end - prefix.size())));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool PrivateCups::restartJob(int id) { return runProgram({"lp", "-i", std::to_string(id), "-H", "restart"}) == 0; }
 
 std::vector<std::filesystem::path> PrivateCups::waitForJobs(const std::filesystem::path& output, std::size_t count,
                                                             std::chrono::milliseconds timeout) {

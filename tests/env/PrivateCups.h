@@ -36,6 +36,15 @@ public:
     static std::vector<std::filesystem::path> waitForJobs(const std::filesystem::path& output, std::size_t count,
                                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    /// The document files the server keeps in its spool ("d<job>-<document>"), sorted. A finished
+    /// or cancelled job's are kept a day by default, and while they are the job can be printed
+    /// again.
+    std::vector<std::string> spooledDocuments() const;
+    /// Ids of every job of `queue` the server knows, finished and cancelled ones included.
+    static std::vector<int> jobIds(const std::string& queue);
+    /// True when the server takes `lp -i id -H restart`, which prints a kept job again.
+    static bool restartJob(int id);
+
     const std::filesystem::path& folder() const noexcept { return folder_; }
     std::string socket() const { return (folder_ / "cups.sock").string(); }
 

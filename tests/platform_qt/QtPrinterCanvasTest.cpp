@@ -2,6 +2,8 @@
 // The Qt printer canvas on real output: PDF files read back with poppler, and a real CUPS
 // queue fed through the native printer.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -217,33 +219,39 @@ TEST(CanvasCups, NativePrinterDeliversThePagesToTheQueue) {
     EXPECT_EQ(queued[0].title, "Morvanta");
 }
 
-TEST(CanvasCups, AbortedDocumentIsWithdrawnBeforeItPrints) {
+// An aborted document leaves the server nothing it could print later: no job that can be
+// restarted, no file in its spool (where even a cancelled job's are kept a day by default).
+TEST(CanvasCups, AbortedDocumentLeavesTheServerNothingToPrint) {
     const std::string queue = test::uniqueQueue("Abort");
-    const auto out = test::sharedCups().addRawQueue(queue);
+    auto& cups = test::sharedCups();
+    const auto out = cups.addRawQueue(queue);
+    const std::vector<std::string> spooledBefore = cups.spooledDocuments();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(QString::fromStdString(queue));
     printer.setDocName("Morvanta");
-    {
-        QtPrinterCanvas canvas(printer);
-        canvas.beginDocument();
-        canvas.setFont("Courier New", 7, true);
-        canvas.drawText(100, 100, "NEVER PRINTED");
-        canvas.abortDocument();
+    QtPrinterCanvas canvas(printer);
+    canvas.beginDocument();
+    canvas.setFont("Courier New", 7, true);
+    canvas.drawText(100, 100, "NEVER PRINTED");
+    canvas.abortDocument();
 
-        // The printer is left as it was: the next document prints under its own name.
-        canvas.beginDocument();
-        canvas.drawText(100, 100, "PRINTED");
-        canvas.endDocument();
-    }
+    for (const int id : test::PrivateCups::jobIds(queue))
+        EXPECT_FALSE(test::PrivateCups::restartJob(id)) << "the aborted document printed again as job " << id;
+    EXPECT_EQ(cups.spooledDocuments(), spooledBefore);
+
+    // The printer is left as it was: the next document prints under its own name.
+    canvas.beginDocument();
+    canvas.drawText(100, 100, "PRINTED");
+    canvas.endDocument();
     const auto files = test::PrivateCups::waitForJobs(out, 1);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(test::pdfText(files[0], 1).find("PRINTED"), std::string::npos);
     EXPECT_EQ(test::pdfText(files[0], 1).find("NEVER"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no late job of the aborted one
     const auto jobs = test::queueJobs(queue);
-    ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
-    EXPECT_EQ(jobs[1].title, "Morvanta");
-    EXPECT_EQ(jobs[1].state, IPP_JSTATE_COMPLETED);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Morvanta");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
 }
 
 // A queue that goes away is an error wherever it happens, never a document silently lost.
