@@ -2,6 +2,7 @@
 // The main window's own part: its controls, the start-up sequence and the shutdown, the report
 // list and the viewer, the help menu and ListBox1.
 #include "app/MainForm.h"
+#include "app/History.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -94,7 +95,11 @@ TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMai
 }
 
 // The list model reads the day's list and reports, which go before the window's children do.
-TMainForm::~TMainForm() { delete listModel; }
+TMainForm::~TMainForm() {
+    // The past days' worker tells this window what it did: it ends first.
+    ProgramHistory::get().finish();
+    delete listModel;
+}
 
 void TMainForm::attachDialogs(TOptionsForm* options_, TEditForm* edit, TPrinterXForm* printerX, TSimoOpts* simoOpts_) {
     optionsForm = options_;
@@ -351,7 +356,10 @@ void TMainForm::DirtyUp(const DayStart& started) {
     }
     if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
     if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));
-    if (day_.reached() > StartStep::ReportList) ShowListAndFirstReport();
+    if (day_.reached() > StartStep::ReportList) {
+        ShowListAndFirstReport();
+        KeepDay();
+    }
     // With no day to show, the viewer tells where the day's file goes.
     if (day_.reports().empty() && !day_.HasDataFile())
         viewer->showNote(viewer->toPlainText() +

@@ -117,6 +117,8 @@ public:
     void ShowOutcome(const QString& message);
     /// Stops every search across the reports and waits for it, before the day's files change.
     void StopSearches();
+    /// Keeps the day just decoded among the past days, on a thread of their own.
+    void KeepDay();
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front

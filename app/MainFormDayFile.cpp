@@ -80,6 +80,7 @@ bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
         // The old day's report is gone from the folder: the viewer shows the new day's first.
         viewer->showNote(QString());
         ShowListAndFirstReport();
+        KeepDay();
         return true;
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,7 +33,10 @@
 
 #include "app/ErrorBox.h"
 #include "app/JobNames.h"
+#include "app/History.h"
 #include "app/MainForm.h"
+#include "history/Database.h"
+#include "history/KeptDays.h"
 #include "app/PrintStackLoader.h"
 #include "app/Settings.h"
 #include "print/OutputModes.h"
@@ -253,14 +257,41 @@ void TMainForm::PreferencesClick() {
                                            "viewer shows them.\nOff: they print as ASCII look-alikes (\"8 t\" for "
                                            "\"8½t\"), as they always have."),
                             &dialog);
+    // How many race days the past days keep.
+    auto* keptDays = new QSpinBox(&dialog);
+    keptDays->setObjectName(QStringLiteral("KeptDays"));
+    keptDays->setRange(0, ProgramHistory::kMaxLimit);
+    keptDays->setValue(ProgramHistory::limit());
+    keptDays->setSpecialValueText(QStringLiteral("none"));
+    auto* keptLabel = new QLabel(QStringLiteral("Past &days kept:"), &dialog);
+    keptLabel->setBuddy(keptDays);
+    auto* keptRow = new QHBoxLayout;
+    keptRow->addWidget(keptLabel);
+    keptRow->addWidget(keptDays);
+    keptRow->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(own);
     layout->addWidget(note);
+    layout->addLayout(keptRow);
     layout->addWidget(buttons);
-    if (dialog.exec() == QDialog::Accepted) SetPrintOwnCharacters(own->isChecked());
+    if (dialog.exec() == QDialog::Accepted) {
+        SetPrintOwnCharacters(own->isChecked());
+        if (keptDays->value() != ProgramHistory::limit()) {
+            ProgramHistory::setLimit(keptDays->value());
+            // Fewer days go at once, the oldest first.
+            const auto limit = static_cast<std::size_t>(keptDays->value());
+            const std::filesystem::path days = ProgramHistory::get().daysFolder();
+            ProgramHistory::get().run([limit, days](HistoryDb& db) {
+                try {
+                    if (db.usable()) KeptDays(db, days).trim(limit);
+                } catch (const std::exception&) {
+                }
+            });
+        }
+    }
 }
 
 }  // namespace morvanta

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/Cp437Text.h"
+#include "app/History.h"
 #include "app/SearchRunner.h"
+#include "history/Notes.h"
 #include "app/Settings.h"
 
 namespace morvanta {
@@ -49,6 +51,17 @@ TWatchNames::TWatchNames(QObject* parent) : QObject(parent) {
     std::vector<std::string> stored;
     for (const QString& name : AppSettings().watchList())
         if (const auto bytes = ToCp437(name)) stored.push_back(*bytes);
+    // The list lives in the database; an earlier version's, in the settings, moves there once.
+    // Without the database the settings keep it, as before.
+    ProgramHistory& history = ProgramHistory::get();
+    if (history.usable()) {
+        try {
+            MoveWatchNames(history.db(), stored);
+            stored = LoadWatchNames(history.db());
+            inDatabase_ = true;
+        } catch (const std::exception&) {
+        }
+    }
     list_ = WatchList(stored);
 }
 
@@ -89,7 +102,15 @@ bool TWatchNames::remove(const QString& name) {
 }
 
 void TWatchNames::save() {
-    AppSettings().setWatchList(names());
+    bool saved = false;
+    if (inDatabase_) {
+        try {
+            SaveWatchNames(ProgramHistory::get().db(), list_.names());
+            saved = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!saved) AppSettings().setWatchList(names());
     emit changed();
 }
 

@@ -29,7 +29,7 @@ class TWatchNames : public QObject {
     Q_OBJECT
 
 public:
-    /// The names remembered in the settings.
+    /// The names remembered in the database (or, without it, in the settings).
     explicit TWatchNames(QObject* parent = nullptr);
 
     const WatchList& list() const noexcept { return list_; }
@@ -44,6 +44,7 @@ signals:
 private:
     void save();
     WatchList list_;
+    bool inDatabase_ = false;
 };
 
 /// Where the watched names appear in the day's reports; a double click on a report shows it at

@@ -36,6 +36,7 @@
 #include "app/ErrorBox.h"
 #include "app/FindAllDialog.h"
 #include "app/FindBar.h"
+#include "app/History.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
@@ -44,6 +45,7 @@
 #include "app/SearchRunner.h"
 #include "app/Settings.h"
 #include "app/WatchDialog.h"
+#include "history/Notes.h"
 #include "platform/TextLines.h"
 #include "resources/EmbeddedTexts.h"
 #include "search/RaceHeaders.h"
@@ -146,6 +148,7 @@ private slots:
             return answer_;
         });
         QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta")).clear();
+        SaveWatchNames(ProgramHistory::get().db(), {});  // the watch list lives in the database
     }
 
     void cleanup() {
@@ -363,7 +366,7 @@ private slots:
 
         const std::string horse = "Silver Tide";
         const std::string nobody = "Zephyr Quill";  // in no report of the generated day
-        AppSettings().setWatchList({QString::fromStdString(horse), QString::fromStdString(nobody)});
+        SaveWatchNames(ProgramHistory::get().db(), {horse, nobody});
         auto w = open(*day);
         QVERIFY(controls(*w).watchDock && controls(*w).watchDock->isVisible());
         QCOMPARE(controls(*w).watchDock->windowTitle(), QStringLiteral("Watched Today"));
@@ -428,7 +431,7 @@ private slots:
                                    {QStringLiteral("--reports"), QStringLiteral("6"), QStringLiteral("--day"),
                                     QStringLiteral("19100"), QString::fromStdString(next.string())}),
                  0);
-        AppSettings().setWatchList({QStringLiteral("Silver Tide"), QStringLiteral("Okafor")});
+        SaveWatchNames(ProgramHistory::get().db(), {"Silver Tide", "Okafor"});
         auto w = std::make_unique<TMainForm>(day->folder());
         QVERIFY(controls(*w).watchDialog);
         const std::vector<SearchTarget> before = w->day().SearchTargets();
