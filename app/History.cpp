@@ -5,48 +5,19 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "history/Database.h"
 #include "history/KeptDays.h"
+#include "platform/WorkQueue.h"
 
 namespace morvanta {
 
+// The worker's own connection lives with its one thread: tasks run one after the other.
 struct ProgramHistory::Worker {
+    explicit Worker(std::filesystem::path f) : file(std::move(f)) {}
     std::filesystem::path file;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<std::function<void(HistoryDb&)>> jobs;
-    bool busy = false;
-    bool ending = false;
-    std::thread thread;
-
-    explicit Worker(std::filesystem::path f) : file(std::move(f)) {
-        thread = std::thread([this] { loop(); });
-    }
-    void loop() {
-        std::unique_ptr<HistoryDb> db;  // opened with the first job, on this thread
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return ending || !jobs.empty(); });
-            if (ending) break;
-            auto job = std::move(jobs.front());
-            jobs.pop_front();
-            busy = true;
-            lock.unlock();
-            if (!db || !db->usable()) db = std::make_unique<HistoryDb>(file);
-            job(*db);
-            lock.lock();
-            busy = false;
-            if (jobs.empty()) idle.notify_all();
-        }
-        jobs.clear();
-        idle.notify_all();
-    }
+    std::unique_ptr<HistoryDb> db;
+    WorkQueue queue{1, 64};  // last: it goes first, with its thread
 };
 
 ProgramHistory& ProgramHistory::get() {
@@ -96,10 +67,15 @@ void ProgramHistory::setLimit(int days) {
 void ProgramHistory::run(std::function<void(HistoryDb&)> work) {
     db();  // the folder is made and the file migrated here, once
     if (!worker_) worker_ = std::make_unique<Worker>(databaseFile());
-    std::lock_guard lock(worker_->mutex);
-    if (worker_->ending) return;
-    worker_->jobs.push_back(std::move(work));
-    worker_->wake.notify_one();
+    Worker* worker = worker_.get();
+    worker->queue.post([worker, work = std::move(work)] {
+        try {
+            if (!worker->db || !worker->db->usable()) worker->db = std::make_unique<HistoryDb>(worker->file);
+            work(*worker->db);
+        } catch (const std::exception&) {
+            // Each task says what failed itself; the queue goes on with the next.
+        }
+    });
 }
 
 void ProgramHistory::keepDay(std::filesystem::path dataFile, std::string subscriberCode,
@@ -128,20 +104,9 @@ void ProgramHistory::keepDay(std::filesystem::path dataFile, std::string subscri
 }
 
 void ProgramHistory::waitIdle() {
-    if (!worker_) return;
-    std::unique_lock lock(worker_->mutex);
-    worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && !worker_->busy; });
+    if (worker_) worker_->queue.finish();
 }
 
-void ProgramHistory::finish() {
-    if (!worker_) return;
-    {
-        std::lock_guard lock(worker_->mutex);
-        worker_->ending = true;
-        worker_->wake.notify_one();
-    }
-    if (worker_->thread.joinable()) worker_->thread.join();
-    worker_.reset();
-}
+void ProgramHistory::finish() { worker_.reset(); }
 
 }  // namespace morvanta
