@@ -3,7 +3,14 @@
 // window answering and shows its progress, a second PRINT makes no second job, Cancel leaves
 // nothing printed, closing waits for the job; preview and PDF export show what PRINT sends, in
 // every output mode.
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 
@@ -47,6 +54,58 @@ void selectQueue(const QString& name) {
 }
 
 std::size_t jobCount(const std::filesystem::path& queue) { return PrivateCups::waitForJobs(queue, 0, {}).size(); }
+
+// The permissions a new file of the user's gets: 0666 less the umask.
+unsigned usualFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+// Someone who may write `folder` puts an entry of their own in place of the first hidden file
+// that appears there, as soon as it appears: a link to `outside`, or a named pipe.
+class TemporarySwapper {
+public:
+    TemporarySwapper(std::filesystem::path folder, std::filesystem::path outside, bool pipe)
+        : folder_(std::move(folder)), outside_(std::move(outside)), pipe_(pipe) {
+        watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (watch_ >= 0) ::inotify_add_watch(watch_, folder_.c_str(), IN_CREATE | IN_MOVED_TO);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~TemporarySwapper() {
+        stop_ = true;
+        thread_.join();
+        if (watch_ >= 0) ::close(watch_);
+    }
+    bool swapped() const { return swapped_; }
+
+private:
+    void run() {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop_ && !swapped_) {
+            pollfd p{watch_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::read(watch_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n && !swapped_;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || event->name[0] != '.') continue;
+                const std::filesystem::path hidden = folder_ / event->name;
+                if (::unlink(hidden.c_str()) != 0) continue;
+                if (pipe_)
+                    swapped_ = ::mkfifo(hidden.c_str(), 0644) == 0;
+                else
+                    swapped_ = ::symlink(outside_.c_str(), hidden.c_str()) == 0;
+            }
+        }
+    }
+
+    std::filesystem::path folder_, outside_;
+    bool pipe_;
+    int watch_ = -1;
+    std::atomic<bool> stop_{false}, swapped_{false};
+    std::thread thread_;
+};
 
 // The pages of a PDF, as pdfinfo counts them; -1 when it is none.
 int pdfPageCount(const std::filesystem::path& pdf) {
@@ -348,6 +407,9 @@ private slots:
         QCOMPARE(int(w.form->day().jobCounter().value()), 2);
         QCOMPARE(pdfPageCount(pdf), int(printed.size()));
         QCOMPARE(pageWords(QString::fromStdString(pdfText(pdf))), printed);
+        struct stat st {};
+        QCOMPARE(::stat(pdf.c_str(), &st), 0);
+        QCOMPARE(unsigned(st.st_mode & 07777), usualFileMode());  // as any new file of the user's
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().startsWith(QStringLiteral("Job 0002: %1 page").arg(printed.size())),
                  qPrintable(notices.front()));
@@ -381,6 +443,44 @@ private slots:
         errors->messages.clear();
         QVERIFY(std::filesystem::is_empty(disk));
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
+    }
+
+    // Someone who may write the export's folder swaps the file being written for a link to
+    // another of the user's files, or for a named pipe: the file behind the link stays as it
+    // was, nothing hangs, and the export says it was not written.
+    void exportWhoseTemporaryIsSwapped_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::addRow("link") << false;
+        QTest::addRow("named pipe") << true;
+    }
+    void exportWhoseTemporaryIsSwapped() {
+        QFETCH(bool, pipe);
+        writeSampleDay(*day);
+        Window w = openWindow(*day);
+        const std::filesystem::path shared = day->root().parent_path() / "shared";
+        std::filesystem::create_directories(shared);
+        const std::filesystem::path outside = day->root().parent_path() / "private.txt";
+        replaceFileBytes(outside, "the user's own file\n");
+        const std::filesystem::path pdf = shared / "day.pdf";
+        w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
+        bool swapped = false;
+        {
+            TemporarySwapper swapper(shared, outside, pipe);
+            w.form->ExportPdfMenu->trigger();
+            w.form->WaitForJob();
+            swapped = swapper.swapped();
+        }
+        QVERIFY(swapped);
+        QCOMPARE(readFileBytes(outside), std::string("the user's own file\n"));
+        QVERIFY(!std::filesystem::is_symlink(pdf));
+        QCOMPARE(errors->messages.size(), 1);
+        QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
+                 qPrintable(errors->messages.front()));
+        errors->messages.clear();
+        QVERIFY(notices.isEmpty());
+        QVERIFY(w.form->PrintButton->isEnabled());
+        std::filesystem::remove_all(shared);
+        std::filesystem::remove(outside);
     }
 
     // The preference kept in the user's settings decides how the WIN modes print the reports'

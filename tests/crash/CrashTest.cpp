@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/env/PrivateCups.h"
 #include "tests/support/ProcessRun.h"
 #include "tests/support/SampleDay.h"
 
@@ -126,6 +127,62 @@ INSTANTIATE_TEST_SUITE_P(Runs, CrashSafety,
                                            Scenario{"ArchiveLoadThenClose", false, {"load:DAY2.TXT", "close"}},
                                            Scenario{"ArchiveSaveThenClose", false, {"save:DAY3.TXT", "close"}}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.label); });
+
+// A file that holds the user's work is on the disk before the program goes on: its data is
+// synced before the file is renamed into place, and its folder before anything else changes
+// there. What the start-up cuts is made again from the report text, and is not synced.
+TEST(Durability, TheUsersWorkIsOnTheDiskBeforeTheProgramGoesOn) {
+    PrivateCups cups;
+    cups.addRawQueue("laser");
+    cups.setDefault("laser");
+    const SampleDay& day = SampleDay::get({MORVANTA_SAMPLE_DAY_TOOL, MORVANTA_PROGRAM, MORVANTA_DRIVE});
+    TempDir work("morvanta-durable");
+    Profile profile(work.path() / "run");
+    day.copyTo(profile);
+    const auto log = work.path() / "run.log";
+    RunPlan plan{{MORVANTA_DRIVE, profile.folder().string(), day.scratchStep, "print", "save:DAY3.TXT", "close"},
+                 profile.env()};
+    plan.env.push_back({"LD_PRELOAD", MORVANTA_SHIM});
+    plan.env.push_back({"MORVANTA_SHIM_ROOT", profile.folder().string()});
+    plan.env.push_back({"MORVANTA_SHIM_LOG", log.string()});
+    const RunResult run = runProcess(plan);
+    ASSERT_TRUE(run.exited(0)) << run.describe() << "\n" << run.output;
+    ASSERT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+    const std::vector<FileOperation> ops = readOperationLog(log, profile.folder());
+
+    // The log names a file relative to the working folder, and the working folder by its path.
+    auto folderOf = [&](const std::string& file) {
+        const std::string parent = std::filesystem::path(file).parent_path().string();
+        return parent.empty() ? profile.folder().string() : parent;
+    };
+    const std::string scratched = day.scratchStep.substr(8, day.scratchStep.rfind(':') - 8);
+    const std::vector<std::pair<std::string, std::string>> userFiles = {
+        {"scratch", scratched},    {"print", "Exec/Morvanta.JOB"}, {"save", "Archive/DAY3.TXT"},
+        {"close", "Morvanta.TXT"}, {"close", "Exec/Morvanta.OPT"},
+    };
+    for (const auto& [phase, file] : userFiles) {
+        SCOPED_TRACE(phase + ": " + file);
+        const auto rename = std::find_if(ops.begin(), ops.end(), [&, &phase = phase, &file = file](const auto& op) {
+            return op.phase == phase && op.kind == "rename" && op.file == file;
+        });
+        ASSERT_NE(rename, ops.end()) << "no rename to it";
+        // The last thing done to the temporary, a hidden file beside the target, is its sync.
+        const std::string hidden =
+            (std::filesystem::path(file).parent_path() / ("." + std::filesystem::path(file).filename().string() + "."))
+                .string();
+        const auto last = std::find_if(std::make_reverse_iterator(rename), ops.rend(),
+                                       [&](const auto& op) { return op.file.rfind(hidden, 0) == 0; });
+        ASSERT_NE(last, ops.rend()) << "no temporary was written";
+        EXPECT_EQ(last->kind, "sync") << "the temporary " << last->file << " was renamed unsynced";
+        // The next thing done in its folder is the folder's sync.
+        const auto next = std::find_if(rename + 1, ops.end(), [&, &file = file](const auto& op) {
+            return folderOf(op.file) == folderOf(file) || op.file == folderOf(file);
+        });
+        ASSERT_NE(next, ops.end()) << "nothing after the rename";
+        EXPECT_EQ(next->kind + " " + next->file, "sync " + folderOf(file));
+    }
+    for (const auto& op : ops) EXPECT_FALSE(op.phase == "startup" && op.kind == "sync") << op.file << " synced";
+}
 
 }  // namespace
 }  // namespace morvanta::test

@@ -65,7 +65,7 @@ bool wholeOptionsFile(const std::string& bytes);
 /// One operation of the shim's log.
 struct FileOperation {
     std::size_t index;  ///< 1-based, as the shim counts
-    std::string kind;   ///< open, write, truncate, rename, remove
+    std::string kind;   ///< open, write, truncate, rename, remove, sync
     std::string file;   ///< relative to the working folder
     int step;           ///< the driver's step it belongs to (0 the start-up), -1 for the program
     std::string phase;  ///< that step's name without its argument ("startup", "close", "program")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A test-only LD_PRELOAD library, never linked into the program: it counts the operations that
-// change files below one folder (opening for writing, writing, truncating, renaming, removing)
+// change files below one folder (opening for writing, writing, truncating, renaming, removing,
+// and forcing a file or a folder to disk)
 // and, as its environment asks, logs them, kills the process with SIGKILL instead of the Nth,
 // or makes the Nth (or every one from the Nth on, as a full disk does) fail with ENOSPC.
 //
@@ -10,8 +11,8 @@
 //   MORVANTA_SHIM_FAIL_AT=N     operation N fails with ENOSPC
 //   MORVANTA_SHIM_FAIL_FROM=N   every operation from N on fails with ENOSPC
 //
-// Removing a file never fails (it frees space); only opening for writing, writing, truncating
-// and renaming do. A program may call morvanta_shim_mark(label) (found with dlsym) to label the
+// Removing a file never fails (it frees space); opening for writing, writing, truncating,
+// renaming and syncing do. A program may call morvanta_shim_mark(label) (found with dlsym) to label the
 // log at a step of its own, and morvanta_shim_heal() to end the failures (space freed).
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,7 +34,7 @@
 
 namespace {
 
-enum class Op { Open, Write, Truncate, Rename, Remove };
+enum class Op { Open, Write, Truncate, Rename, Remove, Sync };
 
 const char* opName(Op op) {
     switch (op) {
@@ -42,6 +43,7 @@ const char* opName(Op op) {
     case Op::Truncate: return "truncate";
     case Op::Rename: return "rename";
     case Op::Remove: return "remove";
+    case Op::Sync: return "sync";
     }
     return "?";
 }
@@ -279,6 +281,18 @@ int truncate(const char* path, off_t length) {
     if (countedAt(Op::Truncate, AT_FDCWD, path)) return failWith(ENOSPC);
     static auto next = real<int (*)(const char*, off_t)>("truncate");
     return next(path, length);
+}
+
+int fsync(int fd) {
+    if (countedFd(Op::Sync, fd)) return failWith(ENOSPC);
+    static auto next = real<int (*)(int)>("fsync");
+    return next(fd);
+}
+
+int fdatasync(int fd) {
+    if (countedFd(Op::Sync, fd)) return failWith(ENOSPC);
+    static auto next = real<int (*)(int)>("fdatasync");
+    return next(fd);
 }
 
 int rename(const char* from, const char* to) {
