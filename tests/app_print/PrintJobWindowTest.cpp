@@ -466,7 +466,7 @@ private slots:
         bool swapped = false;
         {
             TemporarySwapper swapper(shared, outside, pipe);
-            w.form->ExportPdfMenu->trigger();
+            controls(*w.form).ExportPdfMenu->trigger();
             w.form->WaitForJob();
             swapped = swapper.swapped();
         }
@@ -478,7 +478,7 @@ private slots:
                  qPrintable(errors->messages.front()));
         errors->messages.clear();
         QVERIFY(notices.isEmpty());
-        QVERIFY(w.form->PrintButton->isEnabled());
+        QVERIFY(controls(*w.form).PrintButton->isEnabled());
         std::filesystem::remove_all(shared);
         std::filesystem::remove(outside);
     }
