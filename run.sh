@@ -19,7 +19,9 @@ cmake --build build
 
 work="${USERPROFILE:-$HOME}/VelmoorData/Morvanta"
 mkdir -p "$work/Data" "$work/Exec" "$work/Help" "$work/Archive"
-install -m 0755 build/app/morvanta "$work/Exec/Morvanta.EXE"
+# A link to the built program: the program finds its print module beside its real file, and the
+# working folder holds no code of its own.
+ln -sfn -- "$PWD/build/app/morvanta" "$work/Exec/Morvanta.EXE"
 if ! ls "$work/Data" | grep -qi '^morvanta\.dat$'; then
   build/tools/make_sample_day --typical "$work/Data/Morvanta.DAT"
 fi

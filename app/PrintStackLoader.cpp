@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The print module is carried inside the program file (PrintStackImage.cpp) and loaded from an
-// anonymous in-memory file: no path outside the program is trusted to hold code, and a copy of
-// the program, such as the working folder's Exec/Morvanta.EXE, prints as well as the original.
+// The print module is a shared library beside the program's real file (the link
+// Exec/Morvanta.EXE leads there), loaded by that absolute path: never from the working folder,
+// and only when no other user could have put it there or can change it.
 #include "app/PrintStackLoader.h"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
-extern "C" const unsigned char morvanta_print_stack_image[];
-extern "C" const unsigned char morvanta_print_stack_image_end[];
+#include "platform/OwnCode.h"
 
 namespace morvanta {
 namespace {
@@ -25,25 +21,18 @@ namespace {
 }
 
 PrintStack* load() {
-    const int fd = ::memfd_create("morvanta-print", MFD_CLOEXEC);
-    if (fd < 0) fail(std::string("no in-memory file: ") + std::strerror(errno));
-    const unsigned char* at = morvanta_print_stack_image;
-    while (at < morvanta_print_stack_image_end) {
-        const ssize_t written = ::write(fd, at, static_cast<std::size_t>(morvanta_print_stack_image_end - at));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(std::string("the in-memory file cannot be written: ") + std::strerror(error));
-        }
-        at += written;
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ::close(fd);  // the module's mappings keep the file
-    if (!module) fail(::dlerror());
-    auto* entry = reinterpret_cast<PrintStack* (*)()>(::dlsym(module, "morvanta_print_stack"));
-    if (!entry) fail("it has no entry point");
+    std::error_code error;
+    const std::filesystem::path beside = RunningProgramFile().parent_path() / kPrintModuleName;
+    // The built tree's test programs have a link to the module beside them.
+    const std::filesystem::path module = std::filesystem::canonical(beside, error);
+    if (error) fail(beside.string() + ": " + error.message());
+    if (const std::string why = WhyNotOwnCode(module); !why.empty()) fail(module.string() + ": " + why);
+    if (const std::string why = WhyNotOwnFolder(module.parent_path()); !why.empty())
+        fail(module.parent_path().string() + ": " + why);
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) fail(::dlerror());
+    auto* entry = reinterpret_cast<PrintStack* (*)()>(::dlsym(handle, "morvanta_print_stack"));
+    if (!entry) fail(module.string() + " has no entry point");
     return entry();
 }
 

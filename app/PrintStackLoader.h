@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Loads the print module the program file carries, at the first call.
+// Loads the print module from beside the program's real file, at the first call.
 #pragma once
 
 #include "printstack/PrintStack.h"
 
 namespace morvanta {
+
+/// The print module's file name, beside the program.
+inline constexpr const char* kPrintModuleName = "morvanta-print.so";
 
 /// The print stack; loaded on the first call, from the GUI thread. Throws std::runtime_error
 /// saying why when the module cannot be loaded; a later call tries again.

@@ -37,7 +37,7 @@ e2e_private_env
 W="$HOME/VelmoorData/Morvanta"
 mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"
 cp "$data/scratch-day.TXT" "$W/Morvanta.TXT"
-cp "$program" "$W/Exec/Morvanta.EXE"
+ln -s "$(readlink -f "$program")" "$W/Exec/Morvanta.EXE"
 
 "$W/Exec/Morvanta.EXE" >"$tmp/program.log" 2>&1 &
 pid=$!

@@ -25,7 +25,7 @@ fresh_folder() {
     mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"
     "$make_sample_day" "$@" "$W/Data/Morvanta.DAT" || fail "no sample day"
     "$reference" text "$W/Data/Morvanta.DAT" "$tmp/expected.TXT" || fail "no reference text"
-    cp "$program" "$exe"
+    ln -s "$(readlink -f "$program")" "$exe"
 }
 
 # check_day WHEN: the close left the whole day in Morvanta.TXT and no report file beside it.

@@ -31,14 +31,16 @@ mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"
 "$make_sample_day" --typical "$W/Data/Morvanta.DAT" || fail "no sample day"
 cp "$W/Data/Morvanta.DAT" "$tmp/Morvanta.DAT.orig"
 exe="$W/Exec/Morvanta.EXE"
-cp "$program" "$exe"
+real_program=$(readlink -f "$program")
+ln -s "$real_program" "$exe"
 
 # ---- the first copy ----------------------------------------------------------------------------
 "$exe" >"$tmp/first.log" 2>&1 &
 first=$!
 main=$(window "$first" 'Build :  1513103610$' 30) || fail "the main window did not appear"
 title=$(xdotool getwindowname "$main")
-[ "$title" = "$exe        Build :  1513103610" ] || fail "caption is '$title'"
+# The caption names the program's own file, which the link leads to.
+[ "$title" = "$real_program        Build :  1513103610" ] || fail "caption is '$title'"
 [ -e "$W/A01Aqu" ] && [ -e "$W/E0~Aqu" ] || fail "the day was not cut into report files"
 if [ -n "$screenshot" ]; then
     sleep 0.5
