@@ -6,8 +6,8 @@
 
 namespace morvanta {
 
-/// The print module's file name, beside the program.
-inline constexpr const char* kPrintModuleName = "morvanta-print.so";
+/// The print module's file, relative to the program's folder.
+inline constexpr const char* kPrintModuleFile = "modules/morvanta-print.so";
 
 /// The print stack; loaded on the first call, from the GUI thread. Throws std::runtime_error
 /// saying why when the module cannot be loaded; a later call tries again.

@@ -141,8 +141,8 @@ mapped 'libQt6Widgets' || fail "cannot read the program's mappings"
 ! mapped 'libQt6PrintSupport|libcups' || fail "the print stack was loaded at start"
 snapshot "$tmp/expect-pcl"
 press_print "$tmp/out/laser"
-# The module is the file beside the program, loaded by its own path.
-mapped " $(dirname "$(readlink -f "$program")")/morvanta-print\\.so$" || fail "the print module is not loaded after printing"
+# The module is the file in its folder beside the program, loaded by its own path.
+mapped " $(dirname "$(readlink -f "$program")")/modules/morvanta-print\\.so$" || fail "the print module is not loaded after printing"
 mapped 'libcups' || fail "libcups is not loaded after printing"
 
 stamp=$(grep -a -o -m 1 -E 'ID: .{4}    [1-7] [0-9]{2}:[0-9]{2}:[0-9]{2}  [0-9]{4}' "$job" | head -n 1) ||
