@@ -50,6 +50,23 @@ grep -q 'libcups2' "$tmp/depends" || fail "the dependencies do not name libcups"
 grep -q 'libqt6printsupport6' "$tmp/depends" || fail "the dependencies do not name Qt Print Support"
 ! grep -q -- '-dev' "$tmp/depends" || fail "a development package among the dependencies"
 
+step "the package's programs"
+mkdir "$tmp/deb"
+dpkg-deb -x "$deb" "$tmp/deb"
+lib="$tmp/deb/usr/lib/morvanta"
+[ -f "$lib/modules/morvanta-print.so" ] || fail "no print module in /usr/lib/morvanta/modules"
+size=$(stat -c %s "$lib/morvanta")
+[ "$size" -le $((4 * 1024 * 1024)) ] || fail "the program is $size bytes"
+while IFS= read -r -d '' f; do
+    kind=$(file -b "$f")
+    [[ $kind == ELF* ]] || continue
+    [[ $kind == *', stripped'* ]] || fail "${f#"$tmp/deb"} is not stripped"
+    readelf -d "$f" | grep -q 'BIND_NOW' || fail "${f#"$tmp/deb"} is not linked with -z now"
+    readelf -lW "$f" | grep -q 'GNU_RELRO' || fail "${f#"$tmp/deb"} has no RELRO"
+done < <(find "$tmp/deb" -type f -print0)
+exported=$(nm -D --defined-only -j "$lib/modules/morvanta-print.so")
+[ "$exported" = morvanta_print_stack ] || fail "the print module exports: $exported"
+
 step "lintian"
 lintian --fail-on error "$deb" | tee "$tmp/lintian.out"
 
