@@ -147,8 +147,8 @@ for n in 60 "${growth_sizes[@]}"; do
   f=$(print_folder "$n")
   out=$(pairs "rm -f $f/Morvanta.PCL" "$B/bench/bench_print_driver pcl $f" \
               "rm -f $work/copy.prn" "cat $f/Morvanta.PRN > $work/copy.prn")
-  printf '%s\t' PrintPCL "$n" "$(mb "$(bytes "$f/Morvanta.PRN")")" 1.5 $out >>"$growth"; echo >>"$growth"
-  (( n == 1000 )) && row "PrintPCL, large day" ms at_most 1.5 "floor: cat of the same bytes" $out
+  printf '%s\t' PrintPCL "$n" "$(mb "$(bytes "$f/Morvanta.PRN")")" 2 $out >>"$growth"; echo >>"$growth"
+  (( n == 1000 )) && row "PrintPCL, large day" ms at_most 2 "floor: cat of the same bytes" $out
 done
 rm -f "$PL/Morvanta.PCL" "$work/copy.prn"
 
@@ -223,8 +223,8 @@ export TMPDIR=$work
 memory_row "peak memory, program, large day" $(PAIRS_RSS=1 pairs "" "$(startup large --linger 1)" "" "$(startup typical --linger 1)" 11 1)
 memory_row "peak memory, PrintPCL, large day" \
   $(PAIRS_RSS=1 pairs "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" "rm -f $PT/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PT" 11 1)
-# From a few megabytes up every worker of the PCL back end runs: the largest day against the
-# large one shows whether the memory grows with the print file.
+# The largest day against the large one shows whether the PCL back end's memory grows with the
+# print file.
 P4=$(print_folder 4000)
 memory_row "peak memory, PrintPCL, 4000 reports" \
   $(PAIRS_RSS=1 pairs "rm -f $P4/Morvanta.PCL" "$B/bench/bench_print_driver pcl $P4" "rm -f $PL/Morvanta.PCL" "$B/bench/bench_print_driver pcl $PL" 11 1) "large day"

@@ -13,7 +13,8 @@
 namespace morvanta {
 namespace {
 
-void markPortable(const unsigned char* bytes, std::size_t words, bool withHigh, const ByteMarkMaps& maps) noexcept {
+void markPortable(const unsigned char* bytes, std::size_t words, bool withHigh, unsigned char lowest,
+                  const ByteMarkMaps& maps) noexcept {
     for (std::size_t w = 0; w < words; ++w, bytes += 64) {
         std::uint64_t low = 0;
         std::uint64_t above = 0;
@@ -22,7 +23,7 @@ void markPortable(const unsigned char* bytes, std::size_t words, bool withHigh, 
 #pragma GCC unroll 4
         for (int v = 0; v < 4; ++v) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
-            const __m128i isLow = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(0x0D)), b);
+            const __m128i isLow = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(static_cast<char>(lowest))), b);
             const __m128i isAbove = _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x21)), b);
             low |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isLow))} << (16 * v);
             above |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(isAbove))} << (16 * v);
@@ -31,7 +32,7 @@ void markPortable(const unsigned char* bytes, std::size_t words, bool withHigh, 
 #else
         for (int i = 0; i < 64; ++i) {
             const std::uint64_t bit = std::uint64_t{1} << i;
-            if (bytes[i] <= 0x0D) low |= bit;
+            if (bytes[i] <= lowest) low |= bit;
             if (bytes[i] > 0x20) above |= bit;
             if (bytes[i] >= 0x80) high |= bit;
         }
@@ -55,8 +56,8 @@ __attribute__((target("avx2"))) inline std::uint64_t bits(__m256i lo, __m256i hi
 }
 
 __attribute__((target("avx2"))) void markAvx2(const unsigned char* bytes, std::size_t words, bool withHigh,
-                                              const ByteMarkMaps& maps) noexcept {
-    const __m256i lowest = _mm256_set1_epi8(0x0D);
+                                              unsigned char lowestByte, const ByteMarkMaps& maps) noexcept {
+    const __m256i lowest = _mm256_set1_epi8(static_cast<char>(lowestByte));
     const __m256i above = _mm256_set1_epi8(0x21);
     for (std::size_t w = 0; w < words; ++w, bytes += 64) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -76,8 +77,9 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* bytes, std::s
 }
 
 __attribute__((target("avx512f,avx512bw"))) void markAvx512(const unsigned char* bytes, std::size_t words,
-                                                            bool withHigh, const ByteMarkMaps& maps) noexcept {
-    const __m512i lowest = _mm512_set1_epi8(0x0D);
+                                                            bool withHigh, unsigned char lowestByte,
+                                                            const ByteMarkMaps& maps) noexcept {
+    const __m512i lowest = _mm512_set1_epi8(static_cast<char>(lowestByte));
     const __m512i blank = _mm512_set1_epi8(0x20);
     for (std::size_t w = 0; w < words; ++w, bytes += 64) {
         const __m512i b = _mm512_loadu_si512(bytes);
@@ -97,14 +99,14 @@ __attribute__((target("avx512f,avx512bw"))) void markAvx512(const unsigned char*
 
 }  // namespace
 
-void MarkBytes(const unsigned char* bytes, std::size_t words, bool withHigh, const ByteMarkMaps& maps,
-               MarkPath path) noexcept {
+void MarkBytes(const unsigned char* bytes, std::size_t words, bool withHigh, unsigned char lowest,
+               const ByteMarkMaps& maps, MarkPath path) noexcept {
 #if defined(MORVANTA_WIDE_MARKS)
-    if (path == MarkPath::Avx512) return markAvx512(bytes, words, withHigh, maps);
-    if (path == MarkPath::Avx2) return markAvx2(bytes, words, withHigh, maps);
+    if (path == MarkPath::Avx512) return markAvx512(bytes, words, withHigh, lowest, maps);
+    if (path == MarkPath::Avx2) return markAvx2(bytes, words, withHigh, lowest, maps);
 #endif
     (void)path;
-    markPortable(bytes, words, withHigh, maps);
+    markPortable(bytes, words, withHigh, lowest, maps);
 }
 
 bool MarkPathSupported(MarkPath path) noexcept {

@@ -13,16 +13,17 @@ enum class MarkPath { Portable, Avx2, Avx512 };
 
 /// Where the marks go: for each 64 bytes one word of each map.
 struct ByteMarkMaps {
-    std::uint64_t* low;    ///< bytes below 0x0E: they may end a line or a page, or be dropped
+    std::uint64_t* low;    ///< bytes up to the `lowest` given: they may end a line or a page, or be changed
     std::uint64_t* shown;  ///< bytes above 0x20; high bytes not when marked in `high`
     std::uint64_t* high;   ///< bytes from 0x80 up; left alone unless `withHigh`
 };
 
-/// Marks bytes[0, 64 * words) into the maps. With `withHigh` false (a variant that shows high
-/// bytes as they are), `shown` marks every byte above 0x20 and `high` is not written; with it
-/// true, high bytes are marked in `high` and not in `shown`.
-void MarkBytes(const unsigned char* bytes, std::size_t words, bool withHigh, const ByteMarkMaps& maps,
-               MarkPath path) noexcept;
+/// Marks bytes[0, 64 * words) into the maps: in `low` every byte up to `lowest` (at least 0x0D).
+/// With `withHigh` false (a variant that shows high bytes as they are), `shown` marks every byte
+/// above 0x20 and `high` is not written; with it true, high bytes are marked in `high` and not
+/// in `shown`.
+void MarkBytes(const unsigned char* bytes, std::size_t words, bool withHigh, unsigned char lowest,
+               const ByteMarkMaps& maps, MarkPath path) noexcept;
 
 /// True when this processor can run `path`.
 bool MarkPathSupported(MarkPath path) noexcept;

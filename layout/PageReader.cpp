@@ -99,10 +99,15 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
     : file_(std::make_unique<ByteFile>(printFile)),
       variant_(variant),
       translateHigh_(variant == PageVariant::SystemPrinter && !ownCharacters),
-      markPath_(BestMarkPath()) {
+      markPath_(BestMarkPath()),
+      lowest_(variant == PageVariant::Pcl ? 0x1B : 0x0D) {
+    static_assert(*std::max_element(PclControlBytes.begin(), PclControlBytes.end()) == 0x1B);
     for (int b = 0; b < 256; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
         if (translateHigh_ && c >= 0x80) c = HighCharTable[c - 0x80];
+        if (variant == PageVariant::Pcl &&
+            std::find(PclControlBytes.begin(), PclControlBytes.end(), c) != PclControlBytes.end())
+            c = ' ';
         translate_[static_cast<std::size_t>(b)] = c;
         Kind kind = kOrdinary;
         if (c == 0x0C || (variant == PageVariant::SystemPrinter && c == 0x02))
@@ -142,7 +147,7 @@ void PageReader::markBytes() {
     std::memset(data_ + len_, 0x0D, kPad);
     const std::size_t words = len_ / 64 + 1;  // the word that holds the end of the data too
     // High bytes are translated for the system printer: their look-alike decides.
-    MarkBytes(reinterpret_cast<const unsigned char*>(data_), words, translateHigh_,
+    MarkBytes(reinterpret_cast<const unsigned char*>(data_), words, translateHigh_, lowest_,
               {low_.get(), shown_.get(), high_.get()}, markPath_);
 }
 

@@ -19,6 +19,13 @@ namespace morvanta {
 /// Which back end a reader serves.
 enum class PageVariant { SystemPrinter, Pcl };
 
+/// The bytes of report text that the PCL variant reads as a space: the printer's control codes
+/// that can stand in a line (backspace, tab, shift out and in, escape). Copied into the PCL
+/// stream they would act on the printer rather than print: an escape starts a command (one
+/// that resets the printer or ends the job among them), shift out changes the font of all that
+/// follows, backspace and tab move the cursor across the columns the layout placed.
+inline constexpr std::array<unsigned char, 5> PclControlBytes = {0x08, 0x09, 0x0E, 0x0F, 0x1B};
+
 /// Entry i replaces byte 0x80 + i in the system printer's variant: box drawing becomes
 /// | - + and shades, guillemets < >, every other high byte a space.
 extern const std::array<unsigned char, 128> HighCharTable;
@@ -95,10 +102,10 @@ private:
     bool refill();
     // Room in the maps for the marks of `bytes` bytes.
     void mapFor(std::size_t bytes);
-    // Marks, for every byte of the read buffer, whether it is below 0x0E (it may end a line or
+    // Marks, for every byte of the read buffer, whether it is up to lowest_ (it may end a line or
     // a page, or be dropped), above 0x20 (it makes a line non-blank) and from 0x80 up.
     void markBytes();
-    // Position of the first byte below 0x0E at or after `from`; the buffer's end if none.
+    // Position of the first byte up to lowest_ at or after `from`; the buffer's end if none.
     std::size_t nextLow(std::size_t from) const noexcept;
     // Reads one line into `out`, which has room for PageBuffer::kSlotText bytes (reading
     // scribbles past the line's end); returns its length, and in `text` whether a stored byte
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<std::uint64_t[]> high_;
     std::size_t mapWords_ = 0;
     MarkPath markPath_;
+    unsigned char lowest_;  // the bytes up to it are marked low: looked at one by one
     bool endOfLine_ = false;
     bool endOfPage_ = false;
     PageBuffer page_;

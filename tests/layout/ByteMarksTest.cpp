@@ -20,12 +20,12 @@ struct Maps {
 };
 
 // The marks as their definition states them, one byte at a time.
-Maps expectedMarks(const std::vector<unsigned char>& bytes, bool withHigh) {
+Maps expectedMarks(const std::vector<unsigned char>& bytes, bool withHigh, unsigned char lowest) {
     Maps m(bytes.size() / 64);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
         const unsigned char c = bytes[i];
-        if (c <= 0x0D) m.low[i / 64] |= bit;
+        if (c <= lowest) m.low[i / 64] |= bit;
         if (c > 0x20 && !(withHigh && c >= 0x80)) m.shown[i / 64] |= bit;
         if (withHigh) {
             if (i % 64 == 0) m.high[i / 64] = 0;
@@ -59,13 +59,15 @@ class ByteMarks : public ::testing::TestWithParam<MarkPath> {};
 TEST_P(ByteMarks, EqualTheByteByByteDefinition) {
     if (!MarkPathSupported(GetParam())) GTEST_SKIP() << "this processor lacks the instructions";
     const std::vector<unsigned char> bytes = testBlock();
-    for (const bool withHigh : {false, true}) {
-        Maps marks(bytes.size() / 64);
-        MarkBytes(bytes.data(), bytes.size() / 64, withHigh, marks.view(), GetParam());
-        const Maps expected = expectedMarks(bytes, withHigh);
-        EXPECT_EQ(marks.low, expected.low) << withHigh;
-        EXPECT_EQ(marks.shown, expected.shown) << withHigh;
-        EXPECT_EQ(marks.high, expected.high) << withHigh;  // untouched without high-byte marks
+    for (const unsigned char lowest : {0x0D, 0x1B}) {
+        for (const bool withHigh : {false, true}) {
+            Maps marks(bytes.size() / 64);
+            MarkBytes(bytes.data(), bytes.size() / 64, withHigh, lowest, marks.view(), GetParam());
+            const Maps expected = expectedMarks(bytes, withHigh, lowest);
+            EXPECT_EQ(marks.low, expected.low) << withHigh << " " << int{lowest};
+            EXPECT_EQ(marks.shown, expected.shown) << withHigh << " " << int{lowest};
+            EXPECT_EQ(marks.high, expected.high) << withHigh << " " << int{lowest};  // untouched without high marks
+        }
     }
 }
 

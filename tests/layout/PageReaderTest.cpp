@@ -3,6 +3,7 @@
 // limits, the high-byte table, and buffered reading that matches a byte-at-a-time model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ Pages modelPages(std::string_view bytes, PageVariant variant) {
     auto readChar = [&]() {
         auto c = static_cast<unsigned char>(bytes[pos++]);
         if (systemPrinter && c >= 0x80) c = HighCharTable[c - 0x80];
+        if (!systemPrinter && std::find(PclControlBytes.begin(), PclControlBytes.end(), c) != PclControlBytes.end())
+            c = ' ';
         eop = c == 0x0C || (systemPrinter && c == 0x02);
         eol = c == 0x0D || eop;
         return c;
@@ -112,15 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CD",
                                  ""}}},
                       ByteCase{"HighBytes", "\xB3\xC4\xDB\x82", {{"|-* "}}, {{"\xB3\xC4\xDB\x82"}}},
-                      ByteCase{"ControlBytesKept",
+                      // The printer's control codes are report text the PCL stream prints as spaces.
+                      ByteCase{"ControlBytes",
                                "\x1B"
-                               "E\t1\r\n",
+                               "E\t1\x08\x0E\x0F\x01\x1A\r\n",
                                {{"\x1B"
-                                 "E\t1",
+                                 "E\t1\x08\x0E\x0F\x01\x1A",
                                  ""}},
-                               {{"\x1B"
-                                 "E\t1",
-                                 ""}}}),
+                               {{" E 1   \x01\x1A", ""}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PageReader, EmptyFileGivesAnEmptyPage) {

@@ -98,6 +98,57 @@ TEST(PclBackend, ReportBytesPassThroughUnchanged) {
     EXPECT_EQ(stream.sheets[0].lines[0].text, "\xB3\x02\xDB\xC4 \x82");
 }
 
+// A report's control codes would act on the printer: an escape that ends the job and hands the
+// printer what follows, or resets it, a font switch, cursor moves. Each prints as a space; the
+// stream is otherwise the one of the same text with a space there, and the lines around keep
+// every byte. Codes the printer has no action for, like the marker lines' 0x02, pass as they are.
+struct ControlCase {
+    const char* name;
+    std::string line;     // a report line holding the byte
+    std::string printed;  // what the stream holds of it
+};
+
+class PclReportControls : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(PclReportControls, PrintAsTextAndLeaveTheRestAlone) {
+    const ControlCase& c = GetParam();
+    const std::string before = "\xB3 first line\r\n";
+    const std::string after = "\r\nlast line\r\n\r\nnext block";
+    const std::string pcl = pclOf(before + c.line + after, 'H');
+    EXPECT_EQ(pcl, pclOf(before + c.printed + after, 'H'));
+    const auto stream = parsePcl(pcl);
+    ASSERT_EQ(stream.sheets.size(), 1u);
+    ASSERT_GE(stream.sheets[0].lines.size(), 3u);
+    EXPECT_EQ(stream.sheets[0].lines[1].text, c.printed);
+    // The only escapes left are those of the layout's own commands: no job end, one reset at
+    // each end of the page.
+    EXPECT_EQ(pcl.find("\x1B%-12345X"), std::string::npos);
+    std::size_t resets = 0;
+    for (std::size_t at = pcl.find("\x1B"
+                                   "E");
+         at != std::string::npos; at = pcl.find("\x1B"
+                                                "E",
+                                                at + 1))
+        ++resets;
+    EXPECT_EQ(resets, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, PclReportControls,
+                         ::testing::Values(ControlCase{"JobEndAndReset",
+                                                       "A\x1B%-12345X@PJL ENTER LANGUAGE=PCL\x1B"
+                                                       "E",
+                                                       "A %-12345X@PJL ENTER LANGUAGE=PCL E"},
+                                           ControlCase{"EscapeAtTheEnd", "cursor\x1B&a0H\x1B", "cursor &a0H "},
+                                           ControlCase{"ShiftOutAndIn",
+                                                       "\x0E"
+                                                       "secondary font\x0F",
+                                                       " secondary font "},
+                                           ControlCase{"BackspaceAndTab", "over\x08\x08\ttab", "over   tab"},
+                                           ControlCase{"CodesWithoutAction",
+                                                       std::string("\x02\x01\x1A\x7F@A01Aqu\0end", 13),
+                                                       std::string("\x02\x01\x1A\x7F@A01Aqu\0end", 13)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PclBackend, EmptyPrintFileGivesEmptyPclFile) { EXPECT_EQ(pclOf("", 'G'), ""); }
 
 TEST(PclBackend, MissingPrintFileOrOtherLetterLeavesThePclFileAlone) {

@@ -132,6 +132,9 @@ std::vector<std::vector<std::string>> referencePages(std::string_view bytes, boo
             while (pos < bytes.size() && !lineEnded) {
                 unsigned char c = static_cast<unsigned char>(bytes[pos++]);
                 if (windows) c = lookAlike(c);
+                // The printer's control codes (backspace, tab, shift out and in, escape) are text
+                // that the PCL stream prints as spaces.
+                if (!windows && (c == 0x08 || c == 0x09 || c == 0x0E || c == 0x0F || c == 0x1B)) c = ' ';
                 const bool pageBreak = c == 0x0C || (windows && c == 0x02);
                 if (pageBreak) {
                     pageEnded = lineEnded = true;

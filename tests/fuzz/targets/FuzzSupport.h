@@ -82,7 +82,8 @@ using test::joinCrLf;  // lines joined with CR LF after each
 
 /// The pages of a print file as the page reader's rules make them: at most 480 lines of at most
 /// 80 bytes; CR ends a line, LF is dropped, a page break ends the page and drops the line it
-/// ends. `windows` selects the system printer variant (high bytes replaced, 0x02 breaks a page).
+/// ends. `windows` selects the system printer variant (high bytes replaced, 0x02 breaks a page);
+/// in the PCL variant the printer's control codes in a line are spaces.
 std::vector<std::vector<std::string>> referencePages(std::string_view bytes, bool windows);
 
 /// True when no byte of the line is above 0x20.

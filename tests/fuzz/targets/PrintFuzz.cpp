@@ -170,16 +170,6 @@ std::string runPcl(ScratchFolder& scratch, std::string_view printFile, char lett
     return scratch.read("Morvanta.PCL");
 }
 
-// A byte the print file does not hold, that the page reader keeps in a line and that the back
-// end never writes: page text can stand in it for ESC without changing blocks or layout.
-int unusedControlByte(std::string_view bytes) {
-    std::array<bool, 256> used{};
-    for (const char c : bytes) used[static_cast<unsigned char>(c)] = true;
-    for (int c = 0x03; c < 0x20; ++c)
-        if (c != 0x0A && c != 0x0C && c != 0x0D && c != kEsc && !used[static_cast<std::size_t>(c)]) return c;
-    return -1;
-}
-
 // ---- the system printer ----------------------------------------------------------------------
 
 struct SystemPrinterLayout {
@@ -318,24 +308,11 @@ int FuzzPrint(const std::uint8_t* data, std::size_t size) {
     checkReader(scratch.folder(), pclPages, PageVariant::Pcl);
     checkReader(scratch.folder(), systemPages, PageVariant::SystemPrinter);
 
-    // The PCL stream. Page text with ESC bytes is printed twice, once as it is and once with a
-    // free control byte in place of every ESC: the two streams must differ only there, and the
-    // second one is parsed.
+    // The PCL stream: page text never holds an escape (the reader makes it a space), so every
+    // escape in the stream starts one of the back end's own commands.
     const std::string stream = runPcl(scratch, printFile, letter, legal, duplex);
-    std::string parsedFile(printFile);
-    std::string parsedStream = stream;
-    if (printFile.find(kEsc) != std::string_view::npos) {
-        const int stand = unusedControlByte(printFile);
-        if (stand < 0) return 0;  // every control byte in use: nothing can stand in for ESC
-        std::replace(parsedFile.begin(), parsedFile.end(), kEsc, static_cast<char>(stand));
-        parsedStream = runPcl(scratch, parsedFile, letter, legal, duplex);
-        std::string restored = parsedStream;
-        std::replace(restored.begin(), restored.end(), static_cast<char>(stand), kEsc);
-        FUZZ_CHECK(restored == stream, "ESC bytes in the page text change the PCL stream beyond themselves");
-    }
-    PclChecker pcl(parsedStream, letter, legal, duplex);
-    const auto parsedPages = referencePages(parsedFile, false);
-    for (std::size_t p = 0; p < parsedPages.size(); ++p) pcl.page(parsedPages[p], p + 1);
+    PclChecker pcl(stream, letter, legal, duplex);
+    for (std::size_t p = 0; p < pclPages.size(); ++p) pcl.page(pclPages[p], p + 1);
     pcl.finish();
 
     scratch.write("Morvanta.PRN", printFile);
