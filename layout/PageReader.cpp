@@ -123,6 +123,13 @@ PageReader::PageReader(const std::filesystem::path& printFile, PageVariant varia
     mapFor(kChunk);
 }
 
+PageReader::PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters,
+                       std::uint64_t from)
+    : PageReader(printFile, variant, ownCharacters) {
+    file_->seek(from);
+    base_ = from;
+}
+
 void PageReader::mapFor(std::size_t bytes) {
     // The maps of the PCL variant's high bytes are never read.
     const std::size_t words = bytes / 64 + 1;
@@ -137,6 +144,7 @@ bool PageReader::refill() {
     // The lines of the page being read that lie in the block move to their slots first.
     page_.keep(data_, data_ + len_ + kPad);
     pos_ = 0;
+    base_ += len_;
     len_ = file_->read(data_, kChunk);
     if (len_ == 0) return false;
     markBytes();

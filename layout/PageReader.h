@@ -78,11 +78,16 @@ public:
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
     PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters = false);
+    /// A reader of the file from byte `from` on, as a reader of a file of just those bytes
+    /// would read them: from the start of a page, the pages from there.
+    PageReader(const std::filesystem::path& printFile, PageVariant variant, bool ownCharacters, std::uint64_t from);
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
     /// True when every byte of the file has been read.
     bool atEnd() { return pos_ == len_ && !refill(); }
+    /// Where in the file the next byte to read lies: before a ReadPage, where that page begins.
+    std::uint64_t offset() const noexcept { return base_ + pos_; }
 
     /// The next byte (translated in the system printer's variant), setting EndOfLine and
     /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
@@ -118,6 +123,7 @@ private:
     bool findPlainLine(std::size_t& from, std::size_t& length, bool& text) noexcept;
 
     std::unique_ptr<ByteFile> file_;
+    std::uint64_t base_ = 0;  // where in the file data_[0] lies
     PageVariant variant_;
     bool translateHigh_;  // high bytes become their look-alikes
     // Per byte: the byte as the layout sees it, and whether it ends a line or a page.

@@ -95,6 +95,12 @@ std::uintmax_t ByteFile::size() const {
     return static_cast<std::uintmax_t>(st.st_size);
 }
 
+void ByteFile::seek(std::uint64_t offset) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoError::fromErrno("read", show(path_));
+    pos_ = len_ = 0;
+    eof_ = false;
+}
+
 bool ByteFile::atEnd() { return pos_ == len_ && !refill(); }
 
 // ---- TextReader ------------------------------------------------------------------------------

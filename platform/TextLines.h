@@ -42,6 +42,8 @@ public:
     }
     /// Takes the first `size` bytes of buffered().
     void consume(std::size_t size) { pos_ += size; }
+    /// Reads on from byte `offset` of the file; what was read ahead is dropped.
+    void seek(std::uint64_t offset);
     const std::filesystem::path& path() const noexcept { return path_; }
     /// The file's size in bytes as it was opened.
     std::uintmax_t size() const;

@@ -2,11 +2,14 @@
 // The PCL layout drawn on a printer canvas: the placement the PCL writer turns into commands,
 // turned into sheets, each line at its decipoint position in the letter's font, so a preview or
 // a PDF shows what the printer will print.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "layout/ColumnSplit.h"
 #include "layout/PageReader.h"
 #include "print/Backends.h"
+#include "print/OneSheetCanvas.h"
 #include "print/PclLayout.h"
 
 namespace morvanta {
@@ -82,14 +85,51 @@ private:
     bool sheetDone_ = false;
 };
 
+// Where each sheet of the placement lies: the page being placed and its sheets so far.
+struct SheetSpots {
+    std::vector<SheetSpot>& spots;
+    std::uint64_t pageAt = 0;
+    int ofPage = 0;
+    void page(const PclPageSetup&) {}
+    void group(int, int) {}
+    void line(int, std::string_view) {}
+    void groupEnd() {}
+    void sheetEnd() { spots.push_back({pageAt, ofPage++}); }
+    void pageEnd() {}
+};
+
+// Places every page `reader` reads, or with `onePage` the first one only. A sink that has a
+// pageAt is told where each page begins.
 template <class Sink>
-void layOut(const WorkingFolder& folder, std::string_view printFileName, const PclLetter& letter, bool legal,
-            bool duplex, Sink& sink) {
-    PageReader reader(folder.path(printFileName), PageVariant::Pcl);
+void layOut(PageReader& reader, const PclLetter& letter, bool legal, bool duplex, Sink& sink, bool onePage = false) {
     ColumnSplit split;
     while (!reader.atEnd()) {
+        if constexpr (requires { sink.pageAt; }) {
+            sink.pageAt = reader.offset();
+            sink.ofPage = 0;
+        }
         reader.ReadPage();
         PclLayoutPage(reader.page(), split, letter, legal, duplex, sink);
+        if (onePage) break;
+    }
+}
+
+// Draws what `reader` reads as PaintPCL does.
+void paint(PageReader& reader, const PclLetter& letter, bool legal, bool duplex, PrinterCanvas& canvas,
+           const PrintRunOptions& options, int total, bool onePage) {
+    StopIfCancelled(options.progress);
+    canvas.setOrientation(letter.landscape ? PrinterCanvas::Orientation::Landscape
+                                           : PrinterCanvas::Orientation::Portrait);
+    canvas.setPaper(legal ? PrinterCanvas::Paper::Legal : PrinterCanvas::Paper::Letter);
+    canvas.beginDocument();
+    try {
+        PclPainter painter(canvas, letter, options.progress, total);
+        layOut(reader, letter, legal, duplex, painter, onePage);
+        StopIfCancelled(options.progress);
+        canvas.endDocument();
+    } catch (...) {
+        canvas.abortDocument();
+        throw;
     }
 }
 
@@ -100,7 +140,8 @@ int CountPclSheets(const WorkingFolder& folder, std::string_view printFileName, 
     const PclLetter* letter = FindPclLetter(layoutLetter);
     if (!letter) return 0;
     SheetTally tally;
-    layOut(folder, printFileName, *letter, legal, duplex, tally);
+    PageReader reader(folder.path(printFileName), PageVariant::Pcl);
+    layOut(reader, *letter, legal, duplex, tally);
     return tally.sheets;
 }
 
@@ -109,20 +150,28 @@ void PaintPCL(const WorkingFolder& folder, std::string_view printFileName, char 
     const PclLetter* letter = FindPclLetter(layoutLetter);
     if (!letter) return;
     const int total = options.progress ? CountPclSheets(folder, printFileName, layoutLetter, legal, duplex) : 0;
-    StopIfCancelled(options.progress);
-    canvas.setOrientation(letter->landscape ? PrinterCanvas::Orientation::Landscape
-                                            : PrinterCanvas::Orientation::Portrait);
-    canvas.setPaper(legal ? PrinterCanvas::Paper::Legal : PrinterCanvas::Paper::Letter);
-    canvas.beginDocument();
-    try {
-        PclPainter painter(canvas, *letter, options.progress, total);
-        layOut(folder, printFileName, *letter, legal, duplex, painter);
-        StopIfCancelled(options.progress);
-        canvas.endDocument();
-    } catch (...) {
-        canvas.abortDocument();
-        throw;
-    }
+    PageReader reader(folder.path(printFileName), PageVariant::Pcl);
+    paint(reader, *letter, legal, duplex, canvas, options, total, false);
+}
+
+std::vector<SheetSpot> MapPclSheets(const std::filesystem::path& printFile, char layoutLetter, bool legal,
+                                    bool duplex) {
+    std::vector<SheetSpot> spots;
+    const PclLetter* letter = FindPclLetter(layoutLetter);
+    if (!letter) return spots;
+    SheetSpots sink{spots};
+    PageReader reader(printFile, PageVariant::Pcl);
+    layOut(reader, *letter, legal, duplex, sink);
+    return spots;
+}
+
+void PaintPclSheet(const std::filesystem::path& printFile, char layoutLetter, bool legal, bool duplex,
+                   PrinterCanvas& canvas, SheetSpot spot) {
+    const PclLetter* letter = FindPclLetter(layoutLetter);
+    if (!letter) return;
+    PageReader reader(printFile, PageVariant::Pcl, false, spot.page);
+    OneSheetCanvas one(canvas, spot.ofPage);
+    paint(reader, *letter, legal, duplex, one, {}, 0, true);
 }
 
 }  // namespace morvanta

@@ -2,11 +2,14 @@
 // The system printer back end: each page of the print file is split into groups, every group
 // drawn on the printer canvas with its line step stretched to fill the printable height.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "layout/ColumnSplit.h"
 #include "layout/PageReader.h"
 #include "print/Backends.h"
+#include "print/OneSheetCanvas.h"
 #include "print/PageGeometry.h"
 #include "print/PrintProgress.h"
 
@@ -51,12 +54,16 @@ private:
 
 class SystemPrintRun {
 public:
-    SystemPrintRun(const WorkingFolder& folder, std::string_view name, PrinterCanvas& canvas,
-                   const PrintRunOptions& options, int totalSheets)
-        : reader_(folder.path(name), PageVariant::SystemPrinter, options.ownCharacters),
+    /// Prints what `reader` reads; with `map`, notes where each sheet begun lies; with
+    /// `onePage`, prints the first page that is read and stops.
+    SystemPrintRun(PageReader& reader, PrinterCanvas& canvas, const PrintRunOptions& options, int totalSheets,
+                   std::vector<SheetSpot>* map = nullptr, bool onePage = false)
+        : reader_(reader),
           canvas_(canvas),
           progress_(options.progress),
-          totalSheets_(totalSheets) {}
+          totalSheets_(totalSheets),
+          map_(map),
+          onePage_(onePage) {}
 
     void WinPortraitDocument(int layoutCode) {
         const int linesPerGroup = layoutCode == kSmallPortrait ? 120 : 90;
@@ -80,15 +87,19 @@ private:
         try {
             canvas_.setFont(kFontName, pointSize, true);
             while (!reader_.atEnd()) {
+                pageAt_ = reader_.offset();
+                ofPage_ = 0;
                 reader_.ReadPage();
                 // A page of fewer than two lines prints nothing and takes no sheet: it is the
                 // empty page before a report's marker, or the lone line end after a report.
-                if (reader_.PageLineCount() < 2) continue;
-                const int groups = std::min((reader_.PageLineCount() - 1) / linesPerGroup + 1, kMaxGroups);
-                if (landscape)
-                    WinLandscapePage(groups);
-                else
-                    WinPortraitPage(groups);
+                if (reader_.PageLineCount() >= 2) {
+                    const int groups = std::min((reader_.PageLineCount() - 1) / linesPerGroup + 1, kMaxGroups);
+                    if (landscape)
+                        WinLandscapePage(groups);
+                    else
+                        WinPortraitPage(groups);
+                }
+                if (onePage_) break;
             }
             // A stop asked for during the last sheet still withdraws the whole document.
             StopIfCancelled(progress_);
@@ -137,6 +148,8 @@ private:
         } else {
             return;
         }
+        if (map_) map_->push_back({pageAt_, ofPage_});
+        ++ofPage_;
         if (progress_) progress_->sheet(sheet_, totalSheets_);
     }
 
@@ -157,13 +170,17 @@ private:
         CursorY_ += std::min(LinePitch_, kMaxLineStep);
     }
 
-    PageReader reader_;  // owns the page buffer: released however the run ends
+    PageReader& reader_;
     ColumnSplit split_;
     PrinterCanvas& canvas_;
     SystemPrinterGeometry geometry_;
     PrintProgress* progress_;
     int totalSheets_;
-    int sheet_ = 0;  // the sheet being drawn, 1-based
+    std::vector<SheetSpot>* map_;
+    bool onePage_;
+    std::uint64_t pageAt_ = 0;  // where the page being printed begins in the file
+    int ofPage_ = 0;            // the sheets it has begun so far
+    int sheet_ = 0;             // the sheet being drawn, 1-based
     int layoutCode_ = kLargePortrait;
     int CursorX_ = 0;
     int CursorY_ = 0;
@@ -175,38 +192,64 @@ private:
 
 namespace {
 
-void runLayout(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
-               const PrintRunOptions& options, int totalSheets) {
+// Runs the layout of `letter` over what `reader` reads.
+void runLayout(PageReader& reader, char layoutLetter, PrinterCanvas& canvas, const PrintRunOptions& options,
+               int totalSheets, std::vector<SheetSpot>* map = nullptr, bool onePage = false) {
+    SystemPrintRun run(reader, canvas, options, totalSheets, map, onePage);
     switch (layoutLetter) {
-    case 'G': SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinLandscapeDocument(); break;
-    case 'H':
-        SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kSmallPortrait);
-        break;
+    case 'G': run.WinLandscapeDocument(); break;
+    case 'H': run.WinPortraitDocument(kSmallPortrait); break;
     case 'I':
-    case 'J':
-        SystemPrintRun(folder, printFileName, canvas, options, totalSheets).WinPortraitDocument(kLargePortrait);
-        break;
+    case 'J': run.WinPortraitDocument(kLargePortrait); break;
     default: break;
     }
 }
+
+bool isLetter(char layoutLetter) { return layoutLetter >= 'G' && layoutLetter <= 'J'; }
 
 }  // namespace
 
 int CountWindowsSheets(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter,
                        PrinterCanvas& canvas, bool ownCharacters) {
+    if (!isLetter(layoutLetter)) return 0;
     SheetCounter counter(canvas);
     PrintRunOptions plain;
     plain.ownCharacters = ownCharacters;
-    runLayout(folder, printFileName, layoutLetter, counter, plain, 0);
+    PageReader reader(folder.path(printFileName), PageVariant::SystemPrinter, ownCharacters);
+    runLayout(reader, layoutLetter, counter, plain, 0);
     return counter.sheets();
 }
 
 void PrintWindows(const WorkingFolder& folder, std::string_view printFileName, char layoutLetter, PrinterCanvas& canvas,
                   const PrintRunOptions& options) {
+    if (!isLetter(layoutLetter)) return;
     // The layout is cheap beside the drawing: a first pass finds the sheets to count down.
     const int total =
         options.progress ? CountWindowsSheets(folder, printFileName, layoutLetter, canvas, options.ownCharacters) : 0;
-    runLayout(folder, printFileName, layoutLetter, canvas, options, total);
+    PageReader reader(folder.path(printFileName), PageVariant::SystemPrinter, options.ownCharacters);
+    runLayout(reader, layoutLetter, canvas, options, total);
+}
+
+std::vector<SheetSpot> MapWindowsSheets(const std::filesystem::path& printFile, char layoutLetter,
+                                        PrinterCanvas& canvas, bool ownCharacters) {
+    std::vector<SheetSpot> map;
+    if (!isLetter(layoutLetter)) return map;
+    SheetCounter counter(canvas);
+    PrintRunOptions plain;
+    plain.ownCharacters = ownCharacters;
+    PageReader reader(printFile, PageVariant::SystemPrinter, ownCharacters);
+    runLayout(reader, layoutLetter, counter, plain, 0, &map);
+    return map;
+}
+
+void PrintWindowsSheet(const std::filesystem::path& printFile, char layoutLetter, PrinterCanvas& canvas,
+                       bool ownCharacters, SheetSpot spot) {
+    if (!isLetter(layoutLetter)) return;
+    PageReader reader(printFile, PageVariant::SystemPrinter, ownCharacters, spot.page);
+    OneSheetCanvas one(canvas, spot.ofPage);
+    PrintRunOptions plain;
+    plain.ownCharacters = ownCharacters;
+    runLayout(reader, layoutLetter, one, plain, 0, nullptr, true);
 }
 
 }  // namespace morvanta
