@@ -21,7 +21,7 @@ python=/usr/bin/python3
 echo "Building in build-bench (Release)..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_intake \
-  bench_print_driver bench_pdf_driver bench_viewer bench_print_response bench_floor_window bench_startup bench_search >/dev/null
+  bench_print_driver bench_pdf_driver bench_viewer bench_print_response bench_floor_window bench_startup bench_search bench_history >/dev/null
 B=$root/build-bench
 
 work=$(mktemp -d -t morvanta-bench.XXXXXX)
@@ -243,6 +243,27 @@ out=$(pairs "" "probe:$B/bench/bench_search $L 'Silver Tide' 3" \
             "" "grep -i -F -n -e 'Silver Tide' $L/Morvanta.TXT > /dev/null")
 row "find in all reports, large day" ms under_ms 200 "peer: grep -i over the day's text" $out
 
+# The past days: keeping and indexing a day as the worker does after the day is listed (floor:
+# the day's text decoded alone), and Find in Past Days over 365 typical days of different race
+# dates (peer: grep -i over their text, which finds lines but no day, report or race).
+echo "Timing the past days..."
+for d in typical:100 large:1000; do
+  f=$(folder "${d%%:*}")
+  out=$(pairs "" "probe:$B/bench/bench_history index $f/Data/Morvanta.DAT $work/past-index" \
+              "" "probe:$B/bench/bench_history decode $f/Data/Morvanta.DAT")
+  row "keeping and indexing a day, ${d%%:*} day" ms under_ms "${d##*:}" "floor: the day decoded alone" $out
+done
+echo "Keeping 365 typical days..."
+"$B/bench/bench_history" fill "$work/past" "$B/tools/make_sample_day" 365 >/dev/null
+out=$(pairs "" "probe:$B/bench/bench_history find $work/past 'Silver Tide' 1 first" \
+            "" "grep -i -F -n -r -e 'Silver Tide' $work/past/texts > /dev/null")
+row "Find in Past Days, 365 days, first results" ms under_ms 100 "peer: grep -i over their text" $out
+out=$(pairs "" "probe:$B/bench/bench_history find $work/past 'Silver Tide' 1" \
+            "" "grep -i -F -n -r -e 'Silver Tide' $work/past/texts > /dev/null")
+row "Find in Past Days, 365 days, all results" ms under_ms 300 "peer: grep -i over their text" $out
+read -r -a v <<<"$("$B/bench/bench_history" find "$work/past" 'Silver Tide' 1)"
+row "database of 365 typical days" MB at_most 0.6 "their report text" "$(( v[7] / 1048576 ))" "$(( v[9] / 1048576 ))"
+
 # ---- the tables -------------------------------------------------------------------------------
 
 echo
@@ -276,6 +297,10 @@ for name, unit, kind, goal, peer_name, *v in rows:
             goal_text, met = f"< {goal:g} ms", ours < goal
         table.append((name, f"{ours:.1f} ms", f"{peer:.1f} ms ({peer_name})", f"{ratio:.2f}{spread}", goal_text,
                       "yes" if met else "NO"))
+    elif unit == "MB":
+        ours, peer = float(v[0]), float(v[1])
+        table.append((name, f"{ours:.0f} MB", f"{peer:.0f} MB ({peer_name})", f"{ours / peer:.2f}", f"<= {goal:g} x",
+                      "yes" if ours / peer <= goal else "NO"))
     else:
         ours, peer, band = (float(x) for x in v[:3])
         met = ours - peer <= goal + band

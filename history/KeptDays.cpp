@@ -249,9 +249,9 @@ std::optional<KeptDay> KeptDays::find(std::int64_t id) const {
     return dayOf(s, folder_);
 }
 
-DayText KeptDays::text(const KeptDay& day) const {
+DayText KeptDays::text(const KeptDay& day, bool fully) const {
     const std::string bytes = readFileBytes(day.file, ReadOrigin::Outside);
-    if (checksumOf(bytes) != day.checksum)
+    if (static_cast<std::int64_t>(bytes.size()) != day.size || (fully && checksumOf(bytes) != day.checksum))
         throw IoError("read the kept day", day.file.string(), "the file is not the one that was kept");
     return DecodeDayBytes(bytes, day.subscriber, day.file.string());
 }

@@ -66,8 +66,10 @@ public:
     /// Newest race date first.
     std::vector<KeptDay> list() const;
     std::optional<KeptDay> find(std::int64_t id) const;
-    /// The kept day's text; throws IoError when its file is gone or changed.
-    DayText text(const KeptDay& day) const;
+    /// The kept day's text; throws IoError when its file is gone or changed. Without `fully`
+    /// the file's size alone is looked at, not its every byte: for reading, not for taking its
+    /// lines out of the index.
+    DayText text(const KeptDay& day, bool fully = true) const;
 
     HistoryDb& db() const noexcept { return db_; }
     const std::filesystem::path& folder() const noexcept { return folder_; }

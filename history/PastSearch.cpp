@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "history/Database.h"
 #include "history/Words.h"
@@ -103,26 +106,51 @@ PastSearchOutcome FindInPastDays(const KeptDays& days, std::string_view needle, 
     }
     if (candidates.empty()) return outcome;
     const Needle key(needle);
-    for (const KeptDay& day : days.list()) {
-        if (options.stop && options.stop->load(std::memory_order_relaxed)) break;
-        const auto it = candidates.find(day.id);
-        if (it == candidates.end()) continue;
-        DayText text;
+    // Each day with candidates is read, decoded and checked on a thread of its own, a few at a
+    // time; the days are taken in order, newest first, so the first results come first.
+    struct Checked {
+        std::vector<PastHit> hits;
+        std::size_t count = 0;
+        bool unreadable = false;
+    };
+    std::vector<KeptDay> order;
+    for (const KeptDay& day : days.list())
+        if (candidates.count(day.id)) order.push_back(day);
+    const auto check = [&](const KeptDay& day) {
+        Checked c;
         try {
-            text = days.text(day);
+            const DayText text = days.text(day, false);
+            c.hits = checkDay(text.text, candidates.at(day.id), key, options.wholeWords, options.hitLimit, c.count);
         } catch (const IoError&) {
-            outcome.unreadable.push_back(day.raceDate);
+            c.unreadable = true;
+        }
+        return c;
+    };
+    const std::size_t inFlight = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::deque<std::future<Checked>> running;
+    std::size_t next = 0;
+    std::size_t kept = 0;
+    for (std::size_t d = 0; d < order.size(); ++d) {
+        while (next < order.size() && running.size() < inFlight)
+            running.push_back(std::async(std::launch::async, check, std::cref(order[next++])));
+        Checked c = running.front().get();
+        running.pop_front();
+        if (options.stop && options.stop->load(std::memory_order_relaxed)) break;
+        if (c.unreadable) {
+            outcome.unreadable.push_back(order[d].raceDate);
             continue;
         }
-        std::size_t kept = 0;
-        for (const PastDayHits& d : outcome.days) kept += d.hits.size();
+        outcome.hitCount += c.count;
+        if (c.hits.empty()) continue;
         const std::size_t room = options.hitLimit > kept ? options.hitLimit - kept : 0;
-        PastDayHits found{day, checkDay(text.text, it->second, key, options.wholeWords, room, outcome.hitCount)};
-        if (found.hits.empty()) continue;
+        if (c.hits.size() > room) c.hits.resize(room);
+        kept += c.hits.size();
+        PastDayHits found{order[d], std::move(c.hits)};
         if (onDay) onDay(found);
         outcome.days.push_back(std::move(found));
         if (outcome.days.size() >= options.dayLimit) break;
     }
+    // What still runs is waited for by the futures' destructors.
     return outcome;
 }
 

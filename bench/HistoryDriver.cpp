@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// The past days as the program's worker and Find in Past Days run them, timed in-process.
+//
+//   bench_history index DAYFILE FOLDER        keeps and indexes one day in a new database in FOLDER
+//   bench_history decode DAYFILE              the day's text decoded alone (the index's floor)
+//   bench_history fill FOLDER TOOL N          keeps N typical days of different race dates, made by
+//                                             the sample-day TOOL; writes each day's text to FOLDER/texts
+//   bench_history find FOLDER TEXT RUNS [first]  Find in Past Days over what fill kept
+//
+// Each prints its measurement in milliseconds last, for bench/pairs.py to read as a probe; find
+// prints "first F hits H days D bytes B text T ratio R ms A": the first day's hits after F ms, all
+// after A, and the database's size against the report text it holds (ratio R); with "first", F last.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "history/Database.h"
+#include "history/KeptDays.h"
+#include "history/PastSearch.h"
+#include "platform/TextLines.h"
+
+namespace {
+
+using namespace morvanta;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::uintmax_t textBytes(const std::filesystem::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder / "texts")) bytes += e.file_size();
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "index" && argc == 4) {
+            const std::filesystem::path folder = argv[3];
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const auto start = Clock::now();
+            HistoryDb db(folder / "history.sqlite");
+            KeptDays days(db, folder / "days");
+            days.index(days.keep(argv[2], "0000", 400).id);
+            std::printf("ms %.3f\n", msSince(start));
+            return 0;
+        }
+        if (mode == "decode" && argc == 3) {
+            const auto start = Clock::now();
+            const DayText text = DecodeDayBytes(readFileBytes(argv[2], ReadOrigin::Outside), "0000", argv[2]);
+            std::printf("bytes %zu ms %.3f\n", text.text.size(), msSince(start));
+            return 0;
+        }
+        if (mode == "fill" && argc == 5) {
+            const std::filesystem::path folder = argv[2];
+            std::filesystem::create_directories(folder / "texts");
+            HistoryDb db(folder / "history.sqlite");
+            KeptDays days(db, folder / "days");
+            const int n = std::atoi(argv[4]);
+            const std::filesystem::path day = folder / "day.DAT";
+            for (int i = 0; i < n; ++i) {
+                const std::string dayNumber = std::to_string(19099 - i);
+                const std::string make =
+                    std::string(argv[3]) + " --typical --day " + dayNumber + " " + day.string() + " > /dev/null";
+                if (std::system(make.c_str()) != 0) throw std::runtime_error("the sample day tool failed");
+                days.index(days.keep(day, "0000", static_cast<std::size_t>(n)).id);
+                const DayText text = DecodeDayBytes(readFileBytes(day, ReadOrigin::Outside), "0000", day.string());
+                replaceFileBytes(folder / "texts" / (dayNumber + ".TXT"), text.text);
+            }
+            std::filesystem::remove(day);
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)", "checkpoint");
+            std::printf("days %zu\n", days.list().size());
+            return 0;
+        }
+        if (mode == "find" && (argc == 5 || argc == 6)) {
+            const std::filesystem::path folder = argv[2];
+            const int runs = std::max(1, std::atoi(argv[4]));
+            std::vector<double> firsts, alls;
+            PastSearchOutcome outcome;
+            for (int i = -1; i < runs; ++i) {
+                const auto start = Clock::now();
+                HistoryDb db(folder / "history.sqlite");
+                KeptDays days(db, folder / "days");
+                double first = -1;
+                outcome = FindInPastDays(days, argv[3], {}, [&](const PastDayHits&) {
+                    if (first < 0) first = msSince(start);
+                });
+                if (i < 0) continue;
+                firsts.push_back(first);
+                alls.push_back(msSince(start));
+            }
+            std::sort(firsts.begin(), firsts.end());
+            std::sort(alls.begin(), alls.end());
+            const std::uintmax_t dbBytes = std::filesystem::file_size(folder / "history.sqlite");
+            const std::uintmax_t text = textBytes(folder);
+            if (argc == 6 && std::string(argv[5]) == "first")
+                std::printf("all %.3f ms %.3f\n", alls[alls.size() / 2], firsts[firsts.size() / 2]);
+            else
+                std::printf("first %.3f hits %zu days %zu bytes %ju text %ju ratio %.3f ms %.3f\n",
+                            firsts[firsts.size() / 2], outcome.hitCount, outcome.days.size(), dbBytes, text,
+                            static_cast<double>(dbBytes) / static_cast<double>(text), alls[alls.size() / 2]);
+            return 0;
+        }
+        std::fprintf(stderr, "usage: see the head of bench/HistoryDriver.cpp\n");
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_history: %s\n", error.what());
+        return 1;
+    }
+}
