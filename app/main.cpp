@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     }
     const morvanta::WorkingFolder folder = morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile);
 
-    morvanta::InstanceGuard guard(folder.root());  // held until the process ends
+    morvanta::InstanceGuard guard(folder);  // held until the process ends
     // With a day file, a copy that runs is asked at once to take it; a plain start waits for the
     // lock as long as ever.
     if (!guard.tryAcquire(dayFile.isEmpty() ? 2000 : 0)) {

@@ -15,27 +15,28 @@ bool isEntry(const std::filesystem::path& p) {
 }
 
 // The existing entry of `dir` whose name folds to the same as `name`, or `name` itself. Of
-// several that fold alike, a real file or folder is taken before a link, a pipe or a device.
+// several that fold alike, a real file or folder is taken before a link, a pipe or a device,
+// and of those the first in byte order: every copy and every path picks the same one, whatever
+// order the folder lists them in.
 std::string matchEntry(const std::filesystem::path& dir, const std::string& name) {
     if (isEntry(dir / name)) return name;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return name;
     const std::string want = foldName(name);
-    std::string found = name;
+    std::string found;
     bool real = false;
     while (const dirent* e = ::readdir(d)) {
         if (foldName(e->d_name) != want) continue;
         struct stat st {};
         const bool isReal =
             ::lstat((dir / e->d_name).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
-        if (found == name || (isReal && !real)) {
+        if (found.empty() || (isReal && !real) || (isReal == real && e->d_name < found)) {
             found = e->d_name;
             real = isReal;
         }
-        if (real) break;
     }
     ::closedir(d);
-    return found;
+    return found.empty() ? name : found;
 }
 
 // Whether `name` holds a byte above ASCII and is well-formed UTF-8 throughout.

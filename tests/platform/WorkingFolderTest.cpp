@@ -32,6 +32,17 @@ TEST(WorkingFolder, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(names.at("help"), std::vector<std::string>{"Help"});
 }
 
+// Of several spellings, none the one asked for, every lookup takes the same: a real folder
+// before a link, then the first in byte order.
+TEST(WorkingFolder, OneSpellingOfEachNameWhateverTheListingOrder) {
+    test::TempWorkingFolder wf;
+    std::filesystem::rename(wf / "Exec", wf / "exec");
+    std::filesystem::create_directory(wf / "eXEC");
+    std::filesystem::create_directory(wf / "EXEc");
+    std::filesystem::create_directory_symlink(wf / "exec", wf / "EXEC");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(wf.folder().path("Exec/Morvanta.OPT"), wf / "EXEc/Morvanta.OPT");
+}
+
 TEST(Cp437, BoxDrawingAndRoundTrip) {
     EXPECT_EQ(cp437ToUnicode(0xB3), u'│');
     EXPECT_EQ(cp437ToUnicode(0xC4), u'─');

@@ -2,9 +2,13 @@
 // The single-instance lock between real processes: a running copy keeps a second one on the
 // same working folder out for the wait, whatever runtime folder the second has, and a copy that
 // was killed leaves nothing that blocks the next start.
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
+#include "platform/WorkingFolder.h"
 #include "platform/qt/InstanceGuard.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -45,7 +50,7 @@ class SecondProcess : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SecondProcess, IsRefusedAfterTheWaitWhateverItsRuntimeFolder) {
     test::TempWorkingFolder wf;
-    InstanceGuard first(wf.root());
+    InstanceGuard first(wf.folder());
     ASSERT_TRUE(first.tryAcquire(0));
     EXPECT_TRUE(std::filesystem::exists(wf / "Exec/.Morvanta.lock"));
 
@@ -67,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SecondProcess, ::testing::Bool(),
 // Another working folder is another user's day: its copy runs beside this one.
 TEST(InstanceGuard, CopyOnAnotherFolderRuns) {
     test::TempWorkingFolder mine, other;
-    InstanceGuard first(mine.root());
+    InstanceGuard first(mine.folder());
     ASSERT_TRUE(first.tryAcquire(0));
     QProcess second;
     startHolder(second, other, 0);
@@ -84,7 +89,7 @@ TEST(InstanceGuard, PlantedEntryAtTheLockNeitherBlocksNorIsFollowed) {
     ASSERT_EQ(::mkfifo(outside.c_str(), 0644), 0);
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind == 0 ? "pipe" : "link to a pipe");
-        const auto lock = InstanceGuard::lockPath(wf.root());
+        const auto lock = InstanceGuard::lockPath(wf.folder());
         if (kind == 0)
             ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
         else
@@ -92,7 +97,7 @@ TEST(InstanceGuard, PlantedEntryAtTheLockNeitherBlocksNorIsFollowed) {
         QElapsedTimer timer;
         timer.start();
         {
-            InstanceGuard guard(wf.root());
+            InstanceGuard guard(wf.folder());
             EXPECT_TRUE(guard.tryAcquire(2000));
             EXPECT_LT(timer.elapsed(), 1000);
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock)));
@@ -104,14 +109,14 @@ TEST(InstanceGuard, PlantedEntryAtTheLockNeitherBlocksNorIsFollowed) {
 
 TEST(InstanceGuard, LongRunningCopyKeepsTheLockAndAKilledOneLosesIt) {
     test::TempWorkingFolder wf;
-    const auto lockFile = [&] { return InstanceGuard::lockPath(wf.root()); };
+    const auto lockFile = [&] { return InstanceGuard::lockPath(wf.folder()); };
     QProcess holder;
     startHolder(holder, wf, 0);
     ASSERT_EQ(firstLine(holder, 10000), "acquired");
 
     // A copy that has run for an hour is still running: its lock is not stale.
     std::filesystem::last_write_time(lockFile(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    InstanceGuard guard(wf.root());
+    InstanceGuard guard(wf.folder());
     EXPECT_FALSE(guard.tryAcquire(300));
 
     holder.kill();  // SIGKILL: the lock file stays behind
@@ -129,8 +134,97 @@ TEST(InstanceGuard, LongRunningCopyKeepsTheLockAndAKilledOneLosesIt) {
 TEST(InstanceGuard, EmptyLockOfACopyKilledWhileMakingItIsTakenOver) {
     test::TempWorkingFolder wf;
     wf.write("Exec/.Morvanta.lock", "");
-    InstanceGuard guard(wf.root());
+    InstanceGuard guard(wf.folder());
     EXPECT_TRUE(guard.tryAcquire(300));
+    QProcess second;
+    startHolder(second, wf, 300);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "refused");
+}
+
+// Whoever may write Exec/ can put anything at the lock's name: none of it keeps the user from
+// starting. The lock is taken at once, in a file of the user's own that nobody else may open.
+struct PlantedLock {
+    const char* name;
+    std::function<void(const std::filesystem::path& lock)> plant;
+    bool needsRoot;
+};
+
+// A file of another user's at the lock's name, locked by a process of theirs (a descriptor
+// left open here stands for it, since flock() locks of two descriptors exclude each other).
+int heldByAnother = -1;
+
+class PlantedAtTheLock : public ::testing::TestWithParam<PlantedLock> {};
+
+TEST_P(PlantedAtTheLock, NeverLocksTheUserOut) {
+    const PlantedLock& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+    test::TempWorkingFolder wf;
+    const auto lock = InstanceGuard::lockPath(wf.folder());
+    c.plant(lock);
+    QElapsedTimer timer;
+    timer.start();
+    InstanceGuard guard(wf.folder());
+    EXPECT_TRUE(guard.tryAcquire(2000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // And it is a lock: a second copy is refused.
+    QProcess second;
+    startHolder(second, wf, 0);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "refused");
+    if (heldByAnother >= 0) ::close(heldByAnother);
+    heldByAnother = -1;
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedAtTheLock,
+    ::testing::Values(PlantedLock{"EmptyFolder", [](const auto& lock) { std::filesystem::create_directory(lock); },
+                                  false},
+                      PlantedLock{"FolderWithFiles",
+                                  [](const auto& lock) {
+                                      std::filesystem::create_directory(lock);
+                                      writeText(lock / "inside", "x");
+                                  },
+                                  false},
+                      PlantedLock{"LockOfAnotherHost",
+                                  [](const auto& lock) { writeText(lock, "4242\nmorvanta\nanother-host\n"); }, false},
+                      PlantedLock{"LockNamingALiveProcess",
+                                  [](const auto& lock) {
+                                      char host[256] = {};
+                                      ::gethostname(host, sizeof host - 1);
+                                      writeText(lock, std::to_string(::getpid()) + "\nmorvanta\n" + host + "\n");
+                                  },
+                                  false},
+                      PlantedLock{"HeldFileOfAnotherUser",
+                                  [](const auto& lock) {
+                                      writeText(lock, "");
+                                      ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+                                      heldByAnother = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+                                      ASSERT_EQ(::flock(heldByAnother, LOCK_EX), 0);
+                                  },
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lock lies in the folder the program uses, whatever the case of its name: with only an
+// EXEC folder, a second copy is refused as with Exec.
+TEST(InstanceGuard, LockLiesInTheExecFolderOfAnyCase) {
+    test::TempWorkingFolder wf;
+    std::filesystem::rename(wf / "Exec", wf / "EXEC");
+    InstanceGuard first(wf.folder());
+    ASSERT_TRUE(first.tryAcquire(0));
+    EXPECT_TRUE(std::filesystem::exists(wf / "EXEC/.Morvanta.lock"));
     QProcess second;
     startHolder(second, wf, 300);
     ASSERT_TRUE(second.waitForFinished(15000));

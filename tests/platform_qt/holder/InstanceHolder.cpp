@@ -10,13 +10,14 @@
 #include <QCoreApplication>
 #include <unistd.h>
 
+#include "platform/WorkingFolder.h"
 #include "platform/qt/InstanceGuard.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) return 2;
     const int waitMs = argc > 2 ? std::atoi(argv[2]) : 2000;
-    morvanta::InstanceGuard guard(argv[1]);
+    morvanta::InstanceGuard guard{morvanta::WorkingFolder(argv[1])};
     if (!guard.tryAcquire(waitMs)) {
         std::puts("refused");
         return 3;
