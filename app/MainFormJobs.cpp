@@ -189,14 +189,16 @@ void TMainForm::PreviewClick() {
     const bool own = PrintOwnCharacters();
     const bool facing = plan.duplex && IsPclMode(plan.mode) && LayoutLetter(plan.mode) != 'G';
     PrintStack::PreviewOutcome outcome;
+    AppSettings settings;
     try {
-        outcome =
-            printStack().preview(plan, own, facing, QStringLiteral("Preview of %1").arg(JobName(plan.number)), this);
+        outcome = printStack().preview(plan, own, facing, QStringLiteral("Preview of %1").arg(JobName(plan.number)),
+                                       settings.value(QStringLiteral("preview/geometry")).toByteArray(), this);
     } catch (const std::exception& e) {
         ShowErrorBox(this,
                      QStringLiteral("The preview could not be prepared: %1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
+    settings.setValue(QStringLiteral("preview/geometry"), outcome.geometry);
     if (!outcome.failure.isEmpty())
         ShowErrorBox(this, QStringLiteral("The preview of %1 failed: %2").arg(JobName(plan.number), outcome.failure));
     if (outcome.printRequested) PrintButtonClick();

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The print preview: the sheets a job would print, drawn by the same painting a job uses, with
-// page and zoom controls and a button that prints the job for real.
+// The print preview: the sheets a job would print, drawn by the same layout code a job uses, a
+// sheet at a time as they come into view, with sheet and zoom controls and a button that prints
+// the job for real.
 #pragma once
 
 #include <functional>
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
-class QPrinter;
-class QPrintPreviewWidget;
+#include "printstack/SheetView.h"
+
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace morvanta {
 
@@ -21,25 +24,24 @@ class TPreviewForm : public QDialog {
 public:
     /// The result when the user pressed Print.
     static constexpr int PrintRequested = 2;
-    /// Draws the job on the printer it is given; throws on failure.
-    using Paint = std::function<void(QPrinter& printer)>;
 
-    /// Previews what `paint` draws on `printer` (which must outlive the dialog); `facing` shows
-    /// the sheets in pairs, as a duplex job prints them.
-    TPreviewForm(QPrinter& printer, Paint paint, bool facing, const QString& title, QWidget* parent = nullptr);
+    /// Previews the sheets `layOut` gives (run on a worker thread); `facing` shows them in
+    /// pairs, as a duplex job prints them. `geometry` is where the window last was, if anywhere.
+    TPreviewForm(std::function<TSheetView::Sheets()> layOut, bool facing, const QString& title,
+                 const QByteArray& geometry, QWidget* parent = nullptr);
 
-    /// Sheets shown; the failure of the last painting, empty when it succeeded.
-    int pageCount() const;
+    /// Why the layout or a sheet's drawing failed; empty when nothing did.
     const QString& failure() const { return failure_; }
 
-    QPrintPreviewWidget* Preview = nullptr;
+    TSheetView* Sheets = nullptr;
+    QSpinBox* SheetBox = nullptr;
+    QLabel* ZoomLabel = nullptr;
     QPushButton* PrintButton = nullptr;
-    QLabel* PageLabel = nullptr;
 
 private:
-    void showPage();
+    // The window on the screen it opens on: where it was, kept on that screen, else most of it.
+    void placeOnScreen(const QByteArray& geometry);
 
-    Paint paint_;
     QString failure_;
 };
 

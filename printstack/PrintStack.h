@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,8 @@ public:
 
     struct PreviewOutcome {
         bool printRequested = false;  ///< the user pressed the preview's Print
-        QString failure;              ///< why the last painting failed; empty when it did not
+        QString failure;              ///< why the layout or a sheet's drawing failed; empty when neither did
+        QByteArray geometry;          ///< where the preview window was when it closed
     };
 
     virtual ~PrintStack() = default;
@@ -62,9 +64,10 @@ public:
     virtual Work pdfJob(const PrintJobPlan& plan, const QString& target, bool ownCharacters) = 0;
 
     /// Shows the sheets the planned job would print, modally; `facing` shows them in pairs.
-    /// Throws when the preview cannot be prepared.
+    /// The window opens where `geometry` (an outcome's) says, kept on its screen, else sized to
+    /// the screen. Throws when the preview cannot be prepared.
     virtual PreviewOutcome preview(const PrintJobPlan& plan, bool ownCharacters, bool facing, const QString& title,
-                                   QWidget* parent) = 0;
+                                   const QByteArray& geometry, QWidget* parent) = 0;
 };
 
 }  // namespace morvanta

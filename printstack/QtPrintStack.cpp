@@ -3,6 +3,7 @@
 // dialog, the jobs on the system printer path and the raw path, the PDF export and the preview.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -21,7 +22,10 @@
 #include "platform/qt/CupsRawSpooler.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "platform/qt/QtPrinterCanvas.h"
+#include "print/JobSheets.h"
+#include "print/PrintJob.h"
 #include "printstack/PreviewForm.h"
+#include "printstack/SheetImageCanvas.h"
 #include "printstack/PrintStack.h"
 #include "session/Day.h"
 
@@ -133,23 +137,35 @@ public:
     }
 
     PreviewOutcome preview(const PrintJobPlan& plan, bool ownCharacters, bool facing, const QString& title,
-                           QWidget* parent) override {
-        ScratchPrintFile scratch;
-        // A printer of the program printer's paper and orientation that prints nothing itself.
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        // The preview draws through its own engine; the file named is never written.
-        printer.setOutputFileName(QString::fromStdString(scratch.path().replace_extension(".pdf").string()));
-        printer.setPageLayout(morvanta::programPrinter().pageLayout());
-        TPreviewForm form(
-            printer,
-            [&](QPrinter& target) {
-                QtPrinterCanvas canvas(target);
-                Day::PaintPrintJob(plan, canvas, scratch.path(), {nullptr, ownCharacters});
-            },
-            facing, title, parent);
+                           const QByteArray& geometry, QWidget* parent) override {
+        // The program printer's paper and orientation at the resolution a document on it has.
+        const QPageLayout layout = morvanta::programPrinter().pageLayout();
+        const int resolution = QPrinter(QPrinter::HighResolution).resolution();
+        auto scratch = std::make_shared<ScratchPrintFile>();
+        // On the preview's worker thread: the print file written and laid out once; then each
+        // sheet drawn alone as it comes into view, from the print file, which lives as long as
+        // the sheets are drawn.
+        auto layOut = [plan, ownCharacters, layout, resolution, scratch]() -> TSheetView::Sheets {
+            WritePrintFile(plan.folder, plan.files, plan.stamp, scratch->path());
+            SheetImageCanvas sizes(layout, resolution);
+            auto sheets = std::make_shared<const JobSheets>(scratch->path(), plan.mode, plan.legal, plan.duplex,
+                                                            ownCharacters, sizes);
+            // The paper the layout chose, found by laying out its first sheet.
+            if (sheets->count() > 0) {
+                sizes.setImageWidth(1);
+                sheets->paint(0, sizes);
+            }
+            return {sheets->count(), sizes.paperPixels(), resolution,
+                    [sheets, layout, resolution, scratch](int index, int width) {
+                        SheetImageCanvas canvas(layout, resolution);
+                        canvas.setImageWidth(width);
+                        sheets->paint(index, canvas);
+                        return TSheetView::SheetImage{canvas.takeImage(), canvas.takeLines()};
+                    }};
+        };
+        TPreviewForm form(std::move(layOut), facing, title, geometry, parent);
         const int result = form.exec();
-        return {result == TPreviewForm::PrintRequested, form.failure()};
+        return {result == TPreviewForm::PrintRequested, form.failure(), form.saveGeometry()};
     }
 };
 

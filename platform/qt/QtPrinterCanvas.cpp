@@ -24,6 +24,7 @@
 #include "platform/Cp437.h"
 #include "platform/PrinterError.h"
 #include "platform/qt/CupsReason.h"
+#include "platform/qt/Cp437TextPainter.h"
 
 namespace morvanta {
 namespace {
@@ -62,16 +63,7 @@ constexpr auto kDocumentName = "Morvanta";
 
 }  // namespace
 
-struct QtPrinterCanvas::Glyphs {
-    QRawFont font;
-    std::array<quint32, 256> index{};  // glyph of each code page 437 byte; 0 when the font has none
-    qreal advance = 0;                 // the face's fixed pitch, in device pixels
-    qreal stretch = 1;                 // drawn this much wider, for a pitch asked for
-    int ascent = 0;
-    bool usable = false;  // a fixed-pitch font whose glyphs were found
-};
-
-QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer) : printer_(printer) {}
+QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer) : printer_(printer), text_(std::make_unique<Cp437TextPainter>()) {}
 
 QtPrinterCanvas::~QtPrinterCanvas() {
     // A document still open here was never ended: withdraw it rather than print half of it.
@@ -112,13 +104,12 @@ void QtPrinterCanvas::beginDocument() {
             ".");
     }
     printer_.setDocName(QString::fromLatin1(kDocumentName));
-    glyphs_.reset();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&printer_)) {
         throw PrinterError("The printer " + printerLabel(printer_) + " could not start the document.");
     }
     painter_ = std::move(painter);
-    if (font_) painter_->setFont(*font_);
+    text_->begin(painter_.get(), printer_.resolution());
     painter_->setPen(Qt::black);
 }
 
@@ -137,6 +128,7 @@ void QtPrinterCanvas::endDocument() {
     if (queue) probeQueue(queueName(printer_));
     const bool ended = painter_->end();
     painter_.reset();
+    text_->begin(nullptr, 0);
     if (!ended || printer_.printerState() == QPrinter::Error) {
         throw PrinterError("The printer " + printerLabel(printer_) + " could not finish the document.");
     }
@@ -170,98 +162,28 @@ void QtPrinterCanvas::abortDocument() noexcept {
     } catch (...) {
     }
     painter_.reset();
+    text_->begin(nullptr, 0);
 }
 
 void QtPrinterCanvas::setFont(std::string_view family, int pointSize, bool bold) {
-    auto font = std::make_unique<QFont>(QString::fromUtf8(family.data(), qsizetype(family.size())), pointSize,
-                                        bold ? QFont::Bold : QFont::Normal);
-    font->setFixedPitch(true);
-    font->setStyleHint(QFont::TypeWriter);
-    font_ = std::move(font);
-    pitch_ = 0;
-    glyphs_.reset();
-    if (painter_) painter_->setFont(*font_);
+    text_->setFont(family, pointSize, bold, 0);
 }
 
 void QtPrinterCanvas::setPitchFont(std::string_view family, double points, double charsPerInch, bool bold) {
-    setFont(family, 10, bold);
-    font_->setPointSizeF(points);
-    pitch_ = charsPerInch;
-    if (painter_) painter_->setFont(*font_);
-}
-
-QtPrinterCanvas::Glyphs& QtPrinterCanvas::glyphs() {
-    if (glyphs_) return *glyphs_;
-    auto made = std::make_unique<Glyphs>();
-    // The painter's font is the one resolved for the printer's resolution.
-    made->font = QRawFont::fromFont(painter_->font());
-    made->ascent = painter_->fontMetrics().ascent();
-    if (made->font.isValid()) {
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = cp437ToUnicode(static_cast<unsigned char>(b));
-            const QList<quint32> found = made->font.glyphIndexesForString(QString(QChar(c)));
-            made->index[static_cast<std::size_t>(b)] = found.size() == 1 ? found.front() : 0;
-        }
-        const quint32 m = made->index['M'];
-        const QList<QPointF> advances = made->font.advancesForGlyphIndexes(QList<quint32>{m, made->index['i']});
-        made->advance = advances.size() == 2 ? advances[0].x() : 0;
-        made->usable = m != 0 && made->advance > 0 && advances[1].x() == made->advance;
-        if (made->usable && pitch_ > 0) made->stretch = printer_.resolution() / pitch_ / made->advance;
-    }
-    glyphs_ = std::move(made);
-    return *glyphs_;
+    text_->setFont(family, points, bold, charsPerInch);
 }
 
 void QtPrinterCanvas::drawText(int x, int y, std::string_view text) {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (text.empty()) return;
     // QPainter places text on its baseline; the canvas gives the top of the line.
-    drawOnBaseline(QPoint(x, y + glyphs().ascent), text);
+    text_->drawOnBaseline(QPoint(x, y + text_->ascent()), text);
 }
 
 void QtPrinterCanvas::drawTextOnBaseline(int x, int y, std::string_view text) {
     if (!painter_) throw PrinterError("The printer has no document open.");
     if (text.empty()) return;
-    drawOnBaseline(QPoint(x, y), text);
-}
-
-void QtPrinterCanvas::drawOnBaseline(QPoint at, std::string_view text) {
-    Glyphs& g = glyphs();
-    // A pitch narrower than the face's own: the face drawn narrower to match it.
-    const bool stretched = g.stretch != 1;
-    QPoint baseline = at;
-    if (stretched) {
-        painter_->save();
-        painter_->translate(at);
-        painter_->scale(g.stretch, 1);
-        baseline = QPoint(0, 0);
-    }
-    bool plain = g.usable;
-    for (std::size_t i = 0; i < text.size() && plain; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // A tab or a character the font lacks is left to the text layout, as before.
-        plain = byte == ' ' || (g.index[byte] != 0 && byte != '\t');
-    }
-    if (plain) {
-        QVarLengthArray<quint32, 128> indexes;
-        QVarLengthArray<QPointF, 128> positions;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte == ' ') continue;
-            indexes.append(g.index[byte]);
-            positions.append(QPointF(g.advance * qreal(i), 0));
-        }
-        if (!indexes.isEmpty()) {
-            QGlyphRun run;
-            run.setRawFont(g.font);
-            run.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
-            painter_->drawGlyphRun(baseline, run);
-        }
-    } else {
-        const std::u16string unicode = cp437ToUtf16(text);
-        painter_->drawText(baseline, QString::fromUtf16(unicode.data(), qsizetype(unicode.size())));
-    }
-    if (stretched) painter_->restore();
+    text_->drawOnBaseline(QPoint(x, y), text);
 }
 
 }  // namespace morvanta

@@ -10,10 +10,10 @@
 
 class QPrinter;
 class QPainter;
-class QFont;
-class QPoint;
 
 namespace morvanta {
+
+class Cp437TextPainter;
 
 class QtPrinterCanvas : public PrinterCanvas {
 public:
@@ -41,16 +41,9 @@ public:
     void drawTextOnBaseline(int x, int y, std::string_view text) override;
 
 private:
-    struct Glyphs;
-    // The glyphs of the current font on the printer, made once per font and document.
-    Glyphs& glyphs();
-    void drawOnBaseline(QPoint at, std::string_view text);
-
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<QFont> font_;  ///< kept for a document begun after setFont
-    std::unique_ptr<Glyphs> glyphs_;
-    double pitch_ = 0;  ///< characters per inch asked for; 0 for the face's own
+    std::unique_ptr<Cp437TextPainter> text_;  ///< keeps the font for a document begun after setFont
 };
 
 }  // namespace morvanta

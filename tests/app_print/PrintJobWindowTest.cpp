@@ -17,13 +17,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMap>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QPrintPreviewWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -364,15 +366,30 @@ private slots:
 
         int previewSheets = -1;
         QString previewTitle;
+        // The text of the first, a middle and the last sheet, as the preview drew them.
+        QMap<int, QString> previewText;
         const QStringList boxesBefore = errors->messages;
         const auto shown = whenModalShown([&](QWidget* modal) {
             // The preview lives in the print module: it is found by its name, not its class.
-            auto* preview = modal->findChild<QPrintPreviewWidget*>(QStringLiteral("Preview"));
-            if (modal->objectName() == QLatin1String("PreviewForm") && preview) {
-                if (!QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000))
+            QObject* sheets = modal->findChild<QObject*>(QStringLiteral("SheetView"));
+            auto* box = modal->findChild<QSpinBox*>(QStringLiteral("SheetBox"));
+            if (modal->objectName() == QLatin1String("PreviewForm") && sheets && box) {
+                if (!QTest::qWaitFor([&] { return sheets->property("sheetCount").toInt() > 0; }, 5000))
                     qWarning("no preview sheet in 5 s");
-                previewSheets = preview->pageCount();
+                previewSheets = sheets->property("sheetCount").toInt();
                 previewTitle = modal->windowTitle();
+                for (int n : {1, (previewSheets + 1) / 2, previewSheets}) {
+                    box->setValue(n);
+                    QGuiApplication::clipboard()->clear();
+                    // Ctrl+C copies the sheet's text once it is drawn.
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            QTest::keyClick(modal, Qt::Key_C, Qt::ControlModifier);
+                            return !QGuiApplication::clipboard()->text().isEmpty();
+                        },
+                        5000);
+                    previewText[n] = QGuiApplication::clipboard()->text();
+                }
             }
             modal->close();
         });
@@ -394,6 +411,8 @@ private slots:
         else
             printed = pageWords(QString::fromStdString(pdfText(jobs.back())));
         QCOMPARE(previewSheets, int(printed.size()));
+        for (auto it = previewText.begin(); it != previewText.end(); ++it)
+            QCOMPARE(pageWords(it.value()).value(0), printed[it.key() - 1]);
 
         const std::filesystem::path pdf = day->root().parent_path() / "export.pdf";
         QString suggested;
