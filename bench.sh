@@ -231,6 +231,21 @@ memory_row "peak memory, PrintPCL, 4000 reports" \
 memory_row "peak memory, PrintWindows to PDF, large day" \
   $(PAIRS_RSS=1 pairs "" "$B/bench/bench_pdf_driver $PL $work/ours.pdf" "" "$B/bench/bench_pdf_driver $PT $work/ours.pdf" "$slow_pairs" 0)
 
+# The preview of every report of the large day, paged from its first sheet to its last: the
+# first sheet drawn after the menu action, the longest an input then waited, and the program's
+# memory at the peak of the preview and after it is closed, against what it held before.
+echo "Previewing the whole large day..."
+out=$("$B/bench/bench_preview" "$L" 2>/dev/null)
+read -r _ first _ wait _ before _ peak _ after _ sheets <<<"$out"
+bash "$work/after_close.sh" "$L"
+row "preview, large day ($sheets sheets): first sheet drawn" ms under_ms 300 "one run" \
+    "$first" "$first" 1 - - 0 0 0 0
+row "preview, large day: longest wait for input, first to last sheet" ms under_ms 100 "one run" \
+    "$wait" "$wait" 1 - - 0 0 0 0
+row "peak memory, preview of the large day" KB at_most_plus $(( 150 * 1024 )) "before the preview" "$peak" "$before" 0
+row "memory after closing the preview, large day" KB at_most_plus $(( 20 * 1024 )) "before the preview" \
+    "$after" "$before" 0
+
 # ---- further measurements ---------------------------------------------------------------------
 # A new row goes here: time it with `pairs` against its floor or peer and add it with `row`
 # (see the rows above for the arguments).

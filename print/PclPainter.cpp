@@ -2,7 +2,9 @@
 // The PCL layout drawn on a printer canvas: the placement the PCL writer turns into commands,
 // turned into sheets, each line at its decipoint position in the letter's font, so a preview or
 // a PDF shows what the printer will print.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +55,14 @@ public:
         h_ = h;
     }
     void line(int v, std::string_view text) {
+        // The printer prints nothing for a control byte in the text it is sent (0x02 before a
+        // report's name, say) and keeps its place: the line is drawn without them.
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            shown_.clear();
+            for (char c : text)
+                if (static_cast<unsigned char>(c) >= 0x20) shown_ += c;
+            text = shown_;
+        }
         if (text.empty()) return;
         canvas_.drawTextOnBaseline(device(left_ + h_), device(kTopMargin + v), text);
     }
@@ -81,6 +91,7 @@ private:
     int total_;
     int left_;
     int h_ = 0;
+    std::string shown_;  // a line's printed bytes, when it has others
     int sheet_ = 0;
     bool sheetDone_ = false;
 };

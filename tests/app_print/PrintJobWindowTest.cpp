@@ -14,7 +14,12 @@
 
 #include <algorithm>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,6 +40,7 @@
 #include "app/PrinterXForm.h"
 #include "app/Settings.h"
 #include "platform/Cp437.h"
+#include "platform/FreedMemory.h"
 #include "platform/TextLines.h"
 #include "app/PrintStackLoader.h"
 #include "tests/support/WindowTestSupport.h"
@@ -118,6 +124,15 @@ int pdfPageCount(const std::filesystem::path& pdf) {
     return status == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A field of the process's status, in KB.
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    return -1;
+}
+
 // A day of `reports` A reports of the followed track Aqu, each of `pages` pages of 100 lines: in
 // the 7-point portrait layout one sheet a page.
 void writeLargeDay(const TempWorkingFolder& day, int reports, int pages) {
@@ -153,12 +168,15 @@ QList<QStringList> pageWords(const QString& text) {
     return pages;
 }
 
-// The same of a PCL stream's sheets.
+// The same of a PCL stream's sheets, as the printer prints them: nothing for a control byte.
 QList<QStringList> pageWords(const PclStream& stream) {
     QString text;
     for (const PclSheet& sheet : stream.sheets) {
         for (const PlacedLine& line : sheet.lines) {
-            const std::u16string unicode = cp437ToUtf16(line.text);
+            std::string shown;
+            for (char c : line.text)
+                if (static_cast<unsigned char>(c) >= 0x20) shown += c;
+            const std::u16string unicode = cp437ToUtf16(shown);
             text += QString::fromStdU16String(unicode) + QLatin1Char('\n');
         }
         text += QLatin1Char('\f');
@@ -349,6 +367,77 @@ private slots:
         errors->messages.clear();
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
         checkPrintFilesGone(*day);
+    }
+
+    // The preview of a job of thousands of sheets: its first sheet drawn at once, the window
+    // answering all along while it is paged from the first sheet to the last, a bounded number of
+    // sheets held, its memory bounded and given back once it is closed; the window then closes as
+    // usual.
+    void largePreviewAnswersAndGivesItsMemoryBack() {
+        writeLargeDay(*day, 50, 50);  // landscape: a sheet a page
+        Window w = openWindow(*day);
+        w.form->show();
+        QApplication::processEvents();
+        ReturnFreedMemory();
+        const long before = statusKb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+        // How late a timer of 5 ms fires: how long an input would wait.
+        QElapsedTimer tick;
+        double worstWait = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            worstWait = std::max(worstWait, tick.nsecsElapsed() / 1e6 - 5);
+            tick.restart();
+        });
+        double firstSheet = -1;
+        int sheets = 0;
+        int mostCached = 0;
+        bool pagedToTheEnd = false;
+        QElapsedTimer clock;
+        const auto shown = whenModalShown([&](QWidget* modal) {
+            QObject* view = modal->findChild<QObject*>(QStringLiteral("SheetView"));
+            auto* box = modal->findChild<QSpinBox*>(QStringLiteral("SheetBox"));
+            if (!view || !box) {
+                modal->close();
+                return;
+            }
+            if (QTest::qWaitFor([&] { return view->property("sheetsDrawn").toInt() > 0; }, 10000))
+                firstSheet = clock.nsecsElapsed() / 1e6;
+            sheets = view->property("sheetCount").toInt();
+            // Typed sheet numbers across the whole job, each drawn before the next; then End.
+            for (int n = 1; n <= sheets; n += std::max(1, sheets / 100)) {
+                const int drawn = view->property("sheetsDrawn").toInt();
+                box->setValue(n);
+                (void)QTest::qWaitFor([&] { return view->property("sheetsDrawn").toInt() > drawn; }, 5000);
+                mostCached = std::max(mostCached, view->property("sheetsCached").toInt());
+            }
+            QTest::keyClick(qobject_cast<QWidget*>(view), Qt::Key_End);
+            QTest::qWait(100);
+            pagedToTheEnd = box->value() == sheets && box->suffix() == QStringLiteral(" of %1").arg(sheets);
+            QTest::keyClick(qobject_cast<QWidget*>(view), Qt::Key_Escape);
+        });
+        tick.start();
+        probe.start(5);
+        clock.start();
+        controls(*w.form).PreviewMenu->trigger();
+        probe.stop();
+        QVERIFY(*shown);
+        const long peak = statusKb("VmHWM:");
+        QApplication::processEvents();
+        const long after = statusKb("VmRSS:");
+        qInfo(
+            "%d sheets: first drawn after %.0f ms, longest wait %.0f ms, memory %ld KB before, %ld KB at the "
+            "peak, %ld KB after",
+            sheets, firstSheet, worstWait, before, peak, after);
+        QVERIFY2(sheets >= 2500, qPrintable(QString::number(sheets)));
+        QVERIFY(pagedToTheEnd);
+        QVERIFY(firstSheet >= 0 && firstSheet <= 300);
+        QVERIFY(worstWait <= 100);
+        QVERIFY(mostCached <= 40);
+        QVERIFY(peak - before <= 150 * 1024);
+        QVERIFY(after - before <= 20 * 1024);
+        QVERIFY(w.form->close());
+        QVERIFY(!w.form->isVisible());
     }
 
     // For each output mode: the preview has the sheets PRINT sends, and the exported PDF has the

@@ -18,10 +18,11 @@ namespace {
 using test::crlf;
 using test::RecordingCanvas;
 
-// Pages long and short, blocks and blank lines, report bytes from 0x80 up and a page without
-// text: every path of the layout.
+// Pages long and short, blocks and blank lines, report bytes from 0x80 up, control bytes the
+// printer prints nothing for, and a page without text: every path of the layout.
 std::string fixture() {
-    std::string text = "\x0C" + crlf({"ID line \xB3 8\xABt", "", "second block", "\xC9\xCD\xBB"});
+    std::string text = "\x0C" + crlf({"\x02@AXXAqu  Morvanta", "ID line \xB3 8\xABt", "", "second block",
+                                      "\x01\x02\x1F", "\xC9\xCD\xBB"});
     text += "\x0C";
     for (int n = 1; n <= 250; ++n) text += n % 7 == 0 ? "\r\n" : "line " + std::to_string(n) + "\r\n";
     text += "\x0C" + crlf({"", "   ", ""});
@@ -64,10 +65,15 @@ TEST_P(PclPainting, DrawsTheSheetsAndLinesTheStreamPrints) {
     const int logicalLeft = c.letter == 'G' ? 144 : 180;
     for (std::size_t s = 0; s < stream.sheets.size(); ++s) {
         std::vector<std::string> printed;
-        for (const auto& line : stream.sheets[s].lines)
-            if (!line.text.empty())
+        for (const auto& line : stream.sheets[s].lines) {
+            // What the printer prints of the line: nothing for its control bytes.
+            std::string shown;
+            for (char c : line.text)
+                if (static_cast<unsigned char>(c) >= 0x20) shown += c;
+            if (!shown.empty())
                 printed.push_back(std::to_string((logicalLeft + line.h) * 600 / 720) + "," +
-                                  std::to_string((360 + line.v) * 600 / 720) + ":" + line.text);
+                                  std::to_string((360 + line.v) * 600 / 720) + ":" + shown);
+        }
         std::vector<std::string> drawn;
         for (const auto& draw : canvas.sheets()[s].draws) {
             EXPECT_TRUE(draw.onBaseline);
