@@ -210,7 +210,9 @@ void TMainForm::ExportPdfClick() {
         ShowOutcome(QStringLiteral("Nothing is checked: check the reports to export"));
         return;
     }
+    // The documents folder, made if the user has none yet.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
     const QString suggested =
         QDir(documents).filePath(QString::fromStdString(ExportFileName(RaceDate->text().toStdString())));
     QString path = askExportPath_ ? askExportPath_(suggested)

@@ -19,6 +19,8 @@
 
 #include "platform/IoError.h"
 #include "platform/SafeFiles.h"
+#include "platform/FreeSpace.h"
+#include "platform/PrinterError.h"
 #include "platform/qt/CupsRawSpooler.h"
 #include "platform/qt/ProgramPrinter.h"
 #include "platform/qt/QtPrinterCanvas.h"
@@ -80,12 +82,22 @@ void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout
     printer.setOutputFileName(written);
     printer.setPageLayout(layout);
     ScratchPrintFile scratch;
-    {
+    // Qt's PDF writer tells of a write that failed only as a sheet it could not start, or not
+    // at all: a full disk is found by asking the disk.
+    const auto diskFull = [&] {
+        return std::runtime_error("The disk is full: the PDF could not be written completely to \"" + folder + "\".");
+    };
+    try {
         QtPrinterCanvas canvas(printer);
         Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
+    } catch (const PrinterError&) {
+        if (FreeRoomAt(where.parent_path()).bytes == 0) throw diskFull();
+        throw;
     }
-    if (!endsAsPdf(written))
-        throw std::runtime_error("The PDF could not be written completely to \"" + folder + "\" (is the disk full?).");
+    if (!endsAsPdf(written)) {
+        if (FreeRoomAt(where.parent_path()).bytes == 0) throw diskFull();
+        throw std::runtime_error("The PDF could not be written completely to \"" + folder + "\".");
+    }
     try {
         pdf->commit();
     } catch (const IoError& e) {

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -512,6 +514,10 @@ private slots:
         controls(*w.form).ExportPdfMenu->trigger();
         w.form->WaitForJob();
         QVERIFY2(suggested.endsWith(QStringLiteral("/Morvanta-Race-Date.pdf")), qPrintable(suggested));
+        // In the documents folder, made for a user who had none.
+        QCOMPARE(QFileInfo(suggested).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QVERIFY(QFileInfo(suggested).absoluteDir().exists());
         QCOMPARE(int(w.form->day().jobCounter().value()), 2);
         QCOMPARE(pdfPageCount(pdf), int(printed.size()));
         QCOMPARE(pageWords(QString::fromStdString(pdfText(pdf))), printed);
@@ -546,7 +552,8 @@ private slots:
         controls(*w.form).ExportPdfMenu->trigger();
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
-        QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
+        QVERIFY2(errors->messages.front().startsWith(
+                     QStringLiteral("Job 0001: the PDF was not written: The disk is full: ")),
                  qPrintable(errors->messages.front()));
         errors->messages.clear();
         QVERIFY(std::filesystem::is_empty(disk));
