@@ -16,7 +16,7 @@ targets=(split print options schedule odds archive_name limit search)
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVANTA_FUZZ=ON -DMORVANTA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+    -DMORVANTA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 # The targets work on files: a memory-backed temporary folder makes them several times faster.

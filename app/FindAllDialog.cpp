@@ -107,7 +107,7 @@ TFindAllDialog::TFindAllDialog(TargetSource targets, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TFindAllDialog::open(const QString& text) {
+void TFindAllDialog::openWith(const QString& text) {
     if (!text.isEmpty())
         textEdit->setText(text);
     else if (textEdit->text().isEmpty() && !AppSettings().findTexts().isEmpty())

@@ -32,7 +32,7 @@ public:
     explicit TFindAllDialog(TargetSource targets, QWidget* parent = nullptr);
 
     /// Shows the dialog with the focus in its text (`text`, or the last one, selected).
-    void open(const QString& text = QString());
+    void openWith(const QString& text = QString());
     /// Stops a running search and waits for it (before the day's files change).
     void stopSearch();
     /// Searches now for the text in the box, without waiting for the typing to pause.

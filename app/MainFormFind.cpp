@@ -202,7 +202,7 @@ void TMainForm::FindAllClick() {
         connect(findAll, &TFindAllDialog::hitChosen, this, &TMainForm::ShowHit);
     }
     const QString selected = viewer->textCursor().selectedText();
-    findAll->open(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
+    findAll->openWith(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
 }
 
 void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text,

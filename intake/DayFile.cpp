@@ -119,7 +119,7 @@ std::uint16_t CheckDayFile(const WorkingFolder& folder, const std::filesystem::p
     if (readFully(file.fd, block.data(), kBlockSize, source) != kBlockSize)
         throw refused(source, "it is too short to be a day file");
     const auto* header = reinterpret_cast<const unsigned char*>(block.data());
-    const unsigned blockCount = header[0] | (header[1] << 8);
+    const auto blockCount = static_cast<unsigned>(header[0] | (header[1] << 8));
     const auto dayNumber = static_cast<std::uint16_t>(header[2] | (header[3] << 8));
 
     // Decoded as the start-up decodes it; a block the file lacks repeats the last one read, so

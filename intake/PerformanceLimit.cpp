@@ -33,7 +33,8 @@ PerformanceFilter::PerformanceFilter(int limit) : limit_(std::clamp(limit, kMinL
 
 bool PerformanceFilter::keep(std::string_view line) {
     // Only a line with one of the corners can open or close a graph; most lines have neither.
-    const std::size_t corner = FindEitherByte(line.data(), line.size(), kGraphStart[0], kGraphEnd[0]);
+    const std::size_t corner = FindEitherByte(line.data(), line.size(), static_cast<unsigned char>(kGraphStart[0]),
+                                              static_cast<unsigned char>(kGraphEnd[0]));
     if (corner != line.size()) {
         if (line.find(kGraphStart, corner) != std::string_view::npos) {
             inGraph_ = true;

@@ -74,7 +74,8 @@ void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, con
         static_cast<std::uint16_t>(std::min<std::size_t>(lines.size(), std::numeric_limits<std::uint16_t>::max()));
     const SimoPaging paging = SimoLinesPerPage(settings.optimum, settings.maximum, count);
     const int perPage = paging.linesPerPage;
-    const int pages = static_cast<int>((lines.size() + perPage - 1) / perPage);
+    const auto perPageCount = static_cast<std::size_t>(perPage);
+    const int pages = static_cast<int>((lines.size() + perPageCount - 1) / perPageCount);
     const int sheets = paging.pageClass == 2 && twoUp ? 1 : pages;
     int sheet = 1;
 

@@ -43,7 +43,7 @@ constexpr char kFormFeed = '\x0C', kPageMark = '\x02', kPlaceholder = '\x01';
 // Columns of a performance line (counted from 1): the graph's sides, and the reference line.
 constexpr std::size_t kGraphLeft = 42, kGraphRight = 64, kReferenceColumn = 51;
 // Columns of the odds fields in the A report's odds tables.
-constexpr std::size_t kOddsFirst = 70, kOddsSecond = 75, kOddsLineLength = 80;
+constexpr std::size_t kOddsFirst = 70, kOddsLineLength = 80;
 // Where the identification of a race begins: late enough to be stamped, early enough for the
 // stamp to fit in 80 characters.
 constexpr std::size_t kIdColumn = 47;

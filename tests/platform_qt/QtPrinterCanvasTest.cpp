@@ -145,7 +145,7 @@ TEST_F(CanvasPdf, WordsStandInTheirColumnsAndTheDocumentIsNamed) {
     EXPECT_NEAR(pitch, 6.0, 0.1);
     const std::pair<const char*, int> columns[] = {{"TWO", 5}, {"THREE", 14}, {"│", 20}, {"4½", 22}};
     for (const auto& [word, column] : columns) {
-        auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == word; });
+        auto it = std::find_if(words.begin(), words.end(), [text = word](const auto& w) { return w.text == text; });
         ASSERT_NE(it, words.end()) << word;
         EXPECT_NEAR(it->xMin, 36 + pitch * column, 0.2) << word;
     }
