@@ -359,7 +359,7 @@ private slots:
         w.form->show();
         controls(*w.form).PrintButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(controls(*w.form).JobProgress && controls(*w.form).JobProgress->isVisible(), 5000);
-        QCOMPARE(runProgram({"lpadmin", "-x", "Vanishing"}), 0);
+        printServer->removeQueue("Vanishing");
         w.form->WaitForJob();
         QCOMPARE(errors->messages.size(), 1);
         const QString message = errors->messages.front();

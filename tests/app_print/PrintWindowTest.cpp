@@ -444,7 +444,7 @@ private slots:
         Window w = open("47");
         printServer->addRawQueue("Doomed");
         selectQueue(QStringLiteral("Doomed"));
-        QCOMPARE(runProgram({"lpadmin", "-x", "Doomed"}), 0);
+        printServer->removeQueue("Doomed");
         if (currentView)
             controls(*w.form).test1->trigger();
         else

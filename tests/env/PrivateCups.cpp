@@ -58,6 +58,12 @@ std::filesystem::path PrivateCups::addRawQueue(const std::string& name) {
     return output;
 }
 
+void PrivateCups::removeQueue(const std::string& name) {
+    if (runProgram({"bash", script(), "remove-queue", folder_.string(), name}) != 0) {
+        throw std::runtime_error("could not remove the queue " + name);
+    }
+}
+
 void PrivateCups::setDefault(const std::string& name) {
     if (runProgram({"bash", script(), "default", folder_.string(), name}) != 0) {
         throw std::runtime_error("could not make " + name + " the default printer");

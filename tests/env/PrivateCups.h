@@ -28,6 +28,8 @@ public:
     /// Adds the raw queue `name`; returns the folder in which each of its jobs lands as
     /// "job-<id>". A program printing through its driver sends a PDF, so the job is a PDF.
     std::filesystem::path addRawQueue(const std::string& name);
+    /// Removes the queue `name`, as an administrator would while a job is on its way.
+    void removeQueue(const std::string& name);
     /// Makes `name` the server's default printer.
     void setDefault(const std::string& name);
 

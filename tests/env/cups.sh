@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A private CUPS server for tests: its own folder, reachable only through a socket file in it,
-# touching nothing of the machine's own print system. Run as root (cupsd and its backend need it).
+# touching nothing of the machine's own print system. Run by root, the server runs its backend as
+# root; run by any other user, the server, its backend and its folder are that user's.
 #
 # As a command:
 #   tests/env/cups.sh start DIR              start a server in the empty or missing folder DIR;
@@ -12,6 +13,7 @@
 #                                            printer driver: the job is the PDF it sends, so OUT
 #                                            receives a PDF file per job
 #   tests/env/cups.sh default DIR NAME       make NAME the server's default printer
+#   tests/env/cups.sh remove-queue DIR NAME  remove the queue NAME
 #   tests/env/cups.sh stop DIR               stop the server (the folder stays for the caller)
 #
 # Sourced (from shell end-to-end tests):
@@ -28,6 +30,12 @@
 # is DIR/log/error_log.
 
 cups__log() { echo "cups.sh: $*" >&2; }
+
+# cupsd and lpadmin live in the system's sbin folders, which a normal user's PATH leaves out.
+case ":$PATH:" in
+    *:/usr/sbin:*) ;;
+    *) PATH="$PATH:/usr/sbin:/sbin" ;;
+esac
 
 cups__conf() {
     local dir=$1
@@ -96,7 +104,9 @@ chmod 0644 "$part"
 mv -f -- "$part" "$final" || exit 1
 exit 0
 EOF
-    chown root:root "$file"
+    # Owned by root and closed to others, CUPS runs it as root, so it may write anywhere the
+    # test asks; a server of another user runs it as that user.
+    [ "$(id -u)" -ne 0 ] || chown root:root "$file"
     chmod 0700 "$file"
 }
 
@@ -110,8 +120,12 @@ cups_start() {
     fi
     chmod 0755 "$dir"
     mkdir -p "$dir"/{etc,spool,cache,state,log,serverbin,tmp} "$dir/serverbin/backend"
-    chown root:lp "$dir/spool" "$dir/tmp"
-    chmod 1770 "$dir/spool" "$dir/tmp"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown root:lp "$dir/spool" "$dir/tmp"
+        chmod 1770 "$dir/spool" "$dir/tmp"
+    else
+        chmod 0700 "$dir/spool" "$dir/tmp"
+    fi
     chmod 0755 "$dir/etc" "$dir/cache" "$dir/state" "$dir/log" "$dir/serverbin" "$dir/serverbin/backend"
     local part
     for part in filter daemon cgi-bin notifier monitor driver; do
@@ -179,6 +193,11 @@ cups_raw_queue() {
 
 cups_pdf_queue() { cups_raw_queue "$@"; }
 
+cups_remove_queue() {
+    local dir=${1:?folder} name=${2:?queue name}
+    CUPS_SERVER="$dir/cups.sock" lpadmin -x "$name"
+}
+
 cups_default() {
     local dir=${1:?folder} name=${2:?queue name}
     CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
@@ -207,9 +226,10 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         raw-queue) cups_raw_queue "${2:?DIR}" "${3:?NAME}" "${4:?OUT}" ;;
         pdf-queue) cups_pdf_queue "${2:?DIR}" "${3:?NAME}" "${4:?OUT}" ;;
         default) cups_default "${2:?DIR}" "${3:?NAME}" ;;
+        remove-queue) cups_remove_queue "${2:?DIR}" "${3:?NAME}" ;;
         stop) cups_stop "${2:?usage: $0 stop DIR}" ;;
         *)
-            echo "usage: $0 start|raw-queue|pdf-queue|default|stop DIR ..." >&2
+            echo "usage: $0 start|raw-queue|pdf-queue|default|remove-queue|stop DIR ..." >&2
             exit 2
             ;;
     esac

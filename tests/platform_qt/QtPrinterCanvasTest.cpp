@@ -273,7 +273,7 @@ TEST_P(CanvasLostQueue, IsAPrinterError) {
     printer.setPrinterName(QString::fromStdString(queue));
     ASSERT_EQ(printer.printerName().toStdString(), queue);
     QtPrinterCanvas canvas(printer);
-    const auto removeQueue = [&] { ASSERT_EQ(test::runProgram({"lpadmin", "-x", queue}), 0); };
+    const auto removeQueue = [&] { test::sharedCups().removeQueue(queue); };
     try {
         if (c.beforeBegin) removeQueue();
         canvas.beginDocument();

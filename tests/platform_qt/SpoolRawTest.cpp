@@ -99,7 +99,7 @@ TEST(SpoolRaw, UnknownPrinterIsAnErrorNotASilentSuccess) {
 TEST(SpoolRaw, RemovedPrinterSaysTheServerHasNoSuchPrinter) {
     const std::string queue = test::uniqueQueue("Removed");
     sharedCups().addRawQueue(queue);
-    ASSERT_EQ(test::runProgram({"lpadmin", "-x", queue}), 0);
+    sharedCups().removeQueue(queue);
     test::TempWorkingFolder folder;
     folder.write("Morvanta.PCL",
                  "\x1b"
