@@ -91,6 +91,7 @@ TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMai
     // the sequence's order.
     std::future<DayStart> start = std::async(std::launch::async, [this] { return StartDay(); });
     BuildWindow();
+    BuildPastDays();
     DirtyUp(start.get());
 }
 

@@ -119,6 +119,9 @@ public:
     void StopSearches();
     /// Keeps the day just decoded among the past days, on a thread of their own.
     void KeepDay();
+    /// Archive, Past Days, and Find, Find in Past Days.
+    void PastDaysClick();
+    void FindInPastDaysClick();
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
@@ -166,6 +169,7 @@ private slots:
     void UpdatePlace();
 
 private:
+    void BuildPastDays();
     // ---- building the window, by area (MainForm.cpp) -------------------------------------------
     void BuildWindow();
     /// The race date, the report list and Check ALL / Clear ALL.

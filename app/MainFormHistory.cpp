@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The main window's part in the past days: keeping each day decoded.
+// The main window's part in the past days: keeping each day decoded, and the menu items of the
+// past days' windows.
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+
+#include "app/PastDays.h"
 
 #include "app/History.h"
 #include "app/MainForm.h"
+#include "app/ReportViewer.h"
 #include "intake/DataDecoder.h"
 
 namespace morvanta {
@@ -26,6 +32,43 @@ void TMainForm::KeepDay() {
             },
             Qt::QueuedConnection);
     });
+}
+
+void TMainForm::BuildPastDays() {
+    if (auto* archive = findChild<QMenu*>(QStringLiteral("ArchiveMenu"))) {
+        QAction* past = archive->addAction(QStringLiteral("&Past Days\u2026"));
+        past->setObjectName(QStringLiteral("PastDaysMenu"));
+        connect(past, &QAction::triggered, this, &TMainForm::PastDaysClick);
+    }
+    if (auto* find = findChild<QMenu*>(QStringLiteral("FindMenu"))) {
+        QAction* past = find->addAction(QStringLiteral("Find in Past &Days\u2026"));
+        past->setObjectName(QStringLiteral("FindInPastDaysMenu"));
+        past->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+        addAction(past);
+        connect(past, &QAction::triggered, this, &TMainForm::FindInPastDaysClick);
+    }
+}
+
+void TMainForm::PastDaysClick() {
+    auto* dialog = findChild<TPastDaysDialog*>();
+    if (!dialog) dialog = new TPastDaysDialog(this);
+    dialog->reload();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TMainForm::FindInPastDaysClick() {
+    auto* dialog = findChild<TPastFindDialog*>();
+    if (!dialog) dialog = new TPastFindDialog(this);
+    const QString selected = viewer->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) dialog->textEdit->setText(selected);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->textEdit->setFocus();
+    if (!ProgramHistory::get().usable())
+        ShowOutcome(QStringLiteral("Past days: %1").arg(ProgramHistory::get().problem()));
 }
 
 }  // namespace morvanta

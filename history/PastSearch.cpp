@@ -74,6 +74,7 @@ std::vector<PastHit> checkDay(std::string_view text, const std::vector<std::size
                 hit.line = reportLine;
                 hit.dayLine = index;
                 hit.length = needle.bytes().size();
+                hit.lineColumn = m.column;
                 cutExcerpt(hit, line, m.column);
                 hits.push_back(std::move(hit));
             }

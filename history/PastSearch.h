@@ -16,13 +16,14 @@
 namespace morvanta {
 
 struct PastHit {
-    std::string report;       ///< the report's name
-    int race = 0;             ///< 0 before the report's first race header
-    std::size_t line = 0;     ///< in its report, from 0
-    std::size_t dayLine = 0;  ///< in the day's text, from 0
-    std::string excerpt;      ///< the line, or a piece of it around the match when it is long
-    std::size_t column = 0;   ///< of the match in the excerpt
-    std::size_t length = 0;   ///< of the match
+    std::string report;          ///< the report's name
+    int race = 0;                ///< 0 before the report's first race header
+    std::size_t line = 0;        ///< in its report, from 0
+    std::size_t dayLine = 0;     ///< in the day's text, from 0
+    std::string excerpt;         ///< the line, or a piece of it around the match when it is long
+    std::size_t column = 0;      ///< of the match in the excerpt
+    std::size_t lineColumn = 0;  ///< of the match in its line
+    std::size_t length = 0;      ///< of the match
 };
 
 struct PastDayHits {

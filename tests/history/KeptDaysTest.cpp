@@ -102,6 +102,7 @@ TEST_F(Kept, HitsNameTheirDayReportRaceAndLineNewestFirst) {
     EXPECT_EQ(hit.line, 1u);
     EXPECT_EQ(hit.race, 0);
     EXPECT_EQ(hit.excerpt.substr(hit.column, hit.length), "Quartermaster");
+    EXPECT_EQ(hit.lineColumn, 2u);
     // A name in a later race of a later report.
     const PastSearchOutcome tides = FindInPastDays(days, "Silver Tide");
     ASSERT_FALSE(tides.days.empty());

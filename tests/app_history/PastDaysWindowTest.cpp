@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Three days opened one after the other are kept; Find in Past Days finds what only the first
+// held, names its race date, and opens it at the line in a past-day window while the day on
+// show stays as it was.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/History.h"
+#include "app/MainForm.h"
+#include "app/PastDays.h"
+#include "app/ReportViewer.h"
+#include "history/Database.h"
+#include "history/KeptDays.h"
+#include "tests/support/DataFileBytes.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+
+class PastDaysWindowTest : public QObject {
+    Q_OBJECT
+
+    // A day of three reports; `only` stands in the second report's fourth race line.
+    static std::string dayText(const std::string& only) {
+        std::string text;
+        for (const char* name : {"A01Aqu", "E01Aqu", "X01Bel"}) {
+            text += std::string("\x0C") + "  Daily Report @" + name + " page 1\r\n";
+            text += "  Race 1    Aqueduct   6.0f Dirt                    ID: 1001\r\n";
+            for (int i = 0; i < 4; ++i) text += "  12  Silver Tide       (J. Velasquez)  3-1\r\n";
+            if (std::string(name) == "E01Aqu") text += "  7   " + only + "       (M. Franco)  9-2\r\n";
+        }
+        return text;
+    }
+    static void writeDay(const std::filesystem::path& path, const std::string& text, std::uint16_t dayNumber) {
+        std::ofstream out(path, std::ios::binary);
+        out << test::dataFile(text, dayNumber);
+    }
+
+private slots:
+    void findsWhatOnlyTheFirstDayHeldAndOpensIt() {
+        test::TempWorkingFolder day;
+        test::TempDir elsewhere("past-days");
+        writeDay(day / "Data/Morvanta.DAT", dayText("Quartermaster"), 16852);  // Sat 18-Jan-2020
+        writeDay(elsewhere.path() / "second.DAT", dayText("Lamplighter"), 16859);
+        writeDay(elsewhere.path() / "third.DAT", dayText("Nightjar"), 16866);
+
+        auto w = std::make_unique<TMainForm>(day.folder());
+        w->show();
+        QVERIFY(w->OpenDayFile(elsewhere.path() / "second.DAT"));
+        QVERIFY(w->OpenDayFile(elsewhere.path() / "third.DAT"));
+        ProgramHistory& history = ProgramHistory::get();
+        history.waitIdle();
+        QVERIFY2(history.usable(), qPrintable(history.problem()));
+        QCOMPARE(history.days().list().size(), std::size_t{3});
+        // Kept in the data folder, nothing of it in the working folder.
+        QVERIFY(std::filesystem::exists(history.databaseFile()));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(day.root()))
+            QVERIFY2(entry.path().filename().string().find("sqlite") == std::string::npos, entry.path().c_str());
+
+        auto* raceDate = w->findChild<QLabel*>(QStringLiteral("RaceDate"));
+        QVERIFY(raceDate);
+        const QString todayDate = raceDate->text();
+        auto* mainViewer = w->findChild<TReportViewer*>();
+        QVERIFY(mainViewer);
+        const std::string todayText = mainViewer->reportText();
+
+        auto* menu = w->findChild<QAction*>(QStringLiteral("FindInPastDaysMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+        menu->trigger();
+        auto* find = w->findChild<TPastFindDialog*>();
+        QVERIFY(find && find->isVisible());
+        find->textEdit->setText(QStringLiteral("QUARTERMASTER"));
+        find->search();
+        QTRY_VERIFY_WITH_TIMEOUT(!find->searching(), 10000);
+        QCOMPARE(find->hits->topLevelItemCount(), 1);
+        QTreeWidgetItem* hit = find->hits->topLevelItem(0)->child(0);
+        QVERIFY(hit);
+        QVERIFY2(hit->text(0).startsWith(QStringLiteral("Sat 18-Jan-2020 \u00B7 E01Aqu \u00B7 Race 1 \u00B7 line 7: ")),
+                 qPrintable(hit->text(0)));
+
+        emit find->hits->itemActivated(hit, 0);
+        auto* past = w->findChild<TPastDayWindow*>();
+        QVERIFY(past && past->isVisible());
+        QVERIFY(past->windowTitle().contains(QStringLiteral("Sat 18-Jan-2020")));
+        QCOMPARE(past->shownReport(), QStringLiteral("E01Aqu"));
+        QVERIFY2(past->currentLine().contains(QStringLiteral("Quartermaster")), qPrintable(past->currentLine()));
+        QCOMPARE(past->viewer->textCursor().selectedText(), QStringLiteral("Quartermaster"));
+        // Today's day as it was.
+        QCOMPARE(raceDate->text(), todayDate);
+        QCOMPARE(mainViewer->reportText(), todayText);
+        QVERIFY(day.exists("E01Aqu"));
+
+        // The same words again find the newest days first; the one on show among them.
+        find->textEdit->setText(QStringLiteral("silver tide"));
+        find->search();
+        QTRY_VERIFY_WITH_TIMEOUT(!find->searching(), 10000);
+        QCOMPARE(find->hits->topLevelItemCount(), 3);
+        QVERIFY(find->hits->topLevelItem(0)->text(0).startsWith(QStringLiteral("Sat 01-Feb-2020")));
+        QVERIFY(w->close());
+    }
+};
+
+}  // namespace morvanta
+
+QTEST_MAIN(morvanta::PastDaysWindowTest)
+#include "PastDaysWindowTest.moc"
