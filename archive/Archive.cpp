@@ -57,9 +57,13 @@ std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view 
 }
 
 void CopyArchiveToReportText(const WorkingFolder& folder, const std::filesystem::path& archive) {
-    TextWriter out(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace);
-    // An archive is the user's file, which may well be a link to one kept elsewhere.
-    copyLines(archive, out, ReadOrigin::Outside);
+    // An archive is the user's file, which may well be a link to one kept elsewhere; the text
+    // made from it is readable by nobody the archive was not readable by.
+    TextReader in(archive, ReadOrigin::Outside);
+    TextWriter out(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace, NewFile::Durable::No,
+                   NewFile::kOwnPermissions & in.permissions());
+    std::string line;
+    while (in.next(line)) out.writeLine(line);
     out.commit();
 }
 

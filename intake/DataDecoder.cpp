@@ -106,8 +106,10 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
     RequireRoom(folder.root(), header.textBytes(), 1, "decode", data.path().string(),
                 "the report text of its " + std::to_string(header.blockCount) + " blocks");
 
-    // The old report text stays whole until the new one is complete and renamed over it.
-    NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace);
+    // The old report text stays whole until the new one is complete and renamed over it. It is
+    // readable by nobody the data file was not readable by.
+    NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace, NewFile::Durable::No,
+                 NewFile::kOwnPermissions & data.permissions());
     BlockDecoder decoder(subscriberCode);
     std::array<unsigned char, kBlockSize> next{};
     unsigned char* last = block.data();

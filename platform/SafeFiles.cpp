@@ -230,16 +230,27 @@ void NewFile::commit() {
 
 // ---- reading ---------------------------------------------------------------------------------
 
+namespace {
+
+bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+}  // namespace
+
 int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
     const bool own = origin == ReadOrigin::Own;
     // An outside file may be a link to anything: what it points to is looked at first, so that
     // no device is ever opened. The program's own file is opened without following a link, and
     // only someone who may make devices could put one there; either is checked after the open.
+    struct stat before {};
     if (!own) {
-        struct stat before {};
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0) throw IoError::fromErrno("open", show(path));
+        if (S_ISLNK(entry.st_mode) && !ownedByUserOrRoot(entry))
+            throw IoError("open", show(path), "a symbolic link of another user stands at that name");
         if (::stat(path.c_str(), &before) != 0) throw IoError::fromErrno("open", show(path));
         if (const std::string kind = kindOf(before.st_mode); !kind.empty())
             throw IoError("open", show(path), kind + " stands at that name, not a file");
+        if (!ownedByUserOrRoot(before)) throw IoError("open", show(path), "the file belongs to another user");
     }
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
@@ -256,6 +267,11 @@ int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw IoError("open", show(path), kindOf(st.st_mode) + " stands at that name, not a file");
+    }
+    // The file opened is the one looked at, not one put at the name meanwhile.
+    if (!own && (st.st_dev != before.st_dev || st.st_ino != before.st_ino)) {
+        ::close(fd);
+        throw IoError("open", show(path), "the file was replaced while it was opened");
     }
     return fd;
 }

@@ -76,7 +76,9 @@ enum class ReadOrigin {
     /// a link at the name is refused, not followed.
     Own,
     /// A file the user puts in place (the data file, an archive, the subscriber code): a link
-    /// to it is followed.
+    /// to it is followed when the user (or root) made the link, and the file must be the
+    /// user's (or root's) own. Whoever else may write the folder can neither have a private
+    /// file of the user's read through a link of theirs nor slip in a file of their own.
     Outside,
 };
 

@@ -95,6 +95,12 @@ std::uintmax_t ByteFile::size() const {
     return static_cast<std::uintmax_t>(st.st_size);
 }
 
+unsigned ByteFile::permissions() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw IoError::fromErrno("read", show(path_));
+    return static_cast<unsigned>(st.st_mode & 07777);
+}
+
 void ByteFile::seek(std::uint64_t offset) {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoError::fromErrno("read", show(path_));
     pos_ = len_ = 0;
@@ -247,8 +253,8 @@ void readLineText(const std::filesystem::path& path, std::string& text, ReadOrig
 
 // ---- TextWriter ------------------------------------------------------------------------------
 
-TextWriter::TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable)
-    : path_(path), file_(std::make_unique<NewFile>(path, mode, durable)) {
+TextWriter::TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable, unsigned permissions)
+    : path_(path), file_(std::make_unique<NewFile>(path, mode, durable, permissions)) {
     buf_.reserve(kBufferSize);
 }
 

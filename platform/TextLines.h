@@ -47,6 +47,8 @@ public:
     const std::filesystem::path& path() const noexcept { return path_; }
     /// The file's size in bytes as it was opened.
     std::uintmax_t size() const;
+    /// The file's permission bits: what is written from it is to be readable by no more people.
+    unsigned permissions() const;
 
 private:
     bool refill();
@@ -70,6 +72,7 @@ public:
     bool next(std::string& line);
     const std::filesystem::path& path() const noexcept { return file_.path(); }
     std::uintmax_t size() const { return file_.size(); }
+    unsigned permissions() const { return file_.permissions(); }
 
 private:
     ByteFile file_;
@@ -119,7 +122,8 @@ class TextWriter {
 public:
     using Mode = NewFile::Mode;
 
-    TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable = NewFile::Durable::No);
+    TextWriter(const std::filesystem::path& path, Mode mode, NewFile::Durable durable = NewFile::Durable::No,
+               unsigned permissions = NewFile::kOwnPermissions);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;

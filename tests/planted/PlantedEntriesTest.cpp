@@ -305,6 +305,100 @@ TEST(PlantedRejoin, LinkInAReportsPlaceIsNotJoined) {
     EXPECT_EQ(readFileBytes(outside), kOutside);
 }
 
+// ---- files the user puts in the folder ---------------------------------------------------------
+
+// Another user who may write the folder puts a link at the name of a file the user puts there
+// (the data file, the subscriber code, an archive), pointing at a private file of the user's,
+// or a file of their own: neither is read. A link the user made is followed, and what is
+// written from a private file is private too.
+struct OutsideCase {
+    const char* label;
+    std::string name;  // relative to the folder
+    std::function<void(const WorkingFolder&)> read;
+};
+
+enum class Placed { LinkOfAnotherUser, FileOfAnotherUser, LinkOfTheUser };
+
+struct OutsidePlant {
+    OutsideCase reader;
+    Placed placed;
+};
+
+std::vector<OutsidePlant> outsideCases() {
+    const std::vector<OutsideCase> readers = {
+        {"DataFile", "Data/Morvanta.DAT", [](const WorkingFolder& f) { DecodeDataFile(f, "0000", {}); }},
+        {"SubscriberCode", "Exec/Morvanta.SUB", [](const WorkingFolder& f) { LoadSubscriberCode(f); }},
+        {"Archive", "Archive/DAY1.TXT",
+         [](const WorkingFolder& f) { CopyArchiveToReportText(f, f.path("Archive/DAY1.TXT")); }},
+    };
+    std::vector<OutsidePlant> all;
+    for (const auto& r : readers)
+        for (Placed p : {Placed::LinkOfAnotherUser, Placed::FileOfAnotherUser, Placed::LinkOfTheUser})
+            all.push_back({r, p});
+    return all;
+}
+
+class PlantedOutside : public Planted<OutsidePlant> {};
+
+TEST_P(PlantedOutside, OnlyTheUsersOwnAreReadAndTheirPrivacyKept) {
+    const OutsidePlant& c = GetParam();
+    if (::geteuid() != 0 && c.placed != Placed::LinkOfTheUser) GTEST_SKIP() << "another user's entry needs root";
+    test::TempWorkingFolder wf;
+    // The user's private file elsewhere: a day file, which also serves as the code and archive.
+    const std::filesystem::path secret = wf.root().parent_path().parent_path() / "private.DAT";
+    {
+        std::FILE* f = std::fopen(secret.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = dataFile() + "SECRET\r\n";
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::filesystem::path at = wf / c.reader.name;
+    const uid_t other = 65534;
+    switch (c.placed) {
+    case Placed::LinkOfAnotherUser:
+        std::filesystem::create_symlink(secret, at);
+        ASSERT_EQ(::lchown(at.c_str(), other, other), 0);
+        break;
+    case Placed::FileOfAnotherUser:
+        std::filesystem::copy_file(secret, at);
+        ASSERT_EQ(::chown(at.c_str(), other, other), 0);
+        break;
+    case Placed::LinkOfTheUser: std::filesystem::create_symlink(secret, at); break;
+    }
+
+    if (c.placed == Placed::LinkOfTheUser) {
+        c.reader.read(wf.folder());
+        struct stat st {};
+        if (::stat((wf / "Morvanta.TXT").c_str(), &st) == 0)
+            EXPECT_EQ(st.st_mode & 077, 0u) << "the text made from a private file is readable by others";
+        return;
+    }
+    try {
+        c.reader.read(wf.folder());
+        FAIL() << "read";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.reason(), c.placed == Placed::LinkOfAnotherUser
+                                  ? "a symbolic link of another user stands at that name"
+                                  : "the file belongs to another user");
+    }
+    EXPECT_FALSE(wf.exists("Morvanta.TXT"));
+}
+
+const char* placedName(Placed p) {
+    switch (p) {
+    case Placed::LinkOfAnotherUser: return "LinkOfAnotherUser";
+    case Placed::FileOfAnotherUser: return "FileOfAnotherUser";
+    case Placed::LinkOfTheUser: return "LinkOfTheUser";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, PlantedOutside, ::testing::ValuesIn(outsideCases()), [](const auto& info) {
+    return std::string(info.param.reader.label) + "_" + placedName(info.param.placed);
+});
+
 // ---- reading ---------------------------------------------------------------------------------
 
 struct ReadCase {
