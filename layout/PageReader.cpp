@@ -166,15 +166,6 @@ inline std::size_t PageReader::nextLow(std::size_t from) const noexcept {
     return std::min((w << 6) + static_cast<std::size_t>(__builtin_ctzll(bits)), len_);
 }
 
-int PageReader::ReadPageChar() {
-    if (atEnd()) return kNoByte;
-    const auto raw = static_cast<unsigned char>(data_[pos_++]);
-    const unsigned char kind = kind_[raw];
-    endOfPage_ = kind == kPageBreak;
-    endOfLine_ = kind == kLineEnd || endOfPage_;
-    return translate_[raw];
-}
-
 inline std::size_t PageReader::readLineInto(char* out, bool& text) {
     const char* const data = data_;
     std::size_t n = 0;
@@ -244,12 +235,6 @@ inline bool PageReader::findPlainLine(std::size_t& from, std::size_t& length, bo
     endOfPage_ = kind == kPageBreak;
     endOfLine_ = true;
     return true;
-}
-
-std::string_view PageReader::ReadPageLine() {
-    bool text = false;
-    const std::size_t n = readLineInto(line_, text);
-    return {line_, n};
 }
 
 void PageReader::ReadPage() {

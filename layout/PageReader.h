@@ -73,7 +73,6 @@ private:
 class PageReader {
 public:
     static constexpr int kMaxLineLength = 80;
-    static constexpr int kNoByte = -1;
 
     /// With `ownCharacters`, the system printer's variant keeps the bytes from 0x80 up as they
     /// are, for a printer that draws the code page 437 characters themselves.
@@ -89,11 +88,6 @@ public:
     /// Where in the file the next byte to read lies: before a ReadPage, where that page begins.
     std::uint64_t offset() const noexcept { return base_ + pos_; }
 
-    /// The next byte (translated in the system printer's variant), setting EndOfLine and
-    /// EndOfPage; at the end of the file kNoByte, and both flags keep their values.
-    int ReadPageChar();
-    /// The next line, 0..80 characters; LF is dropped, CR and page breaks end the line.
-    std::string_view ReadPageLine();
     /// Fills the page buffer with the next page; the line a page break ends is dropped.
     void ReadPage();
 

@@ -16,21 +16,14 @@ constexpr char kEsc = 0x1B;
 // ESC &a, a sign or 0, up to 20 digits and a unit, twice.
 constexpr std::size_t kCursorBytes = 3 + 2 * 22;
 
-// One part of a cursor position: its sign character, the magnitude and the unit.
-char* cursorPart(char* out, int value, char unit, bool relative) {
-    *out++ = relative ? (value < 0 ? '-' : '+') : '0';
+// One part of an absolute cursor position: the digit 0 where a relative one has its sign, the
+// magnitude and the unit.
+char* cursorPart(char* out, int value, char unit) {
+    *out++ = '0';
     const long long magnitude = std::llabs(static_cast<long long>(value));
     out = std::to_chars(out, out + 20, magnitude).ptr;
     *out++ = unit;
     return out;
-}
-
-char* cursor(char* out, int h, int v, bool decipoints, bool relative) {
-    *out++ = kEsc;
-    *out++ = '&';
-    *out++ = 'a';
-    out = cursorPart(out, v, decipoints ? 'v' : 'r', relative);
-    return cursorPart(out, h, decipoints ? 'H' : 'C', relative);
 }
 
 }  // namespace
@@ -108,8 +101,13 @@ void PclCommands::fontCommand(int typeface, int weight, int style, double pitch,
     out_.commit(out);
 }
 
-void PclCommands::PclCursor(int h, int v, bool decipoints, bool relative) {
-    out_.commit(cursor(out_.reserve(kCursorBytes), h, v, decipoints, relative));
+void PclCommands::absoluteCursor(int h, int v) {
+    char* out = out_.reserve(kCursorBytes);
+    *out++ = kEsc;
+    *out++ = '&';
+    *out++ = 'a';
+    out = cursorPart(out, v, 'v');
+    out_.commit(cursorPart(out, h, 'H'));
 }
 
 }  // namespace morvanta

@@ -62,13 +62,14 @@ public:
     /// ESC (s, then 1p for pitch 0 or 0p<pitch>h, then <height>v<style>s<weight>b<typeface>T;
     /// pitch and height with two decimals.
     void PclFont(int typeface, int weight, int style, double pitch, double height);
-    /// ESC &a, the vertical part (v or r), the horizontal part (H or C). A relative position
-    /// carries its sign, an absolute one the digit 0 in its place: ESC &a090v01080H.
-    void PclCursor(int h, int v, bool decipoints, bool relative);
-    /// An absolute cursor position in decipoints, then the text: one placed line.
+    /// An absolute cursor position in decipoints, then the text: one placed line. The position is
+    /// ESC &a, the vertical part, the horizontal part, each with the digit 0 in the place of a
+    /// relative position's sign: ESC &a090v01080H.
     void PclCursorAndText(int h, int v, std::string_view text);
 
 private:
+    /// ESC &a with both parts of a position that may be negative (its magnitude is written).
+    void absoluteCursor(int h, int v);
     void command(char group, char parameter, int n, char terminator);
     void fontCommand(int typeface, int weight, int style, double pitch, double height);
     void real(double x);
@@ -190,7 +191,7 @@ inline PclLineRun::PclLineRun(PclBuffer& out, int h, std::size_t lines) : out_(o
 inline void PclCommands::PclCursorAndText(int h, int v, std::string_view text) {
     // Runs for every printed line: built in place, the column part reused from the line before.
     if (h < 0 || v < 0) {
-        PclCursor(h, v, true, false);
+        absoluteCursor(h, v);
         PclWrite(text);
         return;
     }

@@ -22,8 +22,6 @@ constexpr std::string_view kPclFile = "Morvanta.PCL";
 constexpr std::string_view kCounterFile = "Exec/Morvanta.JOB";
 constexpr std::uint16_t kMaxCounter = 9999;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::string fourDigits(unsigned value) {
     std::string text(4, '0');
     for (int i = 3; i >= 0; --i, value /= 10) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
@@ -63,21 +61,6 @@ std::string JobStampAt(std::chrono::system_clock::time_point when, std::uint16_t
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     return JobStamp(WeekdayDigit(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), time, counter);
-}
-
-std::string StampTime(std::string_view longTimeText) {
-    std::string time(longTimeText);
-    if (time.size() >= 2 && time[1] == ':') time = "0" + time;
-    int hour = 0;
-    if (time.size() >= 2 && isDigit(time[0]) && isDigit(time[1])) hour = (time[0] - '0') * 10 + (time[1] - '0');
-    const std::string_view suffix = time.size() >= 11 ? std::string_view(time).substr(9, 2) : std::string_view();
-    if (suffix == "PM" && hour < 12) hour += 12;
-    if (suffix == "AM" && hour == 12) hour = 0;
-    if (time.size() < 8) time.resize(8, ' ');
-    time[0] = static_cast<char>('0' + hour / 10 % 10);
-    time[1] = static_cast<char>('0' + hour % 10);
-    time.resize(8);
-    return time;
 }
 
 char WeekdayDigit(int year, int month, int day) {

@@ -17,9 +17,6 @@
 
 namespace morvanta {
 
-/// The 24-hour stamp time "hh:mm:ss" of a long time text such as "9:05:07 PM" or "21:05:07".
-std::string StampTime(std::string_view longTimeText);
-
 /// ISO weekday digit '1' (Monday) .. '7' (Sunday) of a civil date.
 char WeekdayDigit(int year, int month, int day);
 

@@ -27,9 +27,9 @@
 #include "print/JobSheets.h"
 #include "print/PrintJob.h"
 #include "printstack/PreviewForm.h"
+#include "printstack/PrintJobs.h"
 #include "printstack/SheetImageCanvas.h"
 #include "printstack/PrintStack.h"
-#include "session/Day.h"
 
 namespace morvanta {
 namespace {
@@ -89,7 +89,7 @@ void writePdf(const PrintJobPlan& plan, const QString& target, const QPageLayout
     };
     try {
         QtPrinterCanvas canvas(printer);
-        Day::PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
+        PaintPrintJob(plan, canvas, scratch.path(), {&progress, ownCharacters});
     } catch (const PrinterError&) {
         if (FreeRoomAt(where.parent_path()).bytes == 0) throw diskFull();
         throw;
@@ -131,7 +131,7 @@ public:
             QtPrinterCanvas canvas(*printer);
             CupsRawSpooler spooler;
             PrintTarget target{canvas, spooler, queue};
-            Day::RunPrintJob(plan, target, {&progress, ownCharacters});
+            RunPrintJob(plan, target, {&progress, ownCharacters});
         };
     }
 
@@ -139,7 +139,7 @@ public:
         QPrinter* printer = &morvanta::programPrinter();
         return [plan, printer](PrintProgress& progress) {
             QtPrinterCanvas canvas(*printer);
-            Day::RunSchedule(plan, canvas, &progress);
+            RunSchedule(plan, canvas, &progress);
         };
     }
 

@@ -130,14 +130,6 @@ void SimoOptionsModel::load(const SimoSettings& stored) {
     work_.optimum = static_cast<std::uint16_t>(std::min(normalise(stored.optimum), int{work_.maximum}));
 }
 
-void SimoOptionsModel::stepOptimum(int steps) {
-    setOptimum(static_cast<std::uint16_t>(normalise(work_.optimum + 4 * std::clamp(steps, -8, 8))));
-}
-
-void SimoOptionsModel::stepMaximum(int steps) {
-    setMaximum(static_cast<std::uint16_t>(normalise(work_.maximum + 4 * std::clamp(steps, -8, 8))));
-}
-
 void SimoOptionsModel::setOptimum(std::uint16_t value) {
     work_.optimum = static_cast<std::uint16_t>(normalise(value));
     if (work_.optimum > work_.maximum) work_.maximum = work_.optimum;

@@ -47,8 +47,6 @@ void PrintSchedule(const WorkingFolder& folder, const std::string& raceDate, con
 class SimoOptionsModel {
 public:
     void load(const SimoSettings& stored);
-    void stepOptimum(int steps);  ///< +1 / -1 per arrow click; stops at the ends
-    void stepMaximum(int steps);
     void setOptimum(std::uint16_t value);  ///< the spinner's new position after a user step
     void setMaximum(std::uint16_t value);
     void setTwoUp(bool on) { work_.twoUp = on; }

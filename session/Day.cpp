@@ -25,27 +25,6 @@ constexpr const char* kOptionsFile = "Exec/Morvanta.OPT";
 constexpr const char* kReportText = "Morvanta.TXT";
 constexpr const char* kDataFile = "Data/Morvanta.DAT";
 
-/// A failed job leaves no print file behind; a failure to delete one is not worth a second error.
-void removePrintFiles(const WorkingFolder& folder) {
-    for (const char* name : {"Morvanta.PRN", "Morvanta.PCL"}) {
-        try {
-            removeFileIfExists(folder.path(name));
-        } catch (const std::exception&) {
-        }
-    }
-}
-
-/// Runs one job, the print files removed when it fails.
-template <typename Job>
-void runJob(const WorkingFolder& folder, Job&& job) {
-    try {
-        job();
-    } catch (...) {
-        removePrintFiles(folder);
-        throw;
-    }
-}
-
 }  // namespace
 
 Day::Day(WorkingFolder folder) : folder_(std::move(folder)), jobCounter_(folder_) {}
@@ -205,15 +184,6 @@ void Day::SelectOutputMode(int mode, Paper paper) {
     options_.flags = FlagsWord(output_.mode, output_.legal, output_.duplex);
 }
 
-void Day::PrintChecked(PrintTarget& target, std::chrono::system_clock::time_point when, Paper paper,
-                       const std::function<void()>& printFileWritten) {
-    std::optional<PrintJobPlan> plan;
-    runJob(folder_, [&] { plan = PlanPrintChecked(when, paper); });
-    RunPrintJob(*plan, target, {}, printFileWritten);
-}
-
-void Day::PrintCurrentView(PrintTarget& target) { RunPrintJob(PlanCurrentView(), target, {}); }
-
 PrintJobPlan Day::PlanPrintChecked(std::chrono::system_clock::time_point when, Paper paper) {
     // The number is used up even when the job fails later.
     jobCounter_.advance();
@@ -238,37 +208,7 @@ PrintJobPlan Day::PlanPreview(std::chrono::system_clock::time_point when, Paper 
     return {folder_, CheckedFiles(), JobStampAt(when, next), next, output_.mode, paper.legal, paper.duplex};
 }
 
-void Day::RunPrintJob(const PrintJobPlan& plan, PrintTarget& target, const PrintRunOptions& options,
-                      const std::function<void()>& printFileWritten) {
-    runJob(plan.folder, [&] {
-        WritePrintFile(plan.folder, plan.files, plan.stamp);
-        if (printFileWritten) printFileWritten();
-        RunBackEnd(plan.folder, plan.mode, plan.legal, plan.duplex, target, options);
-    });
-}
-
-void Day::PaintPrintJob(const PrintJobPlan& plan, PrinterCanvas& canvas, const std::filesystem::path& printFile,
-                        const PrintRunOptions& options) {
-    WritePrintFile(plan.folder, plan.files, plan.stamp, printFile);
-    const WorkingFolder where(printFile.parent_path());
-    const std::string name = printFile.filename().string();
-    const char letter = LayoutLetter(plan.mode);
-    if (IsPclMode(plan.mode))
-        PaintPCL(where, name, letter, plan.legal, plan.duplex, canvas, options);
-    else if (plan.mode >= 0 && plan.mode <= 3)
-        PrintWindows(where, name, letter, canvas, options);
-}
-
 // ---- the schedule ------------------------------------------------------------------------------
-
-bool Day::PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
-                        const std::function<void()>& written) {
-    const std::optional<SchedulePlan> plan = PlanSchedule(raceDate, twoUp);
-    if (written) written();
-    if (!plan) return false;
-    RunSchedule(*plan, canvas, nullptr);
-    return true;
-}
 
 std::optional<SchedulePlan> Day::PlanSchedule(const std::string& raceDate, bool twoUp) {
     // The texts of the checked entries, blank entries (empty text) included.
@@ -279,10 +219,6 @@ std::optional<SchedulePlan> Day::PlanSchedule(const std::string& raceDate, bool 
     WriteScheduleFile(folder_, lines);
     if (lines.empty()) return std::nullopt;
     return SchedulePlan{folder_, raceDate, simo_, twoUp};
-}
-
-void Day::RunSchedule(const SchedulePlan& plan, PrinterCanvas& canvas, PrintProgress* progress) {
-    morvanta::PrintSchedule(plan.folder, plan.raceDate, plan.settings, plan.twoUp, canvas, progress);
 }
 
 // ---- options -----------------------------------------------------------------------------------

@@ -141,49 +141,23 @@ public:
 
     /// The output mode from the spinner, with the paper choices; the options' flags word follows.
     void SelectOutputMode(int mode, Paper paper);
-    /// Prints the checked reports: the job counter advances (the number is used up even when the
-    /// job fails), Morvanta.PRN is written with the identification lines stamped with `when` in
-    /// local time and the new number, `printFileWritten` is called, and the back end of the output
-    /// mode prints it with `paper`. Throws IoError or PrinterError; the print files never
-    /// survive, the advanced counter does.
-    void PrintChecked(PrintTarget& target, std::chrono::system_clock::time_point when, Paper paper,
-                      const std::function<void()>& printFileWritten = {});
-    /// Prints the file on show unstamped (an empty print file when there is none) in the current
-    /// output mode. Throws IoError or PrinterError; the print files never survive.
-    void PrintCurrentView(PrintTarget& target);
-
-    /// The first half of PrintChecked: the counter advances (used up even when the job fails),
-    /// `paper` becomes the output's, and the checked files and the stamp of `when` with the new
-    /// number are taken. Throws IoError.
+    /// A job of the checked reports (the print module runs it): the counter advances and is
+    /// stored (the number is used up even when the job fails), `paper` becomes the output's, and
+    /// the checked files and the stamp of `when` in local time with the new number are taken.
+    /// Throws IoError.
     PrintJobPlan PlanPrintChecked(std::chrono::system_clock::time_point when, Paper paper);
-    /// The first half of PrintCurrentView: the file on show, unstamped, as the output stands.
+    /// A job of the file on show, unstamped (an empty print file when there is none), as the
+    /// output stands.
     PrintJobPlan PlanCurrentView() const;
     /// The checked reports as a preview shows them: stamped with the number the next PRINT will
     /// use, the counter unchanged, in the output mode with `paper`.
     PrintJobPlan PlanPreview(std::chrono::system_clock::time_point when, Paper paper) const;
-    /// Runs a planned job: Morvanta.PRN, `printFileWritten`, the back end of its mode. Throws
-    /// IoError, PrinterError, or PrintCancelled once `options.progress` asked for a stop; the
-    /// print files never survive.
-    static void RunPrintJob(const PrintJobPlan& plan, PrintTarget& target, const PrintRunOptions& options,
-                            const std::function<void()>& printFileWritten = {});
-    /// Draws a planned job on `canvas` as its mode puts it on paper: the system printer's modes
-    /// through their back end, the PCL modes as their layout. Its print file is written to
-    /// `printFile`, which must not be the working folder's own. Throws as RunPrintJob.
-    static void PaintPrintJob(const PrintJobPlan& plan, PrinterCanvas& canvas, const std::filesystem::path& printFile,
-                              const PrintRunOptions& options);
 
     // ---- the schedule --------------------------------------------------------------------------
 
-    /// Rewrites SimoDump.LST with the schedule lines of the checked tracks, calls `written`, and
-    /// prints them on `canvas` with `raceDate` (code page 437) when there are any. Returns whether
-    /// there were lines to print. Throws IoError or PrinterError; the written file stays.
-    bool PrintSchedule(PrinterCanvas& canvas, const std::string& raceDate, bool twoUp,
-                       const std::function<void()>& written = {});
-    /// The first half of PrintSchedule: SimoDump.LST rewritten, and the plan of printing it;
-    /// none when no line matched. Throws IoError.
+    /// SimoDump.LST rewritten with the schedule lines of the checked tracks, and the plan of
+    /// printing them with `raceDate` (code page 437); none when no line matched. Throws IoError.
     std::optional<SchedulePlan> PlanSchedule(const std::string& raceDate, bool twoUp);
-    /// Prints a planned schedule. Throws IoError, PrinterError or PrintCancelled.
-    static void RunSchedule(const SchedulePlan& plan, PrinterCanvas& canvas, PrintProgress* progress);
 
     // ---- options -------------------------------------------------------------------------------
 

@@ -132,7 +132,6 @@ TEST(PageReader, EmptyFileGivesAnEmptyPage) {
     EXPECT_TRUE(reader.atEnd());
     reader.ReadPage();
     EXPECT_EQ(reader.PageLineCount(), 0);
-    EXPECT_EQ(reader.ReadPageChar(), PageReader::kNoByte);
 }
 
 TEST(PageReader, PageKeeps480LinesAndTheNextPageStartsClean) {
@@ -149,22 +148,31 @@ TEST(PageReader, PageKeeps480LinesAndTheNextPageStartsClean) {
     EXPECT_EQ(pages[1], (std::vector<std::string>{"next", ""}));
 }
 
-TEST(PageReader, FlagsDescribeTheLastByteAndSurviveTheEnd) {
-    test::TempWorkingFolder wf;
-    wf.write("Morvanta.PRN", "a\r\x0C");
-    PageReader reader(wf / "Morvanta.PRN", PageVariant::SystemPrinter);
-    EXPECT_EQ(reader.ReadPageChar(), 'a');
-    EXPECT_FALSE(reader.EndOfLine());
-    EXPECT_EQ(reader.ReadPageChar(), '\r');
-    EXPECT_TRUE(reader.EndOfLine());
-    EXPECT_FALSE(reader.EndOfPage());
-    EXPECT_EQ(reader.ReadPageChar(), 0x0C);
-    EXPECT_TRUE(reader.EndOfPage());
-    EXPECT_EQ(reader.ReadPageChar(), PageReader::kNoByte);
-    EXPECT_TRUE(reader.EndOfLine());
-    EXPECT_TRUE(reader.EndOfPage());
-    EXPECT_EQ(reader.ReadPageLine(), "");
-    EXPECT_TRUE(reader.EndOfPage());
+// The flags tell a back end how the last page ended, and keep telling it once the file is read.
+TEST(PageReader, FlagsDescribeHowTheLastPageEndedAndSurviveTheEnd) {
+    const struct {
+        const char* bytes;
+        int lines;
+        bool endOfLine, endOfPage;
+    } rows[] = {
+        {"a\r\x0C", 1, true, true},   // a page break: the line it ends is dropped
+        {"a\r", 1, true, false},      // a line end
+        {"a\r\nb", 2, false, false},  // the file ends inside a line (an LF starts one)
+    };
+    for (const auto& row : rows) {
+        test::TempWorkingFolder wf;
+        wf.write("Morvanta.PRN", row.bytes);
+        PageReader reader(wf / "Morvanta.PRN", PageVariant::SystemPrinter);
+        reader.ReadPage();
+        EXPECT_EQ(reader.PageLineCount(), row.lines) << row.bytes;
+        EXPECT_TRUE(reader.atEnd()) << row.bytes;
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(reader.EndOfLine(), row.endOfLine) << row.bytes;
+            EXPECT_EQ(reader.EndOfPage(), row.endOfPage) << row.bytes;
+            reader.ReadPage();
+            EXPECT_EQ(reader.PageLineCount(), 0) << row.bytes;
+        }
+    }
 }
 
 TEST(PageReader, HighBytesBecomeTheirLookAlikes) {

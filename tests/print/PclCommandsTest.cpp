@@ -40,11 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SmallFont", [](PclCommands& p) { p.PclFont(0, 2, 0, 16.67, 8.5); }, "\x1B(s0p16.67h8.50v0s2b0T"},
         CommandCase{"LargeFont", [](PclCommands& p) { p.PclFont(0, 2, 0, 12, 10); }, "\x1B(s0p12.00h10.00v0s2b0T"},
         CommandCase{"Proportional", [](PclCommands& p) { p.PclFont(4148, -3, 1, 0, 12); }, "\x1B(s1p12.00v1s-3b4148T"},
-        CommandCase{"AbsoluteDecipoints", [](PclCommands& p) { p.PclCursor(1080, 90, true, false); },
-                    "\x1B&a090v01080H"},
-        CommandCase{"AbsoluteZero", [](PclCommands& p) { p.PclCursor(0, 0, true, false); }, "\x1B&a00v00H"},
-        CommandCase{"RelativeSigns", [](PclCommands& p) { p.PclCursor(-5, 0, true, true); }, "\x1B&a+0v-5H"},
-        CommandCase{"RowsAndColumns", [](PclCommands& p) { p.PclCursor(12, -3, false, true); }, "\x1B&a-3r+12C"},
+        CommandCase{"PlacedLineAtTheCorner", [](PclCommands& p) { p.PclCursorAndText(0, 0, "z"); }, "\x1B&a00v00Hz"},
+        CommandCase{"PlacedLineAbove", [](PclCommands& p) { p.PclCursorAndText(1080, -90, "u"); }, "\x1B&a090v01080Hu"},
         CommandCase{"PlacedLine", [](PclCommands& p) { p.PclCursorAndText(540, 210, "DE"); },
                     "\x1B&a0210v0540H"
                     "DE"},

@@ -63,17 +63,6 @@ TEST(IdentificationLines, WorkedExampleIs57Characters) {
     EXPECT_EQ(StampIdentificationLine(k29 + "ID: 1234 and more text after", kStamp).size(), 57u);
 }
 
-class StampTimes : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
-
-TEST_P(StampTimes, TwentyFourHourClock) { EXPECT_EQ(StampTime(GetParam().first), GetParam().second); }
-
-INSTANTIATE_TEST_SUITE_P(Forms, StampTimes,
-                         ::testing::Values(std::pair{"12:00:05 AM", "00:00:05"}, std::pair{"12:00:05 PM", "12:00:05"},
-                                           std::pair{"12:30:00 AM", "00:30:00"}, std::pair{"12:30:00 PM", "12:30:00"},
-                                           std::pair{"9:05:07 PM", "21:05:07"}, std::pair{"9:05:07 AM", "09:05:07"},
-                                           std::pair{"11:59:59 PM", "23:59:59"}, std::pair{"21:05:07", "21:05:07"},
-                                           std::pair{"1:02:03", "01:02:03"}));
-
 TEST(WeekdayDigit, IsoNumbering) {
     EXPECT_EQ(WeekdayDigit(1899, 12, 30), '6');
     EXPECT_EQ(WeekdayDigit(1992, 3, 29), '7');

@@ -7,32 +7,33 @@
 namespace morvanta {
 namespace {
 
-struct Step {
+// One spinner moved to a position, as the dialog hands it to the model.
+struct Move {
     char which;  // 'o' optimum, 'm' maximum
-    int steps;
+    int position;
     int optimum, maximum;  // working copies afterwards
 };
 
 struct CouplingCase {
     const char* name;
     int optimum, maximum;
-    std::vector<Step> steps;
+    std::vector<Move> moves;
 };
 
 class Coupling : public ::testing::TestWithParam<CouplingCase> {};
 
-TEST_P(Coupling, StepsKeepTheOptimumNotAboveTheMaximum) {
+TEST_P(Coupling, MovesKeepTheOptimumNotAboveTheMaximum) {
     const auto& c = GetParam();
     SimoOptionsModel model;
     model.load(SimoSettings{std::uint16_t(c.optimum), std::uint16_t(c.maximum), true});
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-        const auto& s = c.steps[i];
-        if (s.which == 'o')
-            model.stepOptimum(s.steps);
+    for (std::size_t i = 0; i < c.moves.size(); ++i) {
+        const auto& m = c.moves[i];
+        if (m.which == 'o')
+            model.setOptimum(static_cast<std::uint16_t>(m.position));
         else
-            model.stepMaximum(s.steps);
-        EXPECT_EQ(model.working().optimum, s.optimum) << "after step " << i + 1;
-        EXPECT_EQ(model.working().maximum, s.maximum) << "after step " << i + 1;
+            model.setMaximum(static_cast<std::uint16_t>(m.position));
+        EXPECT_EQ(model.working().optimum, m.optimum) << "after move " << i + 1;
+        EXPECT_EQ(model.working().maximum, m.maximum) << "after move " << i + 1;
     }
     EXPECT_TRUE(model.working().twoUp);
 }
@@ -42,13 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CouplingCase{"OptimumPushesMaximum",
                                    40,
                                    48,
-                                   {{'o', 1, 44, 48}, {'o', 1, 48, 48}, {'o', 1, 52, 52}, {'m', -1, 48, 48}}},
-                      CouplingCase{"OptimumTo64PushesFrom60", 56, 60, {{'o', 2, 64, 64}}},
-                      CouplingCase{"MaximumTo32PullsFrom40", 40, 64, {{'m', -8, 32, 32}}},
-                      CouplingCase{"StopsAt64", 60, 64, {{'o', 1, 64, 64}, {'o', 1, 64, 64}, {'m', 1, 64, 64}}},
-                      CouplingCase{"StopsAt32", 32, 36, {{'m', -1, 32, 32}, {'m', -1, 32, 32}, {'o', -1, 32, 32}}},
-                      CouplingCase{"MovingApartNeedsNoCoupling", 48, 48, {{'o', -1, 44, 48}, {'m', 1, 44, 52}}},
-                      CouplingCase{"ManySteps", 32, 64, {{'o', 100, 64, 64}, {'m', -100, 32, 32}}}),
+                                   {{'o', 44, 44, 48}, {'o', 48, 48, 48}, {'o', 52, 52, 52}, {'m', 48, 48, 48}}},
+                      CouplingCase{"OptimumTo64PushesFrom60", 56, 60, {{'o', 64, 64, 64}}},
+                      CouplingCase{"MaximumTo32PullsFrom40", 40, 64, {{'m', 32, 32, 32}}},
+                      CouplingCase{"AtTheTop", 60, 64, {{'o', 64, 64, 64}, {'m', 64, 64, 64}}},
+                      CouplingCase{"AtTheBottom", 32, 36, {{'m', 32, 32, 32}, {'o', 32, 32, 32}}},
+                      CouplingCase{"MovingApartNeedsNoCoupling", 48, 48, {{'o', 44, 44, 48}, {'m', 52, 44, 52}}},
+                      CouplingCase{"PositionsOutOfRangeLandAtTheEnds", 32, 64, {{'o', 100, 64, 64}, {'m', 0, 32, 32}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SimoOptionsModel, SpinnerPositionsCoupleTheSameWay) {
@@ -78,7 +79,7 @@ TEST(SimoOptionsModel, SpinnerPositionsCoupleTheSameWay) {
 TEST(SimoOptionsModel, LoadStartsAfreshFromTheStoredSettings) {
     SimoOptionsModel model;
     model.load(SimoSettings{});
-    model.stepOptimum(4);
+    model.setOptimum(48);
     model.setTwoUp(true);
     // the dialog was closed without OK: the next opening edits the stored values again
     model.load(SimoSettings{});

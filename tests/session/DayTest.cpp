@@ -21,6 +21,7 @@
 #include "platform/PrinterError.h"
 #include "platform/TextLines.h"
 #include "print/OutputModes.h"
+#include "printstack/PrintJobs.h"
 #include "session/Day.h"
 #include "tests/support/DataFileBytes.h"
 #include "tests/support/RecordingCanvas.h"
@@ -618,8 +619,9 @@ TEST_P(PrintStamp, FromTheTimeItself) {
     PrintTarget target{canvas, spooler, "Laser"};
     day.SelectOutputMode(4, Paper{});  // raw PCL: the stream carries the stamped text
     std::string printFile;
-    day.PrintChecked(target, std::chrono::system_clock::time_point(std::chrono::seconds(c.unixSeconds)), Paper{},
-                     [&] { printFile = wf.read("Morvanta.PRN"); });
+    RunPrintJob(
+        day.PlanPrintChecked(std::chrono::system_clock::time_point(std::chrono::seconds(c.unixSeconds)), Paper{}),
+        target, {}, [&] { printFile = wf.read("Morvanta.PRN"); });
     EXPECT_EQ(printFile, crlf({"\f@A01GPx  Velmoor test day", std::string("Race 1          ID: 4711") + c.stamp,
                                "body of A01GPx"}));
     EXPECT_EQ(day.jobCounter().value(), 42);
@@ -633,6 +635,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StampCase{"WednesdayAfternoonUtc", 1766325909 - 4 * 86400, "UTC", "    3 14:05:09  0042"},
                       StampCase{"SundayLastSecond", 1766361599, "UTC", "    7 23:59:59  0042"},
                       StampCase{"MondayMidnight", 1766361600, "UTC", "    1 00:00:00  0042"},
+                      StampCase{"HalfAnHourAfterMidnight", 1766361600 + 1800, "UTC", "    1 00:30:00  0042"},
+                      StampCase{"NoonStaysTwelve", 1766361600 + 12 * 3600 + 5, "UTC", "    1 12:00:05  0042"},
+                      StampCase{"EveningOnTheTwentyFourHourClock", 1766361600 + 21 * 3600 + 307, "UTC",
+                                "    1 21:05:07  0042"},
                       StampCase{"LocalTimeAcrossTheDateLine", 1766361600, "Pacific/Honolulu", "    7 14:00:00  0042"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -643,7 +649,8 @@ TEST_F(StartedDay, AFailedJobLeavesNoPrintFileAndUsesUpItsNumber) {
     PrintTarget target{canvas, spooler, "Laser"};
     day.SelectOutputMode(5, Paper{});
     bool written = false;
-    EXPECT_THROW(day.PrintChecked(target, std::chrono::system_clock::now(), Paper{true, true}, [&] { written = true; }),
+    EXPECT_THROW(RunPrintJob(day.PlanPrintChecked(std::chrono::system_clock::now(), Paper{true, true}), target, {},
+                             [&] { written = true; }),
                  PrinterError);
     EXPECT_TRUE(written);
     EXPECT_EQ(day.jobCounter().value(), 1);
@@ -656,7 +663,8 @@ TEST_F(StartedDay, AFailedJobLeavesNoPrintFileAndUsesUpItsNumber) {
     // The refusing printer of the system path: the document is withdrawn, nothing is left.
     day.SelectOutputMode(2, Paper{});
     canvas.failOnBegin(true);
-    EXPECT_THROW(day.PrintChecked(target, std::chrono::system_clock::now(), Paper{}), PrinterError);
+    EXPECT_THROW(RunPrintJob(day.PlanPrintChecked(std::chrono::system_clock::now(), Paper{}), target, {}),
+                 PrinterError);
     EXPECT_EQ(day.jobCounter().value(), 2);
     EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
 }
@@ -667,13 +675,13 @@ TEST_F(StartedDay, CurrentViewPrintsTheFileOnShowUnstamped) {
     PrintTarget target{canvas, spooler, "Laser"};
     day.SelectOutputMode(4, Paper{});
 
-    day.PrintCurrentView(target);  // nothing on show: an empty job
+    RunPrintJob(day.PlanCurrentView(), target, {});  // nothing on show: an empty job
     ASSERT_EQ(spooler.documents.size(), 0u);
 
     EXPECT_FALSE(day.Show("NoSuchFile"));
     EXPECT_TRUE(day.shownFile().empty());
     ASSERT_TRUE(day.Show("a01tam"));
-    day.PrintCurrentView(target);
+    RunPrintJob(day.PlanCurrentView(), target, {});
     ASSERT_EQ(spooler.documents.size(), 1u);
     EXPECT_NE(spooler.documents[0].bytes.find("ID: 4711 old stamp"), std::string::npos);
     EXPECT_EQ(day.jobCounter().value(), 0);
@@ -692,7 +700,7 @@ TEST_F(StartedDay, APlannedJobKeepsWhatWasCheckedAndAPreviewUsesNoNumber) {
     EXPECT_EQ(day.jobCounter().value(), 1);
     ASSERT_FALSE(plan.files.empty());
     for (ListEntry& entry : day.list().entries) entry.checked = false;
-    Day::RunPrintJob(plan, target, {});
+    RunPrintJob(plan, target, {});
     ASSERT_EQ(spooler.documents.size(), 1u);
     EXPECT_NE(spooler.documents[0].bytes.find("  0001"), std::string::npos);
     EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
@@ -705,7 +713,7 @@ TEST_F(StartedDay, APlannedJobKeepsWhatWasCheckedAndAPreviewUsesNoNumber) {
     EXPECT_TRUE(preview.legal);
     const std::filesystem::path elsewhere = wf.root().parent_path() / "preview.PRN";
     RecordingCanvas sheets;
-    Day::PaintPrintJob(preview, sheets, elsewhere, {});
+    PaintPrintJob(preview, sheets, elsewhere, {});
     EXPECT_EQ(sheets.documents(), 1);
     EXPECT_NE(std::find(sheets.log().begin(), sheets.log().end(), "paper:legal"), sheets.log().end());
     EXPECT_FALSE(wf.exists("Morvanta.PRN") || wf.exists("Morvanta.PCL"));
@@ -713,6 +721,14 @@ TEST_F(StartedDay, APlannedJobKeepsWhatWasCheckedAndAPreviewUsesNoNumber) {
 }
 
 // ---- the schedule and scratch edits -----------------------------------------------------------
+
+// Print Simo Schedule as the window runs it: the plan rewrites SimoDump.LST, the module prints
+// it when any line matched. False when nothing was printed.
+bool printSchedule(Day& day, PrinterCanvas& canvas) {
+    const std::optional<SchedulePlan> plan = day.PlanSchedule("Race Date", false);
+    if (plan) RunSchedule(*plan, canvas, nullptr);
+    return plan.has_value();
+}
 
 TEST(DayRebuild, AMissingScheduleStopsBeforeCutting) {
     TempWorkingFolder wf;
@@ -738,14 +754,12 @@ TEST_F(StartedDay, ScheduleOfTheCheckedTracks) {
 
     for (ListEntry& entry : day.list().entries) entry.checked = false;
     RecordingCanvas canvas;
-    bool written = false;
-    EXPECT_FALSE(day.PrintSchedule(canvas, "Race Date", false, [&] { written = true; }));
-    EXPECT_TRUE(written);
+    EXPECT_FALSE(printSchedule(day, canvas));
     EXPECT_EQ(wf.read("SimoDump.LST"), "");
     EXPECT_EQ(canvas.documents(), 0);
 
     day.list().entries[static_cast<std::size_t>(entryOf(day, "E01Tam1"))].checked = true;
-    EXPECT_TRUE(day.PrintSchedule(canvas, "Race Date", false));
+    EXPECT_TRUE(printSchedule(day, canvas));
     EXPECT_EQ(wf.read("SimoDump.LST"), crlf({"        12:25 -  1 Tam  -  5.5f"}));
     EXPECT_EQ(canvas.documents(), 1);
 }
@@ -762,7 +776,7 @@ TEST_F(StartedDay, ScheduleOfACheckedBlankEntry) {
     ASSERT_NE(blank, day.list().entries.end());
     blank->checked = true;
     RecordingCanvas canvas;
-    EXPECT_TRUE(day.PrintSchedule(canvas, "Race Date", false));
+    EXPECT_TRUE(printSchedule(day, canvas));
     EXPECT_EQ(wf.read("SimoDump.LST"), crlf({shortLine}));
     EXPECT_EQ(canvas.documents(), 1);
 }
