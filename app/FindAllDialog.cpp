@@ -187,9 +187,8 @@ void TFindAllDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& out
         item->setData(kHitRole, static_cast<qulonglong>(i));
     }
     results->setUpdatesEnabled(true);
-    std::size_t reports = 0;
-    for (std::size_t i = 0; i < outcome->hits.size(); ++i)
-        if (i == 0 || outcome->hits[i].target != outcome->hits[i - 1].target) ++reports;
+    // Counted by the search over every report, not from the hits it kept for the list.
+    const std::size_t reports = outcome->reportCount;
     QString text;
     if (outcome->hitCount == 0) {
         text =

@@ -78,6 +78,7 @@ public:
             }
             if (r.unreadable) outcome.unreadable.push_back(t);
             outcome.hitCount += r.count;
+            if (r.count > 0) ++outcome.reportCount;
             for (ReportHit& hit : r.hits)
                 if (outcome.hits.size() < hitLimit_) outcome.hits.push_back(std::move(hit));
             outcome.appearances.insert(outcome.appearances.end(), r.appearances.begin(), r.appearances.end());

@@ -45,7 +45,8 @@ struct SearchOutcome {
     /// In target order, each target's needle by needle in line order: the first hits up to the
     /// hit limit.
     std::vector<ReportHit> hits;
-    std::size_t hitCount = 0;  ///< every match, also those beyond the hits kept
+    std::size_t hitCount = 0;     ///< every match, also those beyond the hits kept
+    std::size_t reportCount = 0;  ///< the targets holding a match, also those whose hits are not kept
     std::vector<Appearance> appearances;
     std::vector<std::size_t> unreadable;  ///< targets whose file is gone or cannot be read
     bool stopped = false;                 ///< ended by SearchProgress::stop before every target was searched

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -91,6 +92,32 @@ QStringList reportsHolding(const std::vector<SearchTarget>& targets, const std::
         if (lower(text).find(lower(name)) != std::string::npos) reports << QString::fromStdString(target.report);
     }
     return reports;
+}
+
+// Every match of `text` in any case over the reports, and the reports holding one: a plain count
+// of the files as they stand.
+struct PlainCount {
+    std::size_t hits = 0;
+    std::size_t reports = 0;
+};
+PlainCount countPlainly(const std::vector<SearchTarget>& targets, const std::string& text) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    const std::string key = lower(text);
+    PlainCount count;
+    for (const SearchTarget& target : targets) {
+        std::size_t inReport = 0;
+        for (const std::string& line : readTextLines(target.path)) {
+            const std::string folded = lower(line);
+            for (std::size_t at = folded.find(key); at != std::string::npos; at = folded.find(key, at + key.size()))
+                ++inReport;
+        }
+        count.hits += inReport;
+        if (inReport > 0) ++count.reports;
+    }
+    return count;
 }
 
 // The reports a name's entry in the panel lists, by their name before " · ".
@@ -251,6 +278,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog.summary->text().contains(QStringLiteral("is in none of")), 5000);
         QCOMPARE(dialog.results->count(), 0);
         QVERIFY(errors_.isEmpty());
+    }
+
+    // A text with more hits than the list keeps: the list holds the first ones up to the limit,
+    // the summary counts every hit and every report holding one, as a plain count of the files.
+    void findInAllReportsCountsPastTheHitLimit() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        const std::vector<SearchTarget> targets = w->day().SearchTargets();
+        for (const char* text : {"Race", "e"}) {
+            const PlainCount plain = countPlainly(targets, text);
+            controls(*w).FindMenuAll->trigger();
+            TFindAllDialog& dialog = *controls(*w).findAll;
+            dialog.textEdit->setText(QString::fromLatin1(text));
+            dialog.searchNow();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 10000);
+            const QLocale english(QLocale::English);
+            const QString expected =
+                QStringLiteral("%1 hits in %2 reports.")
+                    .arg(english.toString(qulonglong(plain.hits)), english.toString(qulonglong(plain.reports)));
+            QVERIFY2(dialog.summary->text().startsWith(expected),
+                     qPrintable(dialog.summary->text() + QStringLiteral(" / ") + expected));
+            if (plain.hits > kDefaultHitLimit) {
+                QCOMPARE(dialog.results->count(), int(kDefaultHitLimit));
+                QSet<QString> listed;
+                for (int i = 0; i < dialog.results->count(); ++i)
+                    listed << dialog.results->item(i)->text().section(QStringLiteral(" \u00B7 "), 0, 0);
+                QVERIFY(std::size_t(listed.size()) < plain.reports);  // so the count is not the list's
+                QVERIFY(dialog.summary->text().contains(
+                    QStringLiteral("The first %1 are listed").arg(english.toString(qulonglong(kDefaultHitLimit)))));
+            } else {
+                QCOMPARE(dialog.results->count(), int(plain.hits));
+            }
+        }
+        const std::size_t many = countPlainly(targets, "e").hits;
+        QVERIFY2(many > kDefaultHitLimit, qPrintable(QString::number(many)));  // the limit is passed
     }
 
     // A report deleted since the list was made is named, the others searched all the same.

@@ -39,6 +39,7 @@ TEST_F(ReportFiles, HitsCarryReportRaceLineAndText) {
     const SearchOutcome out = SearchReports(targets, {Needle("silver tide")});
     EXPECT_FALSE(out.stopped);
     EXPECT_EQ(out.hitCount, 4u);
+    EXPECT_EQ(out.reportCount, 3u);
     ASSERT_EQ(out.hits.size(), 4u);
     const ReportHit& first = out.hits[0];
     EXPECT_EQ(targets[first.target].report, "E05Aqu");
@@ -79,6 +80,7 @@ TEST_F(ReportFiles, AFileReplacedByAFolderOrRenamedIsPassedOver) {
 TEST_F(ReportFiles, KeepsTheHitLimitButEveryAppearance) {
     const SearchOutcome out = SearchReports(targets, {Needle("silver tide")}, nullptr, 1);
     EXPECT_EQ(out.hitCount, 4u);
+    EXPECT_EQ(out.reportCount, 3u);  // the reports past the limit hold hits all the same
     EXPECT_EQ(out.hits.size(), 1u);
     EXPECT_EQ(out.appearances.size(), 4u);
 }
@@ -95,6 +97,7 @@ TEST(ReportSearch, TheHitsKeptAreTheFirstOnes) {
     for (int run = 0; run < 20; ++run) {
         const SearchOutcome out = SearchReports(targets, {Needle("tide")}, nullptr, 10);
         EXPECT_EQ(out.hitCount, 180u);
+        EXPECT_EQ(out.reportCount, 60u);
         ASSERT_EQ(out.hits.size(), 10u);
         for (std::size_t i = 0; i < out.hits.size(); ++i) EXPECT_EQ(out.hits[i].target, i / 3) << run;
         EXPECT_EQ(out.appearances.size(), 60u);
