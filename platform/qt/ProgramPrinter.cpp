@@ -2,15 +2,34 @@
 // The program-wide printer object and the list of installed printers.
 #include "platform/qt/ProgramPrinter.h"
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace morvanta {
+namespace {
+
+// Qt's own paper, as the program printer was made with it: for a printer that reports none.
+QPageSize qtPaper;
+
+// The selected printer's default paper with the margins it can print to: Qt keeps the paper it
+// had whatever the printer, so a printer of Letter paper would lay out on A4.
+void takePrintersPaper(QPrinter& printer) {
+    const QPageSize paper = QPrinterInfo(printer).defaultPageSize();
+    printer.setPageSize(paper.isValid() ? paper : qtPaper);
+}
+
+}  // namespace
 
 QPrinter& programPrinter() {
     // Lives until the process ends, like the printer object it stands for; never destroyed, so
     // it cannot outlive the application object in a static destructor.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    static QPrinter* printer = [] {
+        auto* made = new QPrinter(QPrinter::HighResolution);
+        qtPaper = made->pageLayout().pageSize();
+        takePrintersPaper(*made);
+        return made;
+    }();
     return *printer;
 }
 
@@ -33,8 +52,11 @@ void setCurrentPrinterIndex(int index) {
     }
     if (name.isEmpty()) return;
     QPrinter& printer = programPrinter();
+    // The same printer again keeps the paper the user may have chosen for it in its dialog.
+    const bool changed = printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != name;
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(name);
+    if (changed) takePrintersPaper(printer);
 }
 
 std::string currentPrinterName() { return programPrinter().printerName().toStdString(); }

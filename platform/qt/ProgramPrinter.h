@@ -11,7 +11,8 @@ class QPrinter;
 
 namespace morvanta {
 
-/// The program's printer (high resolution), created on first use; needs a QGuiApplication.
+/// The program's printer (high resolution), created on first use on the default printer and its
+/// default paper; needs a QGuiApplication.
 QPrinter& programPrinter();
 
 /// Names of the installed printers, in the system's order.
@@ -22,7 +23,8 @@ QStringList installedPrinters();
 int currentPrinterIndex();
 
 /// Selects installedPrinters()[index] for the program printer; -1 selects the default printer;
-/// any other index out of range changes nothing.
+/// any other index out of range changes nothing. Another printer than the one selected brings
+/// its default paper (Qt's own when it reports none) and the margins it can print to.
 void setCurrentPrinterIndex(int index);
 
 /// Name of the program printer's queue, UTF-8; empty when none is selected.

@@ -535,6 +535,36 @@ private slots:
         std::filesystem::remove(pdf);
     }
 
+    // A printer whose default paper is Letter gets Letter sheets in every system-printer mode,
+    // and the PDF export of the same job is on the same paper.
+    void letterPrinterGetsLetterInEachSystemMode_data() {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode <= 3; ++mode) QTest::addRow("mode %d", mode) << mode;
+    }
+    void letterPrinterGetsLetterInEachSystemMode() {
+        QFETCH(int, mode);
+        static const std::filesystem::path letterJobs = printServer->addPaperQueue("Letterpaper", "Letter");
+        selectQueue(QStringLiteral("Letterpaper"));
+        writeSampleDay(*day, "AXEB", std::to_string(mode));
+        Window w = openWindow(*day);
+        const std::string paper = mode == 3 ? "792 x 612" : "612 x 792";
+
+        const std::size_t before = jobCount(letterJobs);
+        controls(*w.form).PrintButton->click();
+        w.form->WaitForJob();
+        const auto jobs = PrivateCups::waitForJobs(letterJobs, before + 1);
+        QCOMPARE(jobs.size(), before + 1);
+        QCOMPARE(pdfPaper(jobs.back()), paper);
+        QCOMPARE(printServer->loggedMedia(std::stoi(jobs.back().filename().string().substr(4))), std::string("Letter"));
+
+        const std::filesystem::path pdf = day->root().parent_path() / "export.pdf";
+        w.form->setExportPathAsker([&](const QString&) { return QString::fromStdString(pdf.string()); });
+        controls(*w.form).ExportPdfMenu->trigger();
+        w.form->WaitForJob();
+        QCOMPARE(pdfPaper(pdf), paper);
+        std::filesystem::remove(pdf);
+    }
+
     // A disk that fills while the PDF is written: one message naming the job, and neither the
     // chosen name nor the partial file is left on it.
     void exportOntoAFullDisk() {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -61,6 +62,31 @@ std::filesystem::path PrivateCups::addRawQueue(const std::string& name) {
 void PrivateCups::removeQueue(const std::string& name) {
     if (runProgram({"bash", script(), "remove-queue", folder_.string(), name}) != 0) {
         throw std::runtime_error("could not remove the queue " + name);
+    }
+}
+
+std::filesystem::path PrivateCups::addPaperQueue(const std::string& name, const std::string& paper) {
+    const std::filesystem::path output = folder_ / "out" / name;
+    std::filesystem::create_directories(output);
+    if (runProgram({"bash", script(), "paper-queue", folder_.string(), name, output.string(), paper}) != 0) {
+        throw std::runtime_error("could not add the queue " + name);
+    }
+    return output;
+}
+
+std::string PrivateCups::loggedMedia(int id, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // "<queue> <user> <job> [<time>] total <sheets> <billing> <host> <title> <media> <sides>"
+        std::ifstream log(folder_ / "log" / "page_log");
+        for (std::string line; std::getline(log, line);) {
+            std::istringstream fields(line);
+            std::vector<std::string> words;
+            for (std::string word; fields >> word;) words.push_back(word);
+            if (words.size() >= 5 && words[2] == std::to_string(id)) return words[words.size() - 2];
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

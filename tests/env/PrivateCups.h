@@ -30,6 +30,13 @@ public:
     std::filesystem::path addRawQueue(const std::string& name);
     /// Removes the queue `name`, as an administrator would while a job is on its way.
     void removeQueue(const std::string& name);
+    /// Adds the queue `name` with a driver description of three papers whose default is `paper`
+    /// ("Letter", "Legal" or "A4"), printable 18 points in from each edge; the PDF a program
+    /// sends it lands unchanged as "job-<id>" in the folder returned.
+    std::filesystem::path addPaperQueue(const std::string& name, const std::string& paper);
+    /// The paper the server's page log names for job `id`, once the job is logged; empty when it
+    /// is not within `timeout`.
+    std::string loggedMedia(int id, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     /// Makes `name` the server's default printer.
     void setDefault(const std::string& name);
 

@@ -12,6 +12,10 @@
 #   tests/env/cups.sh pdf-queue DIR NAME OUT the same queue for a program that prints through its
 #                                            printer driver: the job is the PDF it sends, so OUT
 #                                            receives a PDF file per job
+#   tests/env/cups.sh paper-queue DIR NAME OUT PAPER
+#                                            a queue with a driver description (tests/env/paper.ppd)
+#                                            whose default paper is PAPER (Letter, Legal or A4);
+#                                            it passes the PDF it is sent to OUT unchanged
 #   tests/env/cups.sh default DIR NAME       make NAME the server's default printer
 #   tests/env/cups.sh remove-queue DIR NAME  remove the queue NAME
 #   tests/env/cups.sh stop DIR               stop the server (the folder stays for the caller)
@@ -198,6 +202,17 @@ cups_remove_queue() {
     CUPS_SERVER="$dir/cups.sock" lpadmin -x "$name"
 }
 
+cups_paper_queue() {
+    local dir=${1:?folder} name=${2:?queue name} out=${3:?output path} paper=${4:?paper}
+    case "$out" in /*) ;; *) out="$(pwd)/$out" ;; esac
+    export CUPS_SERVER="$dir/cups.sock"
+    lpadmin -p "$name" -E -v "capture:$out" -P "$(dirname "${BASH_SOURCE[0]}")/paper.ppd" \
+        -o "PageSize=$paper" 2>/dev/null || {
+        cups__log "lpadmin could not add $name"
+        return 1
+    }
+}
+
 cups_default() {
     local dir=${1:?folder} name=${2:?queue name}
     CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
@@ -225,11 +240,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
             ;;
         raw-queue) cups_raw_queue "${2:?DIR}" "${3:?NAME}" "${4:?OUT}" ;;
         pdf-queue) cups_pdf_queue "${2:?DIR}" "${3:?NAME}" "${4:?OUT}" ;;
+        paper-queue) cups_paper_queue "${2:?DIR}" "${3:?NAME}" "${4:?OUT}" "${5:?PAPER}" ;;
         default) cups_default "${2:?DIR}" "${3:?NAME}" ;;
         remove-queue) cups_remove_queue "${2:?DIR}" "${3:?NAME}" ;;
         stop) cups_stop "${2:?usage: $0 stop DIR}" ;;
         *)
-            echo "usage: $0 start|raw-queue|pdf-queue|default|remove-queue|stop DIR ..." >&2
+            echo "usage: $0 start|raw-queue|pdf-queue|paper-queue|default|remove-queue|stop DIR ..." >&2
             exit 2
             ;;
     esac

@@ -64,4 +64,14 @@ std::string pdfText(const std::filesystem::path& pdf, int page) {
     return status == 0 ? text : std::string();
 }
 
+std::string pdfPaper(const std::filesystem::path& pdf) {
+    int status = 0;
+    const std::string info = captureProgram({"pdfinfo", pdf.string()}, &status);
+    const std::size_t at = info.find("Page size:");
+    if (status != 0 || at == std::string::npos) return {};
+    const std::size_t from = info.find_first_not_of(' ', at + 10);
+    const std::size_t to = info.find(" pts", from);
+    return to == std::string::npos ? std::string() : info.substr(from, to - from);
+}
+
 }  // namespace morvanta::test

@@ -18,4 +18,8 @@ std::string captureProgram(const std::vector<std::string>& args, int* status = n
 /// with `page` (1-based) that page only. Empty when pdftotext fails.
 std::string pdfText(const std::filesystem::path& pdf, int page = 0);
 
+/// The size of a PDF's first page in points as pdfinfo gives it ("612 x 792"); empty when
+/// pdfinfo fails.
+std::string pdfPaper(const std::filesystem::path& pdf);
+
 }  // namespace morvanta::test
