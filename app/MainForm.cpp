@@ -377,7 +377,12 @@ void TMainForm::ShowListAndFirstReport() {
 
 bool TMainForm::CleanUp() {
     try {
-        day_.Close();
+        const std::vector<std::string> unwritten = day_.Close();
+        if (!unwritten.empty()) {
+            QStringList lines;
+            for (const std::string& line : unwritten) lines << QString::fromLocal8Bit(line.c_str());
+            ShowErrorBox(this, lines.join(QLatin1Char(' ')));
+        }
         return true;
     } catch (const std::exception& error) {
         ShowErrorBox(this, QStringLiteral("The day could not be saved at close: %1 The window stays open so that "

@@ -9,6 +9,7 @@
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/IoError.h"
@@ -69,6 +70,10 @@ bool isTemporaryName(std::string_view name) {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
+// The mark a replace's temporary carries, so the sweep of leftovers takes it by more than its
+// name: a file of the user's that happens to be named alike carries none.
+constexpr const char* kTemporaryMark = "user.morvanta.temporary";
+
 }  // namespace
 
 std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
@@ -79,7 +84,10 @@ std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
         if (!isTemporaryName(entry->d_name)) continue;
         const std::filesystem::path path = folder / entry->d_name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        char mark = 0;
+        if (::lgetxattr(path.c_str(), kTemporaryMark, &mark, 1) != 1) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
     }
     ::closedir(dir);
     return removed;
@@ -141,6 +149,8 @@ NewFile::NewFile(std::filesystem::path target, Mode mode, Durable durable, unsig
             fd_ = ::open(written_.c_str(), kCreateFlags, perms);
             if (fd_ < 0 && errno != EEXIST) throw IoError::fromErrno("create", show(target_));
         }
+        // Where the file system keeps no marks, a leftover is only never swept.
+        if (fd_ >= 0) ::fsetxattr(fd_, kTemporaryMark, "1", 1, 0);
     } else {
         written_ = target_;
         for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {

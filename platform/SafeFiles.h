@@ -92,9 +92,10 @@ int openForReading(const std::filesystem::path& path, ReadOrigin origin);
 void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target);
 
 /// Removes from `folder` the temporary files of replaces that never finished (a copy of the
-/// program killed while writing): hidden entries named as NewFile names them. Only for a
-/// folder no other copy writes to, that is while holding the working folder's lock. Returns how
-/// many went; an entry that cannot be removed is left.
+/// program killed while writing): hidden files of the user's named as NewFile names them and
+/// carrying the mark it gives them (an extended attribute; on a file system without them a
+/// leftover stays). Only for a folder no other copy writes to, that is while holding the
+/// working folder's lock. Returns how many went; an entry that cannot be removed is left.
 std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder);
 
 /// "a folder", "a symbolic link", "a named pipe", "a device", "a socket" for what stands at

@@ -118,10 +118,18 @@ void Day::Rebuild() {
     }
 }
 
-void Day::Close() {
+std::vector<std::string> Day::Close() {
+    // Whoever may write the folder could otherwise keep the program from ever closing.
+    std::vector<std::string> unwritten;
+    auto blocked = [&](const char* name, const char* what) {
+        if (describeEntry(folder_.path(name)) != "a folder") return false;
+        unwritten.push_back(std::string("A folder stands at ") + name + ", so " + what + ".");
+        return true;
+    };
     // The options are saved only once the report text is whole again.
-    RejoinReportFiles(folder_, reports_);
-    SaveOptions(folder_, options_);
+    if (!blocked("Morvanta.TXT", "the reports were left in their files")) RejoinReportFiles(folder_, reports_);
+    if (!blocked(kOptionsFile, "the options were not saved")) SaveOptions(folder_, options_);
+    return unwritten;
 }
 
 // ---- the list and the viewer -------------------------------------------------------------------

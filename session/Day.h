@@ -109,8 +109,10 @@ public:
     void Rebuild();
     /// Joins the report files back into Morvanta.TXT, then saves the options. Throws IoError;
     /// the options are saved only once the report text is whole again, and a failed close may
-    /// simply be tried again.
-    void Close();
+    /// simply be tried again. A folder standing at the name of either file keeps only that file
+    /// from being written (a join not made leaves the report files in place): the close goes
+    /// on, and returns what it left unwritten, one sentence each.
+    std::vector<std::string> Close();
 
     // ---- the list and the viewer ---------------------------------------------------------------
 

@@ -664,6 +664,36 @@ private slots:
         QVERIFY(day->read("Morvanta.TXT") == expected);
     }
 
+    // Someone who may write the folder puts a folder where the close writes a file: the close
+    // says so once and closes anyway, writing everything else.
+    void closeWithAFolderAtAFileItWrites_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("options") << "Exec/Morvanta.OPT";
+        QTest::addRow("report text") << "Morvanta.TXT";
+    }
+    void closeWithAFolderAtAFileItWrites() {
+        QFETCH(QString, name);
+        const auto day = preparedDay();
+        const auto window = open(*day);
+        controls(*window).FontSelect->setValue(morvanta::SpinnerPosition(4));
+        const std::filesystem::path at = day->root() / name.toStdString();
+        std::filesystem::remove(at);
+        std::filesystem::create_directories(at / "inside");
+
+        QVERIFY(window->close());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.front().contains(name), qPrintable(errors_.front()));
+        QVERIFY(std::filesystem::is_directory(at));
+        if (name == QLatin1String("Morvanta.TXT")) {
+            // The day stays in its report files, for the next start to find.
+            QVERIFY(day->exists("E01Aqu1") && day->exists("A01Tam"));
+            QCOMPARE(day->read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
+        } else {
+            QVERIFY(day->read("Morvanta.TXT") == dayText());
+            QVERIFY(!day->exists("E01Aqu1"));
+        }
+    }
+
     void closeRefusedWhenRejoinFails() {
         const auto day = preparedDay();
         const auto window = open(*day);

@@ -91,11 +91,13 @@ TEST(NewFile, ReplaceWritesUnderAnUnpredictableHiddenName) {
     EXPECT_FALSE(wf.exists("keep.txt"));
 }
 
-// What a replace killed half-way leaves is recognised by its name and removed; nothing else is.
+// What a replace killed half-way leaves is recognised by its name and its mark and removed;
+// nothing else is, not even a file of the user's named exactly like one.
 TEST(NewFile, AbandonedTemporariesAreRemovedAndNothingElse) {
     test::TempWorkingFolder wf;
-    const std::vector<std::string> keep = {".hidden", ".Morvanta.TXT.partial", ".X.ABCDEFGH.partial", "A01Aqu",
-                                           ".X.abc.partial"};
+    const std::vector<std::string> keep = {
+        ".hidden",        ".Morvanta.TXT.partial",          ".X.ABCDEFGH.partial", "A01Aqu",
+        ".X.abc.partial", ".Morvanta.TXT.abcd1234.partial", ".A.k3j4h5g6.partial"};
     for (const auto& name : keep) wf.write(name, "keep");
     std::filesystem::create_directory(wf / ".D.abcdefgh.partial");
     {

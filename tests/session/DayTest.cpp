@@ -266,6 +266,31 @@ TEST(DayClose, JoinsTheReportsBackThenSavesTheOptions) {
     EXPECT_EQ(wf.read("Morvanta.TXT"), expected);
 }
 
+// A folder where the close writes a file keeps that one file from being written, and the close
+// says which; the rest is written.
+TEST(DayClose, AFolderAtAFileItWritesLeavesOnlyThatFileUnwritten) {
+    for (const std::string name : {"Exec/Morvanta.OPT", "Morvanta.TXT"}) {
+        SCOPED_TRACE(name);
+        TempWorkingFolder wf;
+        writeDay(wf);
+        Day day(wf.folder());
+        day.StartUp({});
+        day.SelectOutputMode(4, Paper{});
+        std::filesystem::remove(wf / name);
+        std::filesystem::create_directory(wf / name);
+        const std::vector<std::string> unwritten = day.Close();
+        ASSERT_EQ(unwritten.size(), 1u);
+        EXPECT_NE(unwritten.front().find(name), std::string::npos) << unwritten.front();
+        if (name == "Morvanta.TXT") {
+            EXPECT_TRUE(wf.exists("E01Aqu1") && wf.exists("A01GPx"));
+            EXPECT_EQ(wf.read("Exec/Morvanta.OPT"), crlf({"0000", "AXE", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ", "47"}));
+        } else {
+            EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+            EXPECT_FALSE(wf.exists("E01Aqu1"));
+        }
+    }
+}
+
 TEST(DayClose, AFailedJoinSavesNoOptionsAndCanBeTriedAgain) {
     TempWorkingFolder wf;
     writeDay(wf);
