@@ -52,6 +52,19 @@
 using namespace morvanta;
 using namespace morvanta::test;
 
+// Built with a sanitizer: slower calls, and freed memory held in quarantine.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kInstrumented = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 namespace {
 
 PrivateCups* printServer = nullptr;
@@ -433,11 +446,16 @@ private slots:
             sheets, firstSheet, worstWait, before, peak, after);
         QVERIFY2(sheets >= 2500, qPrintable(QString::number(sheets)));
         QVERIFY(pagedToTheEnd);
-        QVERIFY(firstSheet >= 0 && firstSheet <= 300);
-        QVERIFY(worstWait <= 100);
+        QVERIFY(firstSheet >= 0);
         QVERIFY(mostCached <= 40);
-        QVERIFY(peak - before <= 150 * 1024);
-        QVERIFY(after - before <= 20 * 1024);
+        // A sanitizer slows every call and holds freed memory in quarantine: the time and memory
+        // bounds are the uninstrumented program's.
+        if constexpr (!kInstrumented) {
+            QVERIFY(firstSheet <= 300);
+            QVERIFY(worstWait <= 100);
+            QVERIFY(peak - before <= 150 * 1024);
+            QVERIFY(after - before <= 20 * 1024);
+        }
         QVERIFY(w.form->close());
         QVERIFY(!w.form->isVisible());
     }
