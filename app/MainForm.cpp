@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -270,6 +271,13 @@ void TMainForm::BuildMenus() {
     archive->addSeparator();
     FileMenuOpenDay = archive->addAction(QStringLiteral("&Open Day File\u2026"));
     FileMenuOpenDay->setObjectName(QStringLiteral("FileMenuOpenDay"));
+    FileMenuOpenDay->setShortcut(QKeySequence::Open);
+    RecentMenu = archive->addMenu(QStringLiteral("Open &Recent"));
+    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    archive->addSeparator();
+    QuitMenu = archive->addAction(QStringLiteral("&Quit"));
+    QuitMenu->setObjectName(QStringLiteral("QuitMenu"));
+    QuitMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     MenuEdit = bar->addAction(QStringLiteral("&ScratchX"));
     MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
     OptionsMenu = bar->addAction(QStringLiteral("&Options"));
@@ -282,6 +290,9 @@ void TMainForm::BuildMenus() {
     AReport->setObjectName(QStringLiteral("AReport"));
     EReport = N1->addAction(QStringLiteral("E-Report"));
     EReport->setObjectName(QStringLiteral("EReport"));
+    N1->addSeparator();
+    AboutMenu = N1->addAction(QStringLiteral("&About Morvanta"));
+    AboutMenu->setObjectName(QStringLiteral("AboutMenu"));
     addSpacers(12);
     test1 = bar->addAction(QStringLiteral("PRINT Current View  Only"));
     test1->setObjectName(QStringLiteral("test1"));
@@ -308,6 +319,10 @@ void TMainForm::ConnectControls() {
     connect(FileMenuSave, &QAction::triggered, this, &TMainForm::SaveButtonClick);
     connect(FileMenuLoad, &QAction::triggered, this, &TMainForm::LoadButtonClick);
     connect(FileMenuOpenDay, &QAction::triggered, this, &TMainForm::FileMenuOpenDayClick);
+    connect(RecentMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    // The close the window's own button makes: a running job, the rejoin and the options first.
+    connect(QuitMenu, &QAction::triggered, this, &QWidget::close);
+    connect(AboutMenu, &QAction::triggered, this, &TMainForm::AboutClick);
     connect(MenuEdit, &QAction::triggered, this, &TMainForm::MenuEditClick);
     connect(OptionsMenu, &QAction::triggered, this, &TMainForm::OptionsMenuClick);
     connect(N1, &QMenu::aboutToShow, this, &TMainForm::WTFClick);
@@ -510,6 +525,13 @@ void TMainForm::WTFClick() { ShowHelp("Help/@-Report.HLP"); }
 void TMainForm::WTFClickA() { ShowHelp("Help/A-Report.HLP"); }
 
 void TMainForm::WTFClickE() { ShowHelp("Help/E-Report.HLP"); }
+
+void TMainForm::AboutClick() {
+    QMessageBox::about(this, QStringLiteral("About Morvanta"),
+                       QStringLiteral("<p><b>Morvanta %1</b></p><p>Reads, lists, shows and prints the "
+                                      "handicapping reports of a race day.</p>")
+                           .arg(QStringLiteral(MORVANTA_VERSION)));
+}
 
 // ---- ListBox1 and the event filter -----------------------------------------------------------
 

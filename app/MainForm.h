@@ -141,6 +141,7 @@ private slots:
     void WTFClick();
     void WTFClickA();
     void WTFClickE();
+    void AboutClick();
     // MainFormPrint.cpp
     void PrintButtonClick();
     void FontSelectClick();
@@ -160,6 +161,8 @@ private slots:
     void MenuEditClick();
     // MainFormDayFile.cpp
     void FileMenuOpenDayClick();
+    /// Lists the day files opened last in Archive → Open Recent.
+    void UpdateRecentMenu();
     // MainFormFind.cpp
     void FindClick();
     void FindAllClick();
@@ -277,6 +280,13 @@ private:
     QAction* FileMenuSave = nullptr;
     QAction* FileMenuLoad = nullptr;
     QAction* FileMenuOpenDay = nullptr;  ///< "Open Day File…"
+    QMenu* RecentMenu = nullptr;         ///< "Open Recent", the last day files
+    QAction* QuitMenu = nullptr;         ///< Ctrl+Q: the window's close
+    QAction* AboutMenu = nullptr;        ///< "About Morvanta"
+    QAction* PrintMenuPrint = nullptr;   ///< Ctrl+P: PRINT
+    QAction* JobNumberMenu = nullptr;    ///< the last job number, in the status bar
+    QAction* ViewerFocusMenu = nullptr;  ///< F6
+    QAction* ListFocusMenu = nullptr;    ///< Shift+F6
     QAction* MenuEdit = nullptr;
     QAction* OptionsMenu = nullptr;
     QMenu* N1 = nullptr;

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,6 +22,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
+#include "app/Settings.h"
 #include "app/ReportViewer.h"
 #include "intake/DayFile.h"
 #include "intake/RaceDate.h"
@@ -71,10 +74,33 @@ void TMainForm::FileMenuOpenDayClick() {
             .setValue(QStringLiteral("DayFile/folder"), QFileInfo(*chosen).absolutePath());
 }
 
+void TMainForm::UpdateRecentMenu() {
+    RecentMenu->clear();
+    const QStringList files = AppSettings().recentDayFiles();
+    if (files.isEmpty()) {
+        RecentMenu->addAction(QStringLiteral("No day file opened yet"))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        // "&1" to "&9", then "1&0": each entry has a key of its own.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        QString label = files[i];
+        QAction* item = RecentMenu->addAction(number + QStringLiteral("  ") + label.replace('&', "&&"));
+        item->setObjectName(QStringLiteral("RecentDayFile%1").arg(i + 1));
+        item->setEnabled(!JobRunning());
+        const QString path = files[i];
+        connect(item, &QAction::triggered, this,
+                [this, path] { OpenDayFile(std::filesystem::path(QFile::encodeName(path).constData())); });
+    }
+}
+
 bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
     StopSearches();  // the day's report files are joined back and cut anew
     try {
         const std::uint16_t dayNumber = day_.OpenDayFile(source);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(source, ec);
+        AppSettings().rememberDayFile(shown(ec ? source : absolute));
         RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
         ShowArchiveOnShow(QString());
         // The old day's report is gone from the folder: the viewer shows the new day's first.

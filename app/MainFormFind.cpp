@@ -129,10 +129,14 @@ void TMainForm::BuildReadingParts() {
     });
 
     // F6 takes the keyboard to the viewer, Shift+F6 back to the list.
-    connect(addShortcut(this, nullptr, QString(), {QKeySequence(Qt::Key_F6)}), &QAction::triggered, this,
-            [this] { viewer->setFocus(Qt::OtherFocusReason); });
-    connect(addShortcut(this, nullptr, QString(), {QKeySequence(Qt::SHIFT | Qt::Key_F6)}), &QAction::triggered, this,
-            [this] { ReportListBox->setFocus(Qt::OtherFocusReason); });
+    find->addSeparator();
+    ViewerFocusMenu = addShortcut(this, find, QStringLiteral("Go to the &Viewer"), {QKeySequence(Qt::Key_F6)});
+    ViewerFocusMenu->setObjectName(QStringLiteral("ViewerFocusMenu"));
+    ListFocusMenu =
+        addShortcut(this, find, QStringLiteral("Go to the Report &List"), {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    ListFocusMenu->setObjectName(QStringLiteral("ListFocusMenu"));
+    connect(ViewerFocusMenu, &QAction::triggered, this, [this] { viewer->setFocus(Qt::OtherFocusReason); });
+    connect(ListFocusMenu, &QAction::triggered, this, [this] { ReportListBox->setFocus(Qt::OtherFocusReason); });
 
     // The watch list and what it marks.
     watchNames = new TWatchNames(this);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +58,10 @@ QString JobName(std::uint16_t number) { return QStringLiteral("Job %1").arg(numb
 void TMainForm::BuildPrintMenu(QMenuBar* bar) {
     PrintMenu = bar->addMenu(QStringLiteral("Pri&nt"));
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
+    PrintMenuPrint = PrintMenu->addAction(QStringLiteral("&PRINT the Checked Reports"));
+    PrintMenuPrint->setObjectName(QStringLiteral("PrintMenuPrint"));
+    PrintMenuPrint->setShortcut(QKeySequence::Print);
+    PrintMenu->addSeparator();
     PreviewMenu = PrintMenu->addAction(QStringLiteral("Pre&view…"));
     PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));
     PreviewMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
@@ -65,6 +71,18 @@ void TMainForm::BuildPrintMenu(QMenuBar* bar) {
     PrintMenu->addSeparator();
     PreferencesMenu = PrintMenu->addAction(QStringLiteral("P&references…"));
     PreferencesMenu->setObjectName(QStringLiteral("PreferencesMenu"));
+    PrintMenu->addSeparator();
+    JobNumberMenu = PrintMenu->addAction(QStringLiteral("Last &Job Number"));
+    JobNumberMenu->setObjectName(QStringLiteral("JobNumberMenu"));
+    // PRINT's own rule: a click on a button that is off while a job runs does nothing.
+    connect(PrintMenuPrint, &QAction::triggered, this, [this] {
+        if (PrintButton->isEnabled()) PrintButton->click();
+    });
+    // What the white square shows while the mouse holds it, in words a screen reader reads.
+    connect(JobNumberMenu, &QAction::triggered, this, [this] {
+        ShowOutcome(QStringLiteral("The last job number is %1")
+                        .arg(QString::fromStdString(day_.jobCounter().text()).trimmed()));
+    });
     connect(PreviewMenu, &QAction::triggered, this, &TMainForm::PreviewClick);
     connect(ExportPdfMenu, &QAction::triggered, this, &TMainForm::ExportPdfClick);
     connect(PreferencesMenu, &QAction::triggered, this, &TMainForm::PreferencesClick);

@@ -31,13 +31,29 @@ void AppSettings::setViewerZoom(int steps) {
 
 QStringList AppSettings::findTexts() const { return settings_.value(QStringLiteral("find/texts")).toStringList(); }
 
+namespace {
+
+QStringList putFirst(QStringList list, const QString& item, int keep) {
+    list.removeAll(item);
+    list.prepend(item);
+    while (list.size() > keep) list.removeLast();
+    return list;
+}
+
+}  // namespace
+
 void AppSettings::rememberFindText(const QString& text) {
     if (text.isEmpty()) return;
-    QStringList texts = findTexts();
-    texts.removeAll(text);
-    texts.prepend(text);
-    while (texts.size() > kFindTexts) texts.removeLast();
-    settings_.setValue(QStringLiteral("find/texts"), texts);
+    settings_.setValue(QStringLiteral("find/texts"), putFirst(findTexts(), text, kFindTexts));
+}
+
+QStringList AppSettings::recentDayFiles() const {
+    return settings_.value(QStringLiteral("DayFile/recent")).toStringList();
+}
+
+void AppSettings::rememberDayFile(const QString& path) {
+    if (path.isEmpty()) return;
+    settings_.setValue(QStringLiteral("DayFile/recent"), putFirst(recentDayFiles(), path, kRecentDayFiles));
 }
 
 QStringList AppSettings::watchList() const { return settings_.value(QStringLiteral("watch/names")).toStringList(); }

@@ -29,6 +29,11 @@ public:
     /// Puts `text` first, once; keeps the latest few.
     void rememberFindText(const QString& text);
 
+    /// The day files opened last, the latest first.
+    QStringList recentDayFiles() const;
+    /// Puts `path` first, once; keeps the latest kRecentDayFiles.
+    void rememberDayFile(const QString& path);
+
     QStringList watchList() const;
     void setWatchList(const QStringList& names);
 
@@ -39,6 +44,7 @@ public:
     static constexpr int kMinZoom = -5;
     static constexpr int kMaxZoom = 20;
     static constexpr int kFindTexts = 10;
+    static constexpr int kRecentDayFiles = 10;
 
 private:
     mutable QSettings settings_;

@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -568,6 +570,92 @@ private slots:
         }
         QVERIFY(seen.contains(QStringLiteral("?")));
         QVERIFY(seen.contains(QStringLiteral("c")));  // PRINT &Current View  Only
+    }
+
+    // The keys of a desktop program: Ctrl+O opens a day file and Archive → Open Recent the ones
+    // opened before, Ctrl+P is PRINT, the last job number reaches the status bar from the menu,
+    // About names the version, the reading keys stand in their menu, Ctrl+Q closes as the
+    // window's close does (the report files joined back into the report text).
+    void desktopKeys() {
+        const auto day = typicalDay();
+        TempWorkingFolder elsewhere;
+        const std::filesystem::path first = elsewhere.root() / "first.DAT";
+        const std::filesystem::path second = elsewhere.root() / "second.DAT";
+        for (const auto& [file, dayNumber] : {std::pair{first, "19100"}, std::pair{second, "19200"}})
+            QCOMPARE(QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
+                                       {QStringLiteral("--reports"), QStringLiteral("6"), QStringLiteral("--day"),
+                                        QString::fromLatin1(dayNumber), QString::fromStdString(file.string())}),
+                     0);
+        auto w = open(*day);
+        QStringList chosen = {QString::fromStdString(first.string()), QString::fromStdString(second.string())};
+        w->setDayFileChooser([&]() -> std::optional<QString> {
+            if (chosen.isEmpty()) return std::nullopt;
+            return chosen.takeFirst();
+        });
+        const QString typicalDate = controls(*w).RaceDate->text();
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        const QString firstDate = controls(*w).RaceDate->text();
+        QVERIFY(firstDate != typicalDate);
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        const QString secondDate = controls(*w).RaceDate->text();
+        QVERIFY(secondDate != firstDate);
+        QVERIFY(chosen.isEmpty());
+
+        // the latest first; the second entry is the first file again, opened without asking
+        auto* recent = w->findChild<QMenu*>(QStringLiteral("RecentMenu"));
+        QVERIFY(recent);
+        emit recent->aboutToShow();
+        const QList<QAction*> entries = recent->actions();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY2(entries[0]->text().startsWith(QStringLiteral("&1  ")) &&
+                     entries[0]->text().endsWith(QString::fromStdString(second.string())),
+                 qPrintable(entries[0]->text()));
+        QVERIFY(entries[1]->text().endsWith(QString::fromStdString(first.string())));
+        entries[1]->trigger();
+        QCOMPARE(controls(*w).RaceDate->text(), firstDate);
+        QCOMPARE(AppSettings().recentDayFiles(),
+                 (QStringList{QString::fromStdString(first.string()), QString::fromStdString(second.string())}));
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+
+        // Ctrl+P is PRINT, with PRINT's own answer when nothing is checked
+        controls(*w).clearALL->click();
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(controls(*w).OutcomeLabel->text(), QStringLiteral("Nothing is checked: check the reports to print"));
+
+        // the job number, read from the keyboard
+        auto* jobNumber = w->findChild<QAction*>(QStringLiteral("JobNumberMenu"));
+        QVERIFY(jobNumber && controls(*w).PrintMenu->actions().contains(jobNumber));
+        jobNumber->trigger();
+        QCOMPARE(controls(*w).OutcomeLabel->text(),
+                 QStringLiteral("The last job number is %1").arg(QString::fromStdString(w->day().jobCounter().text())));
+
+        // About names the project's version
+        QString about;
+        auto shown = whenModalShown([&](QWidget* box) {
+            for (const QLabel* label : box->findChildren<QLabel*>()) about += label->text();
+            box->close();
+        });
+        w->findChild<QAction*>(QStringLiteral("AboutMenu"))->trigger();
+        QVERIFY(*shown);
+        QVERIFY2(about.contains(QStringLiteral("Morvanta " MORVANTA_VERSION)), qPrintable(about));
+
+        // F6 and Shift+F6 are shown in the Find menu with their keys
+        QMenu* findMenu = w->findChild<QMenu*>(QStringLiteral("FindMenu"));
+        QVERIFY(findMenu);
+        QStringList keys;
+        for (const QAction* action : findMenu->actions()) keys << action->shortcut().toString();
+        QVERIFY(keys.contains(QStringLiteral("F6")) && keys.contains(QStringLiteral("Shift+F6")));
+        QCOMPARE(controls(*w).FileMenuOpenDay->shortcut(), QKeySequence(QKeySequence::Open));
+
+        // Ctrl+Q: the normal close, which joins the report files back
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w->isVisible());
+        QVERIFY(day->exists("Morvanta.TXT"));
+        QVERIFY(!std::filesystem::exists(w->day().SearchTargets().front().path));
+        QVERIFY(!AppSettings().windowGeometry().isEmpty());
+        QVERIFY(errors_.isEmpty());
     }
 
     // The scratch editor's OK answers Return when it has the focus; Escape is still refused.
