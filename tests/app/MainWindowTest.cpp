@@ -312,8 +312,12 @@ private slots:
         QCOMPARE(texts, expected);
         QCOMPARE(controls(*window).FileMenuSave->text(), QStringLiteral("&Save"));
         QCOMPARE(controls(*window).FileMenuLoad->text(), QStringLiteral("&Load"));
-        QCOMPARE(controls(*window).N1->actions(),
-                 (QList<QAction*>{controls(*window).AReport, controls(*window).EReport}));
+        // the two help texts first, then About after a separator
+        const QList<QAction*> help = controls(*window).N1->actions();
+        QCOMPARE(help.size(), 4);
+        QCOMPARE(help.mid(0, 2), (QList<QAction*>{controls(*window).AReport, controls(*window).EReport}));
+        QVERIFY(help[2]->isSeparator());
+        QCOMPARE(help[3]->text(), QStringLiteral("&About Morvanta"));
         QCOMPARE(controls(*window).PreviewMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
         QCOMPARE(controls(*window).ExportPdfMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         QCOMPARE(controls(*window).AReport->text(), QStringLiteral("A-Report"));
