@@ -52,6 +52,8 @@ class TFindAllDialog;
 class TWatchNames;
 class TWatchDialog;
 class TGoToRace;
+class TNoteKeeper;
+class TNotesDialog;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -122,6 +124,9 @@ public:
     /// Archive, Past Days, and Find, Find in Past Days.
     void PastDaysClick();
     void FindInPastDaysClick();
+    /// Find, Add Note (the name from the selection or the find text), and Find, Notes.
+    void AddNoteClick();
+    void NotesClick();
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
@@ -316,6 +321,8 @@ private:
     TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
     QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer
     TGoToRace* goToRace = nullptr;        ///< made on first use
+    TNoteKeeper* noteKeeper = nullptr;
+    TNotesDialog* notesDialog = nullptr;  ///< made on first use
     std::vector<RaceHeader> shownRaces;   ///< of the report on show
 
     QTimer* outcomeTimer_ = nullptr;

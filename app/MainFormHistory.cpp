@@ -3,12 +3,17 @@
 // past days' windows.
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include "app/PastDays.h"
 
+#include "app/Cp437Text.h"
+#include "app/FindBar.h"
 #include "app/History.h"
 #include "app/MainForm.h"
+#include "app/NotesDialog.h"
 #include "app/ReportViewer.h"
 #include "intake/DataDecoder.h"
 
@@ -46,7 +51,18 @@ void TMainForm::BuildPastDays() {
         past->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
         addAction(past);
         connect(past, &QAction::triggered, this, &TMainForm::FindInPastDaysClick);
+        find->addSeparator();
+        QAction* add = find->addAction(QStringLiteral("Add No&te\u2026"));
+        add->setObjectName(QStringLiteral("AddNoteMenu"));
+        add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        addAction(add);
+        connect(add, &QAction::triggered, this, &TMainForm::AddNoteClick);
+        QAction* notes = find->addAction(QStringLiteral("Not&es\u2026"));
+        notes->setObjectName(QStringLiteral("NotesMenu"));
+        connect(notes, &QAction::triggered, this, &TMainForm::NotesClick);
     }
+    noteKeeper = new TNoteKeeper(this);
+    noteKeeper->setObjectName(QStringLiteral("NoteKeeper"));
 }
 
 void TMainForm::PastDaysClick() {
@@ -69,6 +85,33 @@ void TMainForm::FindInPastDaysClick() {
     dialog->textEdit->setFocus();
     if (!ProgramHistory::get().usable())
         ShowOutcome(QStringLiteral("Past days: %1").arg(ProgramHistory::get().problem()));
+}
+
+void TMainForm::AddNoteClick() {
+    Note note;
+    const QString selected = viewer->textCursor().selectedText().simplified();
+    if (!selected.isEmpty() && !viewer->textCursor().selectedText().contains(QChar::ParagraphSeparator))
+        note.name = ToCp437Lossy(selected);
+    else
+        note.name = ToCp437Lossy(findBar->textEdit->text().simplified());
+    auto* editor = new TNoteEditor(noteKeeper, note, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::accepted, this, [this, editor] {
+        ShowOutcome(QStringLiteral("Note kept on \u201C%1\u201D").arg(editor->nameEdit->text().simplified()));
+    });
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    (note.name.empty() ? static_cast<QWidget*>(editor->nameEdit) : editor->textEdit)->setFocus();
+}
+
+void TMainForm::NotesClick() {
+    if (!notesDialog) notesDialog = new TNotesDialog(noteKeeper, this);
+    notesDialog->reload();
+    notesDialog->show();
+    notesDialog->raise();
+    notesDialog->activateWindow();
+    notesDialog->list->setFocus();
 }
 
 }  // namespace morvanta

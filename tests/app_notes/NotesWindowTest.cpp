@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// Notes through the windows: Add Note takes the viewer's selection and keeps the note in the
+// database file of the data folder; the Notes window lists, edits and deletes them, and its CSV
+// comes back as it went out, quotes, commas and line breaks in the notes included.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/History.h"
+#include "app/MainForm.h"
+#include "app/NotesDialog.h"
+#include "app/ReportViewer.h"
+#include "history/Database.h"
+#include "history/Notes.h"
+#include "tests/support/DataFileBytes.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TempWorkingFolder.h"
+
+namespace morvanta {
+
+class NotesWindowTest : public QObject {
+    Q_OBJECT
+
+    static std::string dayText() {
+        std::string text;
+        for (const char* name : {"A01Aqu", "E01Aqu"}) {
+            text += std::string("\x0C") + "  Daily Report @" + name + " page 1\r\n";
+            text += "  Race 1    Aqueduct   6.0f Dirt                    ID: 1001\r\n";
+            text += "  12  Silver Tide       (J. Velasquez)  3-1\r\n";
+            text += "  7   Quartermaster     (M. Franco)  9-2\r\n";
+        }
+        return text;
+    }
+
+    // The notes as another connection reads them from the file itself.
+    static std::vector<Note> notesInFile() {
+        HistoryDb db(ProgramHistory::get().databaseFile());
+        return NoteBook(db).all();
+    }
+
+    // The viewer's selection: `length` characters at `column` of `line`.
+    static void select(TReportViewer* viewer, int line, int column, int length) {
+        QTextCursor cursor(viewer->document()->findBlockByNumber(line));
+        cursor.setPosition(cursor.position() + column);
+        cursor.setPosition(cursor.position() + length, QTextCursor::KeepAnchor);
+        viewer->setTextCursor(cursor);
+    }
+
+    // The modal editor the Notes window opens, answered by `answer` once it is up.
+    static void whenEditorOpens(std::function<void(TNoteEditor*)> answer) {
+        QTimer::singleShot(0, [answer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* editor = qobject_cast<TNoteEditor*>(top); editor && editor->isVisible())
+                    return answer(editor);
+            QFAIL("no note editor");
+        });
+    }
+
+    std::unique_ptr<test::TempWorkingFolder> day_;
+    std::unique_ptr<TMainForm> window_;
+
+private slots:
+    void initTestCase() {
+        // Every run starts without notes: the test's home outlives it.
+        ProgramHistory& history = ProgramHistory::get();
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(history.databaseFile().string() + end);
+        day_ = std::make_unique<test::TempWorkingFolder>();
+        std::ofstream(*day_ / "Data/Morvanta.DAT", std::ios::binary) << test::dataFile(dayText(), 16852);
+        window_ = std::make_unique<TMainForm>(day_->folder());
+        window_->show();
+        QVERIFY2(history.usable(), qPrintable(history.problem()));
+    }
+    void cleanupTestCase() {
+        if (window_) window_->close();
+        window_.reset();
+        ProgramHistory::get().finish();
+    }
+
+    // The name comes from the selection, else the find text; a note without a name is refused
+    // with the dialog kept open, so nothing typed is lost.
+    void addNoteFromTheSelection() {
+        auto* add = window_->findChild<QAction*>(QStringLiteral("AddNoteMenu"));
+        QVERIFY(add);
+        QCOMPARE(add->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        auto* viewer = window_->findChild<TReportViewer*>();
+        QVERIFY(viewer->showsReport());
+        select(viewer, 2, 6, 11);
+        QCOMPARE(viewer->textCursor().selectedText(), QStringLiteral("Silver Tide"));
+
+        add->trigger();
+        auto* editor = window_->findChild<TNoteEditor*>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->nameEdit->text(), QStringLiteral("Silver Tide"));
+        const QString text = QStringLiteral("Blocked in the stretch, \"bet next time\"\nclosing fast, 3rd");
+        editor->textEdit->setPlainText(text);
+        editor->okButton->click();
+        QTRY_VERIFY(!window_->findChild<TNoteEditor*>());
+
+        const std::vector<Note> kept = notesInFile();
+        QCOMPARE(kept.size(), std::size_t{1});
+        QCOMPARE(kept[0].name, std::string("Silver Tide"));
+        QCOMPARE(QString::fromStdString(kept[0].text), text);
+        QVERIFY(std::abs(kept[0].created - QDateTime::currentSecsSinceEpoch()) < 60);
+        // Nothing of it in the working folder.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(day_->root()))
+            QVERIFY2(entry.path().filename().string().find("sqlite") == std::string::npos, entry.path().c_str());
+
+        // Nothing selected, nothing in the find text: the name is asked for.
+        viewer->moveCursor(QTextCursor::Start);
+        add->trigger();
+        editor = window_->findChild<TNoteEditor*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->nameEdit->text(), QString());
+        editor->textEdit->setPlainText(QStringLiteral("typed and kept"));
+        editor->okButton->click();
+        QVERIFY(editor->isVisible());
+        QVERIFY2(editor->problem->text().contains(QStringLiteral("needs a name")), qPrintable(editor->problem->text()));
+        QCOMPARE(editor->textEdit->toPlainText(), QStringLiteral("typed and kept"));
+        editor->nameEdit->setText(QStringLiteral("  quartermaster "));
+        editor->okButton->click();
+        QTRY_VERIFY(!window_->findChild<TNoteEditor*>());
+        QCOMPARE(notesInFile().size(), std::size_t{2});
+    }
+
+    // The Notes window lists every note by name; an edit and a delete reach the file.
+    void notesWindowListsEditsAndDeletes() {
+        auto* menu = window_->findChild<QAction*>(QStringLiteral("NotesMenu"));
+        QVERIFY(menu);
+        menu->trigger();
+        auto* notes = window_->findChild<TNotesDialog*>();
+        QVERIFY(notes && notes->isVisible());
+        QCOMPARE(notes->list->topLevelItemCount(), 2);
+        QCOMPARE(notes->list->topLevelItem(0)->text(0), QStringLiteral("quartermaster"));
+        QCOMPARE(notes->list->topLevelItem(1)->text(0), QStringLiteral("Silver Tide"));
+        QVERIFY(notes->list->topLevelItem(1)->text(2).startsWith(QStringLiteral("Blocked in the stretch")));
+
+        notes->list->setCurrentItem(notes->list->topLevelItem(0));
+        whenEditorOpens([](TNoteEditor* editor) {
+            QCOMPARE(editor->textEdit->toPlainText(), QStringLiteral("typed and kept"));
+            editor->nameEdit->setText(QStringLiteral("Quartermaster"));
+            editor->textEdit->setPlainText(QStringLiteral("likes the mud"));
+            editor->okButton->click();
+        });
+        notes->editSelected();
+        std::vector<Note> kept = notesInFile();
+        QCOMPARE(kept.size(), std::size_t{2});
+        QCOMPARE(kept[0].name, std::string("Quartermaster"));
+        QCOMPARE(kept[0].text, std::string("likes the mud"));
+        QCOMPARE(notes->list->topLevelItem(0)->text(2), QStringLiteral("likes the mud"));
+
+        notes->list->setCurrentItem(notes->list->topLevelItem(0));
+        notes->deleteSelected();
+        kept = notesInFile();
+        QCOMPARE(kept.size(), std::size_t{1});
+        QCOMPARE(kept[0].name, std::string("Silver Tide"));
+        QCOMPARE(notes->list->topLevelItemCount(), 1);
+    }
+
+    // Out to CSV and back: after the notes are gone, an import brings back each as it was; a
+    // second import adds nothing; a file that is not there is said and changes nothing.
+    void csvOutAndBack() {
+        auto* notes = window_->findChild<TNotesDialog*>();
+        QVERIFY(notes);
+        test::TempDir folder("notes-csv");
+        const QString file = QString::fromStdString((folder.path() / "notes.csv").string());
+        const std::vector<Note> before = notesInFile();
+        notes->setFileAsker([&](bool) { return file; });
+        notes->exportCsv();
+        QVERIFY2(notes->note->text().startsWith(QStringLiteral("1 notes exported")), qPrintable(notes->note->text()));
+        std::ifstream in(file.toStdString(), std::ios::binary);
+        const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QVERIFY2(csv.find("\"Blocked in the stretch, \"\"bet next time\"\"\nclosing fast, 3rd\"") != std::string::npos,
+                 csv.c_str());
+
+        notes->list->setCurrentItem(notes->list->topLevelItem(0));
+        notes->deleteSelected();
+        QCOMPARE(notesInFile().size(), std::size_t{0});
+
+        notes->importCsv();
+        QVERIFY2(notes->note->text().startsWith(QStringLiteral("1 of 1 notes imported")),
+                 qPrintable(notes->note->text()));
+        std::vector<Note> after = notesInFile();
+        QCOMPARE(after.size(), std::size_t{1});
+        QCOMPARE(after[0].name, before[0].name);
+        QCOMPARE(after[0].text, before[0].text);
+        QCOMPARE(after[0].created, before[0].created);
+        QCOMPARE(notes->list->topLevelItemCount(), 1);
+
+        notes->importCsv();
+        QVERIFY2(notes->note->text().startsWith(QStringLiteral("0 of 1 notes imported")),
+                 qPrintable(notes->note->text()));
+        QCOMPARE(notesInFile().size(), std::size_t{1});
+
+        notes->setFileAsker([&](bool) { return QString::fromStdString((folder.path() / "gone.csv").string()); });
+        notes->importCsv();
+        QVERIFY2(notes->note->text().startsWith(QStringLiteral("Nothing was imported")),
+                 qPrintable(notes->note->text()));
+        QCOMPARE(notesInFile().size(), std::size_t{1});
+    }
+};
+
+}  // namespace morvanta
+
+QTEST_MAIN(morvanta::NotesWindowTest)
+#include "NotesWindowTest.moc"
