@@ -20,6 +20,8 @@ namespace morvanta {
 namespace {
 
 constexpr std::size_t kBlockSize = 4096;
+// A header and as many blocks as its 16-bit count can name.
+constexpr std::uintmax_t kLargestDayFile = std::uintmax_t{kBlockSize} * (1 + 0xFFFF);
 constexpr const char* kOperation = "open the day file";
 
 IoError refused(const std::filesystem::path& source, const std::string& reason) {
@@ -110,6 +112,9 @@ std::uint16_t CheckDayFile(const WorkingFolder& folder, const std::filesystem::p
         current.st_ino == st.st_ino)
         throw refused(source, "it is the working folder's own Data/Morvanta.DAT, the day already on show");
 
+    if (static_cast<std::uintmax_t>(st.st_size) > kLargestDayFile)
+        throw refused(source, "it is larger than any day file (" + std::to_string(st.st_size) +
+                                  " bytes; a day file holds at most " + std::to_string(kLargestDayFile) + ")");
     if (static_cast<std::uintmax_t>(st.st_size) < kBlockSize)
         throw refused(source, "it is too short to be a day file (" + std::to_string(st.st_size) +
                                   " bytes; a day file has a header of 4096 bytes)");
@@ -155,16 +160,27 @@ StagedDayFile::StagedDayFile(const WorkingFolder& folder, const std::filesystem:
     RequireRoom(target_.parent_path(), static_cast<std::uintmax_t>(st.st_size), 1, "copy", source.string(),
                 "a copy of the day file in " + target_.parent_path().string());
 
-    copy_ = std::make_unique<NewFile>(target_, NewFile::Mode::Replace);
+    // A day file that stops half-way would decode to another day: it must be on the disk
+    // before it takes the name.
+    copy_ = std::make_unique<NewFile>(target_, NewFile::Mode::Replace, NewFile::Durable::Yes);
+    // What is read decides, not what the file says of itself: a file that grows past the
+    // largest day file, or is cut short or changed while it is copied, is refused.
     std::array<char, 256 * 1024> buffer{};
+    std::uintmax_t copied = 0;
     for (;;) {
         const std::size_t n = readFully(in.fd, buffer.data(), buffer.size(), source);
         if (n == 0) break;
+        copied += n;
+        if (copied > kLargestDayFile)
+            throw refused(source, "it is larger than any day file (a day file holds at most " +
+                                      std::to_string(kLargestDayFile) + " bytes)");
         copy_->write(buffer.data(), n);
     }
-    // A day file that stops half-way would decode to another day: it must be on the disk
-    // before it takes the name.
-    if (::fsync(copy_->fd()) != 0) throw IoError::fromErrno("write", target_.string());
+    struct stat after {};
+    if (::fstat(in.fd, &after) != 0) throw IoError::fromErrno("read", source.string());
+    if (copied != static_cast<std::uintmax_t>(st.st_size) || after.st_size != st.st_size ||
+        after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        throw refused(source, "it changed while it was copied; open it again once it is complete");
 }
 
 StagedDayFile::~StagedDayFile() = default;

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return t.outside / "pipe.DAT";
                 },
                 "named pipe"},
+        BadCase{"LargerThanAnyDayFile",
+                [](DayFile& t) {
+                    const auto path = t.put("sparse.DAT", dayFile(kOneReport, 1));
+                    std::filesystem::resize_file(path, 600u << 20);  // sparse: no room is taken
+                    return path;
+                },
+                "larger than any day file"},
         BadCase{"NoBlocks", [](DayFile& t) { return t.put("zero.DAT", dayFile(kOneReport, 0)); }, "no report"},
         BadCase{"HeaderOnly", [](DayFile& t) { return t.put("header.DAT", dayFile(kOneReport, 3).substr(0, kBlock)); },
                 "no report"},
@@ -192,6 +201,32 @@ TEST_F(DayFile, CopyReplacesTheDayFileAndKeepsThePreviousOne) {
     EXPECT_EQ(entries, 2u);
     // The source is only read.
     EXPECT_EQ(readAll(source), next);
+}
+
+// A day file still being written (a download, a sync) while it is copied is refused, and the
+// day file there was stays.
+TEST_F(DayFile, FileThatChangesWhileItIsCopiedIsRefused) {
+    wf.write("Data/Morvanta.DAT", dayFile(kOneReport, 1, 100));
+    const auto source = put("growing.DAT", dayFile(kOneReport, 1) + std::string(64u << 20, 'x'));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        FILE* f = std::fopen(source.c_str(), "ab");
+        while (!done) {
+            std::fputc('y', f);
+            std::fflush(f);
+        }
+        std::fclose(f);
+    });
+    try {
+        StagedDayFile staged(wf.folder(), source);
+        ADD_FAILURE() << "taken";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed while it was copied"), std::string::npos) << e.what();
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(readAll(wf.folder().path("Data/Morvanta.DAT")), dayFile(kOneReport, 1, 100));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf / "Data"), {}), 1);
 }
 
 TEST_F(DayFile, FirstDayFileHasNoPrevious) {
