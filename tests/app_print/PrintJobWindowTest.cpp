@@ -46,8 +46,8 @@
 #include "platform/TextLines.h"
 #include "app/PrintStackLoader.h"
 #include "tests/support/WindowTestSupport.h"
-#include "tests/env/PrivateCups.h"
-#include "tests/print/PclParse.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/support/PclParse.h"
 
 using namespace morvanta;
 using namespace morvanta::test;

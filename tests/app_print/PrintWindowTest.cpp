@@ -24,7 +24,7 @@
 #include "app/PrintStackLoader.h"
 #include "print/Backends.h"
 #include "tests/support/WindowTestSupport.h"
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 
 using namespace morvanta;
 using namespace morvanta::test;

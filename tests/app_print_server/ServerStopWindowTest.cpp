@@ -15,7 +15,7 @@
 #include "app/MainForm.h"
 #include "app/PrinterXForm.h"
 #include "app/PrintStackLoader.h"
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/Programs.h"
 #include "tests/support/WindowTestSupport.h"
 

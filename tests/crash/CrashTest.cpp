@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/ProcessRun.h"
 #include "tests/support/SampleDay.h"
 

@@ -22,7 +22,7 @@
 
 #include "tests/support/ProcessRun.h"
 #include "tests/support/SampleDay.h"
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 
 namespace morvanta::test {
 namespace {

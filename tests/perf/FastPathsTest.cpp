@@ -15,6 +15,7 @@
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LineRule.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {
@@ -24,27 +25,6 @@ using Lines = std::vector<std::string>;
 
 // The file reader's read-ahead, and so the places where a line is cut between two refills.
 constexpr std::size_t kReadAhead = 1 << 16;
-
-// The line rules one byte at a time: LF ends a line, CR is dropped, Ctrl-Z ends the text, and
-// a last line without LF counts when any byte of it was seen.
-Lines linesByRule(std::string_view text) {
-    Lines lines;
-    std::string line;
-    bool seen = false;
-    for (const char c : text) {
-        if (c == '\x1A') break;
-        seen = true;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            seen = false;
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (seen) lines.push_back(line);
-    return lines;
-}
 
 // `size` bytes of ordinary text with the given bytes put at the given offsets.
 std::string textWith(std::size_t size, std::initializer_list<std::pair<std::size_t, std::string_view>> puts) {
@@ -79,7 +59,7 @@ TEST_P(ReadAhead, FileLinesFollowTheRules) {
     const std::string& text = GetParam().text;
     test::TempWorkingFolder wf;
     wf.write("t.txt", text);
-    const Lines expected = linesByRule(text);
+    const Lines expected = test::linesByRule(text);
     EXPECT_EQ(readTextLines(wf / "t.txt"), expected);
     EXPECT_EQ(splitTextLines(text), expected);
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/qt/DayFileHandOver.h"
 #include "tests/support/TempWorkingFolder.h"
 

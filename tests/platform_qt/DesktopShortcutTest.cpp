@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/TextLines.h"
 #include "platform/qt/DesktopShortcut.h"
 

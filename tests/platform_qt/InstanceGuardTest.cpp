@@ -15,7 +15,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/WorkingFolder.h"
 #include "platform/qt/InstanceGuard.h"
 #include "tests/support/TempWorkingFolder.h"

@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/qt/QtPrinterCanvas.h"
 #include "print/Backends.h"
 #include "tests/support/TempWorkingFolder.h"

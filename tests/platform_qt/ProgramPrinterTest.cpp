@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/TextLines.h"
 #include "platform/qt/CupsRawSpooler.h"
 #include "platform/qt/ProgramPrinter.h"

@@ -11,7 +11,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/PrinterError.h"
 #include "platform/TextLines.h"
 #include "platform/qt/QtPrinterCanvas.h"

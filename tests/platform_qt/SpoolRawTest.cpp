@@ -5,7 +5,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "platform/qt/CupsRawSpooler.h"

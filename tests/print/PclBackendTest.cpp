@@ -11,7 +11,7 @@
 
 #include "platform/IoError.h"
 #include "print/Backends.h"
-#include "tests/print/PclParse.h"
+#include "tests/support/PclParse.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

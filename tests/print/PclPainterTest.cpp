@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "print/Backends.h"
-#include "tests/print/PclParse.h"
+#include "tests/support/PclParse.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempWorkingFolder.h"
 

@@ -12,7 +12,7 @@
 #include "catalogue/TrackGroups.h"
 #include "intake/ReportFiles.h"
 #include "schedule/ScheduleTable.h"
-#include "tests/resources/EmbeddedText.h"
+#include "tests/support/EmbeddedText.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

@@ -22,7 +22,7 @@
 #include "schedule/ScheduleTable.h"
 #include "platform/TextLines.h"
 #include "platform/WorkingFolder.h"
-#include "tests/resources/EmbeddedText.h"
+#include "tests/support/EmbeddedText.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta {

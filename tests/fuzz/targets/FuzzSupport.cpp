@@ -99,25 +99,6 @@ TreeSnapshot snapshotTree(const std::filesystem::path& top) {
 
 // ---- reference models ------------------------------------------------------------------------
 
-std::vector<std::string> referenceLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;
-    for (const char c : text) {
-        if (c == '\x1A') break;
-        pending = true;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (pending) lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::vector<std::string>> referencePages(std::string_view bytes, bool windows) {
     // Byte by byte, as the rules are worded: a line collects bytes until CR or a page break; at
     // the end of the file the line read so far is kept.

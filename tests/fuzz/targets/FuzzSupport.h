@@ -15,6 +15,7 @@
 
 #include "platform/WorkingFolder.h"
 
+#include "tests/support/LineRule.h"
 #include "tests/support/TempWorkingFolder.h"
 
 namespace morvanta::fuzz {
@@ -74,9 +75,7 @@ std::string fileBytes(const std::filesystem::path& path);
 using TreeSnapshot = std::map<std::string, TreeEntry>;
 TreeSnapshot snapshotTree(const std::filesystem::path& top);
 
-/// Lines by the system's rules: LF ends a line, CR is dropped, Ctrl-Z ends the text, and a last
-/// line without LF counts when any byte of it was seen.
-std::vector<std::string> referenceLines(std::string_view text);
+using test::linesByRule;  // lines by the system's rules, one byte at a time
 
 using test::joinCrLf;  // lines joined with CR LF after each
 

@@ -50,7 +50,7 @@ int FuzzLimit(const std::uint8_t* data, std::size_t size) {
     const int second = static_cast<std::int8_t>(in.byte());
     const bool dropShadow = in.byte() & 0x80;
     const std::string_view shadow = in.rest();
-    const std::vector<std::string> lines = referenceLines(shadow);
+    const std::vector<std::string> lines = linesByRule(shadow);
 
     ScratchFolder& scratch = ScratchFolder::instance();
     scratch.reset();

@@ -66,7 +66,7 @@ int FuzzOdds(const std::uint8_t* data, std::size_t size) {
     std::vector<double> sums[2];
     bool refused = false;
     bool inTable = false;
-    for (const std::string& line : referenceLines(report)) {
+    for (const std::string& line : linesByRule(report)) {
         if (!inTable) {
             want.push_back(line);
             if (header(line)) {
@@ -114,7 +114,7 @@ int FuzzOdds(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
 
-    const std::vector<std::string> got = referenceLines(scratch.read(name));
+    const std::vector<std::string> got = linesByRule(scratch.read(name));
     FUZZ_CHECK(scratch.read(name) == joinCrLf(got), "the report's lines do not end in CR LF");
     FUZZ_CHECK(got.size() == want.size(), std::to_string(got.size()) + " lines, not " + std::to_string(want.size()));
     std::vector<bool> isHeld(want.size(), false);

@@ -34,7 +34,7 @@ int FuzzOptions(const std::uint8_t* data, std::size_t size) {
     checkFields(loaded, "loaded");
 
     // The fields the file has are its lines cut to 31; the others keep their defaults.
-    const std::vector<std::string> lines = referenceLines(file);
+    const std::vector<std::string> lines = linesByRule(file);
     const Options defaults;
     const std::string* defaultFields[] = {&defaults.line1, &defaults.reportTypes, &defaults.trackGroups,
                                           &defaults.settings};

@@ -53,7 +53,7 @@ int FuzzSchedule(const std::uint8_t* data, std::size_t size) {
     const bool twoUp = in.byte() & 0x01;
     const std::string_view rest = in.rest();
     const std::size_t nul = std::min(rest.find('\0'), rest.size());
-    const std::vector<std::string> entries = referenceLines(rest.substr(0, nul));
+    const std::vector<std::string> entries = linesByRule(rest.substr(0, nul));
     const std::string_view scheduleFile = nul < rest.size() ? rest.substr(nul + 1) : std::string_view();
 
     checkPaging(optimum, maximum, count, SimoLinesPerPage(optimum, maximum, count));
@@ -63,7 +63,7 @@ int FuzzSchedule(const std::uint8_t* data, std::size_t size) {
     scratch.write("SimoDump.LST", scheduleFile);
     const ScheduleTable table = LoadScheduleTable(scratch.folder());
     std::vector<std::string> wantTable;
-    for (const auto& line : referenceLines(scheduleFile)) wantTable.push_back(line.substr(0, kTableLine));
+    for (const auto& line : linesByRule(scheduleFile)) wantTable.push_back(line.substr(0, kTableLine));
     FUZZ_CHECK(table == wantTable, "the schedule table is not the file's lines cut to 63");
 
     // The filter: a line stays when its columns 20-22 equal characters 4-6 of a checked entry.

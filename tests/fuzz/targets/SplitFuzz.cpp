@@ -207,7 +207,7 @@ int FuzzSplit(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(decoded.size() == count * kBlock, "the report text has " + std::to_string(decoded.size()) + " bytes");
     FUZZ_CHECK(decoded == referenceDecode(blocks, count, code), "the report text is not the decoded blocks");
 
-    const std::vector<std::string> lines = referenceLines(decoded);
+    const std::vector<std::string> lines = linesByRule(decoded);
     const std::vector<ExpectedReport> expected = expectedReports(lines);
 
     // Leftovers of an earlier run under another spelling of some report names: gone after the

@@ -19,7 +19,7 @@
 #include "platform/qt/QtPrinterCanvas.h"
 #include "print/Backends.h"
 #include "print/PrintJob.h"
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempWorkingFolder.h"
 

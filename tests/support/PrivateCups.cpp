@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Starts and stops the private CUPS server of tests/env/cups.sh for C++ tests.
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 
 #include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"

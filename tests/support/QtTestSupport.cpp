@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The test process's Qt application, private folders and CUPS server, and the PDF readers.
-#include "QtTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/print/PclParse.h"
+#include "tests/support/PclParse.h"
 
 #include <stdexcept>
 

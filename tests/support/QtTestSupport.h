@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/env/PrivateCups.h"
+#include "tests/support/PrivateCups.h"
 
 namespace morvanta::test {
 
