@@ -93,7 +93,9 @@ TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMai
     std::future<DayStart> start = std::async(std::launch::async, [this] { return StartDay(); });
     BuildWindow();
     BuildPastDays();
+    ShowHistoryProblem();
     DirtyUp(start.get());
+    quietKeepFailure_ = false;
 }
 
 // The list model reads the day's list and reports, which go before the window's children do.

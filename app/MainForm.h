@@ -53,6 +53,8 @@ class TWatchNames;
 class TWatchDialog;
 class TGoToRace;
 class TNoteKeeper;
+struct KeptDay;
+struct PastHit;
 class TNotesDialog;
 
 class TMainForm : public QMainWindow {
@@ -127,6 +129,12 @@ public:
     /// Find, Add Note (the name from the selection or the find text), and Find, Notes.
     void AddNoteClick();
     void NotesClick();
+    /// A hit of Find in Past Days on the day on show, shown in this window; false when the day
+    /// on show is another.
+    bool ShowTodaysHit(const KeptDay& kept, const PastHit& hit);
+    /// What became of the database when it opened (damaged and begun anew, locked, ...), said
+    /// once in the status bar; the rest of the program works without it.
+    void ShowHistoryProblem();
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
@@ -323,7 +331,9 @@ private:
     TGoToRace* goToRace = nullptr;        ///< made on first use
     TNoteKeeper* noteKeeper = nullptr;
     TNotesDialog* notesDialog = nullptr;  ///< made on first use
-    std::vector<RaceHeader> shownRaces;   ///< of the report on show
+    /// The database's problem was said at the start-up: the first keeping of a day says it no more.
+    bool quietKeepFailure_ = false;
+    std::vector<RaceHeader> shownRaces;  ///< of the report on show
 
     QTimer* outcomeTimer_ = nullptr;
     QString baseTitle_;     ///< the caption the start-up gives the window

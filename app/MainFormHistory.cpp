@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The main window's part in the past days: keeping each day decoded, and the menu items of the
 // past days' windows.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 #include "app/PastDays.h"
 
@@ -28,7 +32,9 @@ void TMainForm::KeepDay() {
         return;  // the day itself reported it
     }
     QPointer<TMainForm> window(this);
-    ProgramHistory::get().keepDay(day_.folder().path("Data/Morvanta.DAT"), code, [window](QString status) {
+    const bool quiet = std::exchange(quietKeepFailure_, false);
+    ProgramHistory::get().keepDay(day_.folder().path("Data/Morvanta.DAT"), code, [window, quiet](QString status) {
+        if (quiet) return;
         // The worker ends before the window goes (the destructor waits for it).
         QMetaObject::invokeMethod(
             window.data(),
@@ -76,7 +82,10 @@ void TMainForm::PastDaysClick() {
 
 void TMainForm::FindInPastDaysClick() {
     auto* dialog = findChild<TPastFindDialog*>();
-    if (!dialog) dialog = new TPastFindDialog(this);
+    if (!dialog) {
+        dialog = new TPastFindDialog(this);
+        dialog->setTodayOpener([this](const KeptDay& kept, const PastHit& hit) { return ShowTodaysHit(kept, hit); });
+    }
     const QString selected = viewer->textCursor().selectedText();
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) dialog->textEdit->setText(selected);
     dialog->show();
@@ -85,6 +94,28 @@ void TMainForm::FindInPastDaysClick() {
     dialog->textEdit->setFocus();
     if (!ProgramHistory::get().usable())
         ShowOutcome(QStringLiteral("Past days: %1").arg(ProgramHistory::get().problem()));
+}
+
+bool TMainForm::ShowTodaysHit(const KeptDay& kept, const PastHit& hit) {
+    // Today's day is the one on show, not an archive loaded over its report files.
+    if (!raceDateText_.isNull() || RaceDate->text() != QString::fromStdString(kept.raceDate)) return false;
+    for (const SearchTarget& target : SearchTargets()) {
+        if (target.report != hit.report) continue;
+        const std::string match = hit.excerpt.substr(std::min(hit.column, hit.excerpt.size()), hit.length);
+        ShowHit(target, hit.line, hit.lineColumn, FromCp437(match), false);
+        raise();
+        activateWindow();
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::ShowHistoryProblem() {
+    const QString problem = ProgramHistory::get().problem();
+    if (problem.isEmpty()) return;
+    ShowOutcome(QStringLiteral("Past days and notes: %1").arg(problem));
+    // The start-up's keeping of the day would only say it again.
+    quietKeepFailure_ = true;
 }
 
 void TMainForm::AddNoteClick() {

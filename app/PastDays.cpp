@@ -305,6 +305,7 @@ void TPastFindDialog::open(QTreeWidgetItem* item) {
     const PastDayHits& day = days_[static_cast<std::size_t>(d)];
     if (h < 0) h = 0;
     const PastHit& hit = day.hits.at(static_cast<std::size_t>(h));
+    if (openToday_ && openToday_(day.day, hit)) return;
     OpenPastDay(parentWidget(), day.day.id, hit.report, hit.line, hit.lineColumn, hit.length);
 }
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     void search();
     /// Whether a search still runs.
     bool searching() const noexcept { return running_ > 0; }
+    /// Offered each hit chosen first: true when it showed the hit itself (the day on show in
+    /// the main window is the hit's), so no past-day window opens.
+    using TodayOpener = std::function<bool(const KeptDay& day, const PastHit& hit)>;
+    void setTodayOpener(TodayOpener opener) { openToday_ = std::move(opener); }
 
     QLineEdit* textEdit = nullptr;
     QCheckBox* wholeWords = nullptr;
@@ -92,6 +97,7 @@ private:
     void open(QTreeWidgetItem* item);
 
     std::vector<PastDayHits> days_;
+    TodayOpener openToday_;
     std::shared_ptr<std::atomic<bool>> stop_;
     int running_ = 0;
     unsigned generation_ = 0;

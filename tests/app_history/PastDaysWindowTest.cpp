@@ -104,6 +104,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!find->searching(), 10000);
         QCOMPARE(find->hits->topLevelItemCount(), 3);
         QVERIFY(find->hits->topLevelItem(0)->text(0).startsWith(QStringLiteral("Sat 01-Feb-2020")));
+
+        // A hit of the day on show opens in the main window, at its line; no past-day window.
+        find->textEdit->setText(QStringLiteral("nightjar"));
+        find->search();
+        QTRY_VERIFY_WITH_TIMEOUT(!find->searching(), 10000);
+        QCOMPARE(find->hits->topLevelItemCount(), 1);
+        QVERIFY(find->hits->topLevelItem(0)->text(0).startsWith(raceDate->text()));
+        emit find->hits->itemActivated(find->hits->topLevelItem(0)->child(0), 0);
+        QCOMPARE(w->findChildren<TPastDayWindow*>().size(), 1);
+        QCOMPARE(w->day().shownFile().filename().string(), std::string("E01Aqu"));
+        QCOMPARE(mainViewer->textCursor().selectedText(), QStringLiteral("Nightjar"));
+        QCOMPARE(mainViewer->textCursor().blockNumber(), 6);
         QVERIFY(w->close());
     }
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Notes through the windows: Add Note takes the viewer's selection and keeps the note in the
+// Notes through the windows, on a database found damaged at the start-up: Add Note takes the viewer's selection and keeps the note in the
 // database file of the data folder; the Notes window lists, edits and deletes them, and its CSV
 // comes back as it went out, quotes, commas and line breaks in the notes included.
 #include <QAction>
@@ -20,6 +20,7 @@
 #include "app/NotesDialog.h"
 #include "app/ReportViewer.h"
 #include "history/Database.h"
+#include "history/KeptDays.h"
 #include "history/Notes.h"
 #include "tests/support/DataFileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -70,14 +71,29 @@ class NotesWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // Every run starts without notes: the test's home outlives it.
+        // Every run starts with a damaged database and so without notes (the test's home
+        // outlives it): the start-up says so once, sets it aside and begins a new one.
         ProgramHistory& history = ProgramHistory::get();
-        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(history.databaseFile().string() + end);
+        std::filesystem::create_directories(history.folder());
+        for (const auto& entry : std::filesystem::directory_iterator(history.folder()))
+            if (entry.path().filename().string().starts_with("history.sqlite")) std::filesystem::remove(entry.path());
+        std::ofstream(history.databaseFile(), std::ios::binary) << std::string(8192, 'x');
         day_ = std::make_unique<test::TempWorkingFolder>();
         std::ofstream(*day_ / "Data/Morvanta.DAT", std::ios::binary) << test::dataFile(dayText(), 16852);
         window_ = std::make_unique<TMainForm>(day_->folder());
         window_->show();
         QVERIFY2(history.usable(), qPrintable(history.problem()));
+        auto* outcome = window_->findChild<QLabel*>(QStringLiteral("OutcomeLabel"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->text().startsWith(QStringLiteral("Past days and notes: ")) &&
+                     outcome->text().contains(QStringLiteral("was damaged")),
+                 qPrintable(outcome->text()));
+        QVERIFY(std::filesystem::exists(history.databaseFile().string() + ".damaged"));
+        // The start-up's keeping of the day says it no more, and keeps the day.
+        history.waitIdle();
+        QCoreApplication::processEvents();
+        QVERIFY2(outcome->text().contains(QStringLiteral("was damaged")), qPrintable(outcome->text()));
+        QCOMPARE(history.days().list().size(), std::size_t{1});
     }
     void cleanupTestCase() {
         if (window_) window_->close();
