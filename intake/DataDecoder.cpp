@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -78,6 +79,21 @@ DataFileHeader readHeader(ByteFile& data, std::array<unsigned char, kBlockSize>&
 
 }  // namespace
 
+void RequirePlausibleDay(const DataFileHeader& header, const std::string& operation,
+                         const std::filesystem::path& dataFile) {
+    if (header.blockCount <= kMostDayBlocks) return;
+    const auto megabytes = [](std::uintmax_t blocks) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(blocks * kBlockSize) / (1024.0 * 1024.0));
+        return std::string(text);
+    };
+    throw IoError(operation, dataFile.string(),
+                  "its header claims " + std::to_string(header.blockCount) + " blocks (" +
+                      megabytes(header.blockCount) + " of report text); a race day has at most " +
+                      std::to_string(kMostDayBlocks) + " (" + megabytes(kMostDayBlocks) +
+                      "), ten times the largest there is");
+}
+
 DataFileHeader ReadDataFileHeader(const WorkingFolder& folder) {
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
     std::array<unsigned char, kBlockSize> block{};
@@ -99,6 +115,7 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
     std::array<unsigned char, kBlockSize> block{};
     const DataFileHeader header = readHeader(data, block);
+    RequirePlausibleDay(header, "decode", data.path());
     if (onDayNumber) onDayNumber(header.dayNumber);
 
     // A header may claim far more blocks than the file holds (a missing block repeats the last

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ struct DataFileHeader {
     /// The bytes of the report text it decodes to.
     std::uintmax_t textBytes() const { return std::uintmax_t{blockCount} * 4096; }
 };
+
+/// The most blocks a race day's data file may claim: ten times the largest real day (1000
+/// reports in 5520 blocks, 21.6 MB). A header claiming more is refused before anything is
+/// written: a missing block repeats the last one, so a few kilobytes could claim 256 MB.
+inline constexpr unsigned kMostDayBlocks = 55200;
+
+/// Throws IoError (`operation` on `dataFile`, what its header claims) when `header` claims more
+/// than a race day can hold.
+void RequirePlausibleDay(const DataFileHeader& header, const std::string& operation,
+                         const std::filesystem::path& dataFile);
 
 /// Reads the header of Data/Morvanta.DAT. Throws IoError (a missing file, one shorter than a
 /// block).

@@ -126,6 +126,7 @@ std::uint16_t CheckDayFile(const WorkingFolder& folder, const std::filesystem::p
     const auto* header = reinterpret_cast<const unsigned char*>(block.data());
     const auto blockCount = static_cast<unsigned>(header[0] | (header[1] << 8));
     const auto dayNumber = static_cast<std::uint16_t>(header[2] | (header[3] << 8));
+    RequirePlausibleDay({blockCount, dayNumber}, kOperation, source);
 
     // Decoded as the start-up decodes it; a block the file lacks repeats the last one read, so
     // the blocks present and one repeat show every marker the text can hold.

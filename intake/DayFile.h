@@ -16,8 +16,9 @@ class NewFile;
 
 /// Throws IoError ("open the day file", the path, why) unless `source` is a day file the working
 /// folder may take: a regular file, no link, readable, at least one 4096-byte block, not the
-/// folder's own Data/Morvanta.DAT, and holding at least one report once decoded. Returns the
-/// day number of its header.
+/// folder's own Data/Morvanta.DAT, claiming no more than a race day can hold
+/// (RequirePlausibleDay), and holding at least one report once decoded. Returns the day number
+/// of its header.
 std::uint16_t CheckDayFile(const WorkingFolder& folder, const std::filesystem::path& source);
 
 /// A complete copy of a day file beside Data/Morvanta.DAT, not yet in its place. Destroyed

@@ -185,6 +185,10 @@ private:
     void StartReportFile(std::string_view name) {
         closeReport();
         writers_->throwIfFailed();
+        if (reports_.size() == kMostReports)
+            throw TooManyReports("split", text_.string(),
+                                 "the report text names more than " + std::to_string(kMostReports) +
+                                     " reports, ten times as many as the largest race day");
         // A text can name far more reports than the file system has files for (a header that
         // claims thousands of blocks, each repeating the same markers): the room is looked at
         // every so many reports, so the split stops with one error before the disk is full.

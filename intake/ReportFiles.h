@@ -3,6 +3,7 @@
 // back at exit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,9 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/IoError.h"
 #include "platform/WorkingFolder.h"
 
 namespace morvanta {
+
+/// The most reports a cut makes: ten times the largest real day. A text naming more is refused
+/// (TooManyReports) and the cut's files are removed again: a few lines repeated by a lying
+/// header would otherwise make a million files.
+inline constexpr std::size_t kMostReports = 10000;
+
+/// The failure of a cut whose text names more than kMostReports reports.
+class TooManyReports : public IoError {
+public:
+    using IoError::IoError;
+};
 
 /// One report of the day's text and the two files that hold it.
 struct ReportFile {

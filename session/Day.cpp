@@ -15,6 +15,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/DayFile.h"
 #include "platform/FreedMemory.h"
+#include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
 
@@ -66,24 +67,36 @@ void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
     // Everything the pass needs is looked at before it writes anything: the header, the room
     // for the text and its report files, the schedule. A failure there leaves the report text
     // and the day of before as they were.
-    RequireRoomForDay(folder_, ReadDataFileHeader(folder_));
+    const DataFileHeader header = ReadDataFileHeader(folder_);
+    RequirePlausibleDay(header, "decode", folder_.path(kDataFile));
+    RequireRoomForDay(folder_, header);
     ScheduleTable schedule = LoadScheduleTable(folder_);
     const std::string code = LoadSubscriberCode(folder_);
 
     std::optional<ReportTextCutter> cutter(std::in_place, folder_, LimitsForList(options_));
     // A cut that fails stops cutting, and the decode goes on: the new report text stands and
-    // the cut's failure is the one reported.
+    // the cut's failure is the one reported. A text of more reports than a day can have stops
+    // the decode as well, and the cut's files go again: such a day is refused whole.
     std::exception_ptr cutFailure;
     const auto onText = [&](std::string_view piece) {
         if (cutFailure) return;
         try {
             cutter->add(piece);
+        } catch (const TooManyReports&) {
+            throw;
         } catch (...) {
             cutFailure = std::current_exception();
             cutter.reset();
         }
     };
-    DecodeDataFile(folder_, code, onDayNumber, onText);
+    try {
+        DecodeDataFile(folder_, code, onDayNumber, onText);
+    } catch (const TooManyReports&) {
+        cutter.reset();
+        throw IoError("decode", folder_.path(kDataFile).string(),
+                      "it holds more than " + std::to_string(kMostReports) +
+                          " reports, ten times as many as the largest race day");
+    }
 
     decoded();
     schedule_ = std::move(schedule);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -328,9 +329,9 @@ INSTANTIATE_TEST_SUITE_P(Disks, SmallFileSystem,
 
 // ---- a data file whose header lies ------------------------------------------------------------
 
-// 8 KB: a header that claims 65535 blocks, then one block of 682 short marker lines. Every
-// missing block repeats that one, so the text would name some 45 million reports.
-std::string floodFile() {
+// 8 KB: a header that claims `blocks` blocks, then one block of 682 short marker lines. Every
+// missing block repeats that one, so the text would name millions of reports.
+std::string floodFile(unsigned blocks) {
     std::string text;
     for (int i = 0; text.size() + 6 <= 4096; ++i) {
         char line[8];
@@ -339,8 +340,8 @@ std::string floodFile() {
     }
     text.resize(4096, '\n');
     std::string out(4096, '\0');
-    out[0] = static_cast<char>(0xFF);
-    out[1] = static_cast<char>(0xFF);
+    out[0] = static_cast<char>(blocks & 0xFF);
+    out[1] = static_cast<char>(blocks >> 8);
     out[2] = 1;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
@@ -349,10 +350,17 @@ std::string floodFile() {
     return out;
 }
 
+enum class FloodEnd {
+    Refused,         // more blocks than a race day has: refused from the header, nothing written
+    TextDoesNotFit,  // the decoded text would not fit: nothing written
+    FilesDoNotFit,   // the text fits and stands, the report files run out of room
+};
+
 struct FloodDisk {
     const char* label;
-    const char* options;  // of the memory file system
-    bool textFits;        // the decoded text fits, the report files do not
+    const char* options;  // of the memory file system; none: the ordinary disk the tests run on
+    unsigned blocks;
+    FloodEnd end;
 };
 
 void PrintTo(const FloodDisk& disk, std::ostream* out) { *out << disk.label; }
@@ -368,30 +376,47 @@ protected:
 };
 
 // The day's start-up stops with one error box instead of filling the file system; the window
-// opens, the close is clean, and the split's files are gone again.
+// opens, the close is clean, and nothing of the day is left but the decoded text when it fitted.
 TEST_P(FloodFile, StopsWithOneBoxAndLeavesNothingBehind) {
     const FloodDisk& disk = GetParam();
     const Profile profile(work_.path() / "p");
-    mount_ = (profile.base() / "VelmoorData").string();
-    std::filesystem::create_directories(mount_);
-    if (::mount("tmpfs", mount_.c_str(), "tmpfs", 0, disk.options) != 0)
-        GTEST_SKIP() << "mounting a memory file system is not permitted here: " << std::strerror(errno);
-    mounted_ = true;
+    if (disk.options) {
+        mount_ = (profile.base() / "VelmoorData").string();
+        std::filesystem::create_directories(mount_);
+        if (::mount("tmpfs", mount_.c_str(), "tmpfs", 0, disk.options) != 0)
+            GTEST_SKIP() << "mounting a memory file system is not permitted here: " << std::strerror(errno);
+        mounted_ = true;
+    }
     const Profile mounted(work_.path() / "p");
-    writeFile(mounted.folder() / "Data" / "Morvanta.DAT", floodFile());
+    writeFile(mounted.folder() / "Data" / "Morvanta.DAT", floodFile(disk.blocks));
     struct statvfs before {};
-    ASSERT_EQ(::statvfs(mount_.c_str(), &before), 0);
-
+    ASSERT_EQ(::statvfs(mounted.folder().c_str(), &before), 0);
+    const auto start = std::chrono::steady_clock::now();
     const RunResult result =
         runProcess({driveArgs(mounted, {"close"}), mounted.env(), false, std::chrono::seconds(300)});
+    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(result.exited(0)) << result.describe() << "\n" << result.output;
     const DriveReport report = parseDrive(result.output);
     ASSERT_TRUE(report.done) << result.output;
     ASSERT_EQ(report.steps.size(), 2u) << result.output;
     ASSERT_EQ(report.steps[0].boxes.size(), 1u) << result.output;
     const std::string& box = report.steps[0].boxes[0];
-    EXPECT_NE(box.find(kNoSpace), std::string::npos) << box;
-    EXPECT_NE(box.find(disk.textFits ? "Morvanta.TXT" : "Morvanta.DAT"), std::string::npos) << box;
+    switch (disk.end) {
+    case FloodEnd::Refused:
+        EXPECT_NE(box.find("Morvanta.DAT"), std::string::npos) << box;
+        EXPECT_NE(box.find("claims " + std::to_string(disk.blocks) + " blocks"), std::string::npos) << box;
+        // The whole program, start to close: the refusal itself takes no time at all.
+        EXPECT_LT(took, std::chrono::seconds(10));
+        break;
+    case FloodEnd::TextDoesNotFit:
+        EXPECT_NE(box.find(kNoSpace), std::string::npos) << box;
+        EXPECT_NE(box.find("Morvanta.DAT"), std::string::npos) << box;
+        break;
+    case FloodEnd::FilesDoNotFit:
+        EXPECT_NE(box.find(kNoSpace), std::string::npos) << box;
+        EXPECT_NE(box.find("Morvanta.TXT"), std::string::npos) << box;
+        break;
+    }
     EXPECT_EQ(report.steps[1].boxes, std::vector<std::string>{}) << result.output;
     EXPECT_EQ(report.steps[1].closes, std::vector<std::string>{"closed"}) << result.output;
 
@@ -406,21 +431,28 @@ TEST_P(FloodFile, StopsWithOneBoxAndLeavesNothingBehind) {
                                       "Help/A-Report.HLP", "Help/B-Report.HLP",
                                       "Help/E-Report.HLP", "Help/X-Report.HLP",
                                       "SimoDump.Lst"};
-    if (disk.textFits) expected.push_back("Morvanta.TXT");
+    const bool textFits = disk.end == FloodEnd::FilesDoNotFit;
+    if (textFits) expected.push_back("Morvanta.TXT");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
-    if (disk.textFits) {
-        EXPECT_EQ(std::filesystem::file_size(mounted.folder() / "Morvanta.TXT"), 65535u * 4096u);
+    if (textFits) {
+        EXPECT_EQ(std::filesystem::file_size(mounted.folder() / "Morvanta.TXT"), std::uintmax_t{disk.blocks} * 4096u);
     }
-    struct statvfs after {};
-    ASSERT_EQ(::statvfs(mount_.c_str(), &after), 0);
-    EXPECT_GT(after.f_favail, before.f_favail - 20) << "files were left on the file system";
+    // A memory file system of its own counts every file the run left anywhere on it.
+    if (mounted_) {
+        struct statvfs after {};
+        ASSERT_EQ(::statvfs(mounted.folder().c_str(), &after), 0);
+        EXPECT_GT(after.f_favail, before.f_favail - 20) << "files were left on the file system";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FloodFile,
-                         ::testing::Values(FloodDisk{"TextDoesNotFit", "size=64m,nr_inodes=4000", false},
-                                           FloodDisk{"ReportFilesDoNotFit", "size=2g,nr_inodes=4000", true}),
-                         [](const ::testing::TestParamInfo<FloodDisk>& info) { return std::string(info.param.label); });
+// 65,535 blocks are more than a race day has; 50,000 are not, and meet the room left.
+INSTANTIATE_TEST_SUITE_P(
+    Disks, FloodFile,
+    ::testing::Values(FloodDisk{"MoreThanARaceDayOnAnOrdinaryDisk", nullptr, 65535, FloodEnd::Refused},
+                      FloodDisk{"TextDoesNotFit", "size=64m,nr_inodes=4000", 50000, FloodEnd::TextDoesNotFit},
+                      FloodDisk{"ReportFilesDoNotFit", "size=2g,nr_inodes=4000", 50000, FloodEnd::FilesDoNotFit}),
+    [](const ::testing::TestParamInfo<FloodDisk>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace morvanta::test

@@ -52,6 +52,17 @@ std::string dayText(const std::vector<std::string>& names = kDayReports) {
     return text;
 }
 
+// 8 KB that claim a day of 65,535 blocks: a header, then one block of some 700 short marker
+// lines, which every missing block repeats. Cut as it decodes, the text would name millions of
+// reports.
+std::string floodFile() {
+    std::string markers;
+    for (int i = 0; markers.size() + 6 <= 4096; ++i) markers += "\f@A" + std::to_string(10 + i % 90) + "\n";
+    std::string file = dataFile(markers, 7);
+    file[0] = file[1] = static_cast<char>(0xFF);
+    return file;
+}
+
 const std::string kSchedule = crlf({"        12:20 -  1 Aqu  -  6.0f", "        12:25 -  1 Tam  -  5.5f"});
 
 /// A day's report text and the sample schedule, as the start-up finds them.
@@ -230,6 +241,69 @@ TEST(DayStartUp, AScheduleThatCannotBeReadStopsBeforeTheDayIsDecoded) {
     EXPECT_EQ(wf.read("Morvanta.TXT"), before);
     for (const std::string& name : kDayReports) EXPECT_FALSE(wf.exists(name)) << name;
 }
+
+// A day that claims more than a race day can hold is refused with one error naming the data
+// file and what it claims, leaving the report text of before and no file of its own; the close
+// then leaves the folder as the start found it. A header claiming too many blocks is refused
+// before anything is written; a text naming too many reports once the cut has counted them.
+struct ImplausibleDay {
+    const char* name;
+    std::function<std::string()> dataFile;
+    const char* claim;   // in the error
+    bool fromTheHeader;  // refused from the header alone, at once; else once the cut counts too many
+};
+
+void PrintTo(const ImplausibleDay& c, std::ostream* os) { *os << c.name; }
+
+class DayStartUpRefused : public ::testing::TestWithParam<ImplausibleDay> {};
+
+TEST_P(DayStartUpRefused, WithNothingWrittenAndNothingLeft) {
+    TempWorkingFolder wf;
+    const std::string before = dayText({"A01Old"}) + "scratched\r\n";
+    wf.write("Morvanta.TXT", before);
+    wf.write("SimoDump.LST", kSchedule);
+    wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABC", "57"}));
+    wf.write("Data/Morvanta.DAT", GetParam().dataFile());
+    const auto listing = [&wf] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(wf.root()))
+            names.push_back(std::filesystem::relative(e.path(), wf.root()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> found = listing();
+
+    Day day(wf.folder());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        day.StartUp({});
+        FAIL() << "the day was taken";
+    } catch (const IoError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("Data/Morvanta.DAT"), std::string::npos) << what;
+        EXPECT_NE(what.find(GetParam().claim), std::string::npos) << what;
+    }
+    if (GetParam().fromTheHeader) EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(day.reports().empty());
+    EXPECT_EQ(listing(), found);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), before);
+    day.Close();
+    EXPECT_EQ(listing(), found);
+    EXPECT_EQ(wf.read("Morvanta.TXT"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DayStartUpRefused,
+                         ::testing::Values(ImplausibleDay{"HeaderClaimsTooManyBlocks", floodFile, "claims 65535 blocks",
+                                                          true},
+                                           ImplausibleDay{"TextNamesTooManyReports",
+                                                          [] {
+                                                              std::string text;
+                                                              for (int i = 0; i <= 10000; ++i)
+                                                                  text += "\f@R" + std::to_string(i) + "\r\n";
+                                                              return dataFile(text, 7);
+                                                          },
+                                                          "more than 10000 reports", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DayStartUp, FirstStartWritesTheDefaultOptionsAndNeedsNoDataFile) {
     TempWorkingFolder wf;
@@ -590,6 +664,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DecodesToNothing",
                     [](DayFromDataFile& t) { return t.put("blank.DAT", dataFile("no reports here\r\n", 19100)); }, 0},
         RefusedCase{"TheDayFileItself", [](DayFromDataFile& t) { return t.wf / "Data/Morvanta.DAT"; }, 0},
+        RefusedCase{"ClaimsMoreThanARaceDay", [](DayFromDataFile& t) { return t.put("flood.DAT", floodFile()); }, 0},
         RefusedCase{"FullDiskDuringTheCopy",
                     [](DayFromDataFile& t) {
                         return t.put("big.DAT", dataFile(dayText() + std::string(5 * 4096, ' '), 19100));
