@@ -52,9 +52,11 @@ pairs() { "$python" "$root/bench/pairs.py" "${5:-$pairs}" "${6:-2}" "$1" "$2" "$
 
 # ---- helper scripts ------------------------------------------------------------------------
 
-# The working folder as a close leaves it: the report text whole again, no report files.
+# The working folder as a close leaves it: the report text whole again, no report files; and
+# the day's data file new to it, so that the intake decodes it rather than keeping the text.
 cat >"$work/after_close.sh" <<'EOF'
 find "$1" -maxdepth 1 -type f ! -name Morvanta.TXT ! -iname SimoDump.LST -delete
+rm -f "$1/Exec/Morvanta.SRC"
 EOF
 cat >"$work/fresh_dir.sh" <<'EOF'
 rm -rf "$1" && mkdir -p "$1"

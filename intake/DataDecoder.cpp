@@ -3,6 +3,8 @@
 // code put in place of the placeholders.
 #include "intake/DataDecoder.h"
 
+#include "intake/TextSource.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -108,13 +110,15 @@ void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header
                 "the report text and the report files of the day");
 }
 
-void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
-                    const std::function<void(std::uint16_t)>& onDayNumber,
-                    const std::function<void(std::string_view)>& onText) {
+std::uint64_t DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                             const std::function<void(std::uint16_t)>& onDayNumber,
+                             const std::function<void(std::string_view)>& onText) {
     // Opened read-only: the data file is input only, and a write-protected copy must decode too.
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
     std::array<unsigned char, kBlockSize> block{};
     const DataFileHeader header = readHeader(data, block);
+    DataHash hash;
+    hash.add(reinterpret_cast<const char*>(block.data()), kBlockSize);
     RequirePlausibleDay(header, "decode", data.path());
     if (onDayNumber) onDayNumber(header.dayNumber);
 
@@ -140,7 +144,9 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
             // A missing block repeats the last one read (the header itself when none was); a
             // partial tail is never used.
             if (dataLeft) {
-                if (data.read(reinterpret_cast<char*>(spare), kBlockSize) == kBlockSize)
+                const std::size_t got = data.read(reinterpret_cast<char*>(spare), kBlockSize);
+                hash.add(reinterpret_cast<const char*>(spare), got);
+                if (got == kBlockSize)
                     std::swap(last, spare);
                 else
                     dataLeft = false;
@@ -150,7 +156,11 @@ void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode
         if (onText) onText(piece);
         text.write(piece.data(), piece.size());
     }
+    // What follows the blocks of the header's count belongs to the file the text came from too.
+    for (std::size_t got; dataLeft && (got = data.read(reinterpret_cast<char*>(spare), kBlockSize)) > 0;)
+        hash.add(reinterpret_cast<const char*>(spare), got);
     text.commit();
+    return hash.value();
 }
 
 std::string LoadSubscriberCode(const WorkingFolder& folder) {

@@ -56,10 +56,10 @@ void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header
 /// Decodes Data/Morvanta.DAT into Morvanta.TXT. `onDayNumber` receives the header's day number
 /// as soon as the header is read (the race date is shown even if writing fails later); `onText`,
 /// when given, each piece of the report text in order as it is decoded (what it throws fails
-/// the decode). The data file is only read. Throws IoError.
-void DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
-                    const std::function<void(std::uint16_t)>& onDayNumber,
-                    const std::function<void(std::string_view)>& onText = {});
+/// the decode). The data file is only read. Returns the DataHash of all its bytes. Throws IoError.
+std::uint64_t DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
+                             const std::function<void(std::uint16_t)>& onDayNumber,
+                             const std::function<void(std::string_view)>& onText = {});
 
 /// The subscriber code of this installation: the first line of Exec/Morvanta.SUB, "0000" when
 /// there is none.

@@ -14,6 +14,7 @@
 #include "catalogue/TrackGroups.h"
 #include "intake/DataDecoder.h"
 #include "intake/DayFile.h"
+#include "intake/TextSource.h"
 #include "platform/FreedMemory.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
@@ -53,14 +54,28 @@ void Day::StartUp(const StartHooks& hooks) {
 
     reached_ = StartStep::DataFile;
     if (folder_.exists(kDataFile)) {
-        DecodeAndCut(hooks.raceDate, [this] { reached_ = StartStep::ReportList; });
-        reached_ = StartStep::Done;
-        return;
+        if (!TextIsFromDataFile()) {
+            DecodeAndCut(hooks.raceDate, [this] { reached_ = StartStep::ReportList; });
+            reached_ = StartStep::Done;
+            return;
+        }
+        // The report text was decoded from this very data file, and holds the scratches the
+        // last close joined into it: it is cut as it stands.
+        if (hooks.raceDate) hooks.raceDate(ReadDataFileHeader(folder_).dayNumber);
     }
 
     reached_ = StartStep::ReportList;
     Rebuild();
     reached_ = StartStep::Done;
+}
+
+bool Day::TextIsFromDataFile() const {
+    const std::optional<TextSource> kept = LoadTextSource(folder_);
+    if (!kept || !folder_.exists(kReportText)) return false;
+    const std::string code = LoadSubscriberCode(folder_);
+    // The size and the time first: the bytes are read only when those agree.
+    if (SourceOf(folder_, kept->hash, code) != *kept) return false;
+    return SourceOfDataFile(folder_, code).hash == kept->hash;
 }
 
 void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, const std::function<void()>& decoded) {
@@ -89,8 +104,11 @@ void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
             cutter.reset();
         }
     };
+    // From here the report text is replaced: until the new one stands it comes from no data file.
+    ForgetTextSource(folder_);
+    std::uint64_t hash = 0;
     try {
-        DecodeDataFile(folder_, code, onDayNumber, onText);
+        hash = DecodeDataFile(folder_, code, onDayNumber, onText);
     } catch (const TooManyReports&) {
         cutter.reset();
         throw IoError("decode", folder_.path(kDataFile).string(),
@@ -100,6 +118,7 @@ void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
 
     decoded();
     schedule_ = std::move(schedule);
+    SaveTextSource(folder_, SourceOf(folder_, hash, code));
     if (cutFailure) std::rethrow_exception(cutFailure);
     reports_ = cutter->finish();
     limitPending_ = true;
@@ -328,6 +347,8 @@ bool Day::LoadArchive(std::string_view name) {
 
     RejoinReportFiles(folder_, reports_);
     try {
+        // The text is the archive's now: the next start decodes the data file over it.
+        ForgetTextSource(folder_);
         CopyArchiveToReportText(folder_, archive);
         Rebuild();
     } catch (...) {

@@ -62,7 +62,7 @@ enum class StartStep {
     OutputMode,  ///< output mode, legal and duplex from the options' flags word
     JobCounter,  ///< the stored job counter
     HelpTexts,   ///< the help texts and the sample schedule (the window's hook)
-    DataFile,    ///< the day's data file, when there is one, becomes the report text
+    DataFile,    ///< the day's data file, when there is one, becomes the report text (unless it already is)
     ReportList,  ///< report files, schedule table, the list and its marks
     Done,
 };
@@ -231,6 +231,9 @@ private:
     /// The list built anew from the reports with the options, the performance reports limited
     /// first while the limit is pending. Throws IoError, std::length_error.
     ReportListModel BuildList() const;
+    /// Whether Morvanta.TXT was decoded from Data/Morvanta.DAT as it stands, with the subscriber
+    /// code of now (Exec/Morvanta.SRC says so, and the file's bytes agree).
+    bool TextIsFromDataFile() const;
     /// The decode of the data file and the cut of its text in one pass: the text is cut as it is
     /// decoded, rather than written and read back, and the list is built. The header, the room
     /// and the schedule are checked first, and throw having written nothing. `decoded` is called

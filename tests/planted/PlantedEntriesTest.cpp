@@ -19,6 +19,7 @@
 #include "intake/DataDecoder.h"
 #include "intake/PerformanceLimit.h"
 #include "intake/ReportFiles.h"
+#include "intake/TextSource.h"
 #include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "print/Backends.h"
@@ -81,6 +82,11 @@ std::vector<Writer> writers() {
          [](const WorkingFolder& f) { DecodeDataFile(f, "0000", {}); }, false},
         {"ArchiveLoad", "Morvanta.TXT", [](const auto& wf) { wf.write("Archive/DAY1.TXT", kReport); },
          [](const WorkingFolder& f) { CopyArchiveToReportText(f, f.path("Archive/DAY1.TXT")); }, false},
+        {"TextSource", "Exec/Morvanta.SRC", none,
+         [](const WorkingFolder& f) {
+             SaveTextSource(f, TextSource{8192, 1, 2, "0000"});
+         },
+         false},
         {"Options", "Exec/Morvanta.OPT", none,
          [](const WorkingFolder& f) {
              Options options;

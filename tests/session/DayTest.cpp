@@ -305,6 +305,85 @@ INSTANTIATE_TEST_SUITE_P(Days, DayStartUpRefused,
                                                           "more than 10000 reports", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A scratch saved into a report file is joined into the report text at the close. The next
+// start keeps that text when it was decoded from the data file that stands, with the same
+// subscriber code; anything else is decoded as the day always was.
+struct Restart {
+    const char* name;
+    std::function<void(TempWorkingFolder&, Day&)> between;  // after the scratch, before the close
+    bool scratchKept;
+};
+
+void PrintTo(const Restart& c, std::ostream* os) { *os << c.name; }
+
+class DayRestart : public ::testing::TestWithParam<Restart> {};
+
+TEST_P(DayRestart, KeepsTheScratchesOnlyOnTheSameDataFile) {
+    TempWorkingFolder wf;
+    wf.write("SimoDump.LST", kSchedule);
+    wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABCDEFGHIJKLMNOPQRSTUVWXY", "57"}));
+    wf.write("Data/Morvanta.DAT", dataFile(dayText(), 9500));
+    const std::string scratched = reportText("A01Aqu") + "scratched\r\n";
+    {
+        Day day(wf.folder());
+        day.StartUp({});
+        ASSERT_EQ(day.reached(), StartStep::Done);
+        ASSERT_EQ(day.SaveScratchEdit("A01Aqu", readTextLines(wf / "A01Aqu")), nullptr);
+        wf.write("A01Aqu", scratched);
+        GetParam().between(wf, day);
+        day.Close();
+    }
+    Day day(wf.folder());
+    std::vector<std::uint16_t> dates;
+    StartHooks hooks;
+    hooks.raceDate = [&dates](std::uint16_t d) { dates.push_back(d); };
+    day.StartUp(hooks);
+    ASSERT_EQ(day.reached(), StartStep::Done);
+    EXPECT_EQ(wf.read("A01Aqu"), GetParam().scratchKept ? scratched : reportText("A01Aqu"));
+    EXPECT_EQ(dates.size(), 1u) << "the race date is shown either way";
+    EXPECT_EQ(listed(day).size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DayRestart,
+    ::testing::Values(
+        Restart{"SameDataFile", [](TempWorkingFolder&, Day&) {}, true},
+        Restart{"SameBytesPutThereAnew",  // a copy of the same bytes over it, with a time of its own
+                [](TempWorkingFolder& wf, Day&) {
+                    const std::string same = wf.read("Data/Morvanta.DAT");
+                    std::filesystem::remove(wf / "Data/Morvanta.DAT");
+                    wf.write("Data/Morvanta.DAT", same);
+                    std::filesystem::last_write_time(
+                        wf / "Data/Morvanta.DAT",
+                        std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+                },
+                false},
+        Restart{"NewDataFile",
+                [](TempWorkingFolder& wf, Day&) { wf.write("Data/Morvanta.DAT", dataFile(dayText(), 9501)); }, false},
+        Restart{"ChangedBytesSameSizeAndTime",  // only the hash tells this one
+                [](TempWorkingFolder& wf, Day&) {
+                    const auto path = wf / "Data/Morvanta.DAT";
+                    const auto time = std::filesystem::last_write_time(path);
+                    std::string bytes = wf.read("Data/Morvanta.DAT");
+                    bytes[2] = static_cast<char>(bytes[2] ^ 1);  // another day number
+                    std::filesystem::remove(path);
+                    wf.write("Data/Morvanta.DAT", bytes);
+                    std::filesystem::last_write_time(path, time);
+                },
+                false},
+        Restart{"OtherSubscriberCode", [](TempWorkingFolder& wf, Day&) { wf.write("Exec/Morvanta.SUB", "1234\r\n"); },
+                false},
+        Restart{"TextFromAnArchive",
+                [](TempWorkingFolder& wf, Day& day) {
+                    day.SaveArchive("ALL.ARC");
+                    ASSERT_TRUE(day.LoadArchive("ALL.ARC"));
+                    EXPECT_EQ(wf.read("A01Aqu"), reportText("A01Aqu") + "scratched\r\n");
+                },
+                false},
+        Restart{"SourceFileUnreadable",
+                [](TempWorkingFolder& wf, Day&) { wf.write("Exec/Morvanta.SRC", "not a source\r\n"); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DayStartUp, FirstStartWritesTheDefaultOptionsAndNeedsNoDataFile) {
     TempWorkingFolder wf;
     writeDay(wf);
