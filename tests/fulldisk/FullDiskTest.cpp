@@ -432,7 +432,11 @@ TEST_P(FloodFile, StopsWithOneBoxAndLeavesNothingBehind) {
                                       "Help/E-Report.HLP", "Help/X-Report.HLP",
                                       "SimoDump.Lst"};
     const bool textFits = disk.end == FloodEnd::FilesDoNotFit;
-    if (textFits) expected.push_back("Morvanta.TXT");
+    if (textFits) {
+        // The text stands, and so does the note of the data file it came from.
+        expected.push_back("Morvanta.TXT");
+        expected.push_back("Exec/Morvanta.SRC");
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     if (textFits) {

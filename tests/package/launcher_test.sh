@@ -87,7 +87,7 @@ start --sample-day
 grep -q 'was not written' "$tmp/launcher.log" || fail "--sample-day over a day file said nothing"
 [ "$(cd "$W" && sha256sum DATA/morvanta.dat exec/MORVANTA.EXE)" = "$sums" ] || fail "a file was replaced"
 # Only what was missing is added: the Archive folder, and what the program itself writes.
-added=$(comm -13 <(echo "$before") <(listing) | grep -v -e '^f \./[^/]*$' -e '^f \./Help/' -e '^f \./exec/Morvanta.OPT$' || true)
+added=$(comm -13 <(echo "$before") <(listing) | grep -v -e '^f \./[^/]*$' -e '^f \./Help/' -e '^f \./exec/Morvanta.OPT$' -e '^f \./exec/Morvanta.SRC$' || true)
 [ "$added" = "d ./Archive" ] || fail "added besides the Archive folder: $added"
 [ -z "$(comm -23 <(echo "$before") <(listing))" ] || fail "removed: $(comm -23 <(echo "$before") <(listing))"
 
