@@ -26,6 +26,10 @@ private:
     int position_ = 0;
 };
 
+/// The most report text a data file can hold (its block count has 16 bits): no report, and no
+/// file the day is cut into, is larger.
+constexpr std::uintmax_t kLargestDayText = std::uintmax_t{0xFFFF} * 4096;
+
 /// What the header block of a data file claims: its blocks of report text and its day.
 struct DataFileHeader {
     unsigned blockCount = 0;

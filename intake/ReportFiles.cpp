@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "intake/DataDecoder.h"
 #include "intake/PerformanceLimit.h"
 #include "platform/ByteScan.h"
 #include "platform/FileWritePool.h"
@@ -339,14 +340,21 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
         return nullptr;
     };
 
+    // A file no report can be (too large, or sparse) was put there by someone else: its report
+    // comes back from the other file of the pair.
+    auto joinable = [&](const std::string& name) -> const std::string* {
+        const std::string* onDisk = present(name);
+        return onDisk && sizeFault(listedPath(folder, *onDisk), kLargestDayText).empty() ? onDisk : nullptr;
+    };
+
     // E reports come back in full from their shadow copies, the others with their edits from the
     // report files; a pair that lost one of its files is joined from the other.
     std::vector<const std::string*> sources;
     sources.reserve(reports.size());
     for (const ReportFile& report : reports) {
         const bool fromShadow = report.type() == 'E';
-        const std::string* source = present(fromShadow ? report.shadow : report.file);
-        if (!source) source = present(fromShadow ? report.file : report.shadow);
+        const std::string* source = joinable(fromShadow ? report.shadow : report.file);
+        if (!source) source = joinable(fromShadow ? report.file : report.shadow);
         if (source) sources.push_back(source);
     }
     // A file that two reports name is joined once, where it first comes.

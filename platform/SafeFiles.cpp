@@ -93,6 +93,21 @@ std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
     return removed;
 }
 
+std::string sizeFault(const std::filesystem::path& path, std::uintmax_t largest) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string fault;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uintmax_t>(st.st_size) > largest)
+            fault = "it is larger than a report can be (" + std::to_string(st.st_size) + " bytes)";
+        else if (st.st_size > 0 && ::lseek(fd, 0, SEEK_HOLE) < st.st_size)
+            fault = "it is a sparse file, not a report";
+    }
+    ::close(fd);
+    return fault;
+}
+
 std::string describeEntry(const std::filesystem::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return {};

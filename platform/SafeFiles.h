@@ -98,6 +98,11 @@ void linkOver(const std::filesystem::path& existing, const std::filesystem::path
 /// working folder's lock. Returns how many went; an entry that cannot be removed is left.
 std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder);
 
+/// Why the file at `path` cannot be one the program wrote as text: larger than `largest` bytes,
+/// or sparse (its holes read as zeros, which nothing written as text leaves). Empty when it is
+/// neither, or cannot be looked at (the read that follows says why).
+std::string sizeFault(const std::filesystem::path& path, std::uintmax_t largest);
+
 /// "a folder", "a symbolic link", "a named pipe", "a device", "a socket" for what stands at
 /// `path` (not following a link), or an empty text for a regular file or nothing.
 std::string describeEntry(const std::filesystem::path& path);

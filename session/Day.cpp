@@ -192,6 +192,9 @@ bool Day::Show(std::string_view name) {
     std::filesystem::path path = folder_.path(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
+    // Read whole into the viewer: a file no report can be would only exhaust the memory.
+    if (const std::string fault = sizeFault(path, kLargestDayText); !fault.empty())
+        throw IoError("show", path.string(), fault);
     shown_ = std::move(path);
     return true;
 }

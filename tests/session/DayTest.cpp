@@ -444,6 +444,33 @@ TEST(DayClose, AFolderAtAFileItWritesLeavesOnlyThatFileUnwritten) {
     }
 }
 
+// Someone who may write the folder puts a file in a report file's place that no report can be,
+// too large or sparse: showing it is refused, and the close joins that report from its other
+// file.
+TEST(DayClose, AReportFileNoReportCanBeIsNeitherShownNorJoined) {
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 20, std::uintmax_t{400} << 20}) {
+        SCOPED_TRACE(size);
+        TempWorkingFolder wf;
+        writeDay(wf);
+        Day day(wf.folder());
+        day.StartUp({});
+        std::filesystem::remove(wf / "A01Tam");
+        wf.write("A01Tam", "");
+        std::filesystem::resize_file(wf / "A01Tam", size);  // sparse: it takes no room
+        try {
+            day.Show("A01Tam");
+            ADD_FAILURE() << "shown";
+        } catch (const IoError& e) {
+            EXPECT_TRUE(e.reason().find("sparse") != std::string::npos ||
+                        e.reason().find("larger than a report can be") != std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(day.Show("A01GPx"));
+        EXPECT_TRUE(day.Close().empty());
+        EXPECT_EQ(wf.read("Morvanta.TXT"), dayText());
+    }
+}
+
 TEST(DayClose, AFailedJoinSavesNoOptionsAndCanBeTriedAgain) {
     TempWorkingFolder wf;
     writeDay(wf);
