@@ -378,6 +378,12 @@ void TMainForm::DirtyUp(const DayStart& started) {
         ShowListAndFirstReport();
         KeepDay();
     }
+    // A day file of no reports (a header of no blocks) says so, rather than leaving an empty
+    // list without a word.
+    if (day_.reports().empty() && day_.HasDataFile() && day_.reached() == StartStep::Done)
+        viewer->showNote(viewer->toPlainText() +
+                         QStringLiteral("\n\nThe day's data file %1 holds no reports: there is nothing to list.")
+                             .arg(QString::fromStdString(day_.folder().path("Data/Morvanta.DAT").string())));
     // With no day to show, the viewer tells where the day's file goes.
     if (day_.reports().empty() && !day_.HasDataFile())
         viewer->showNote(viewer->toPlainText() +

@@ -2,6 +2,8 @@
 #include "app/ReportViewer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include <QPainter>
 #include <QScrollBar>
@@ -18,6 +20,32 @@ constexpr char kPageMark = 0x02;
 constexpr char16_t kNothing = 0x200B;
 
 bool isPageBreak(char c) { return c == kFormFeed || c == kPageMark; }
+
+// A line longer than this is shown cut, an ellipsis at its end: the file keeps it whole, and
+// laying out a line of megabytes would hold the window up for many seconds. Report lines are
+// some 130 characters at most.
+constexpr std::size_t kLongestShownLine = 1000;
+constexpr char16_t kEllipsis = 0x2026;
+
+// The text with every line longer than kLongestShownLine cut to it; `cut` gets the numbers of
+// the lines cut. The text itself when none is.
+std::string_view cutLongLines(std::string_view text, std::string& storage, std::vector<std::size_t>& cut) {
+    std::size_t line = 0;
+    for (std::size_t at = 0; at <= text.size(); ++line) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (end - at > kLongestShownLine) {
+            if (cut.empty()) storage.assign(text.substr(0, at));
+            cut.push_back(line);
+            storage.append(text.substr(at, kLongestShownLine));
+        } else if (!cut.empty()) {
+            storage.append(text.substr(at, end - at));
+        }
+        if (!cut.empty() && end < text.size()) storage.push_back('\n');
+        at = end + 1;
+    }
+    return cut.empty() ? text : std::string_view(storage);
+}
 
 QTextCharFormat markFormat(const QColor& background) {
     QTextCharFormat format;
@@ -41,6 +69,9 @@ void TReportViewer::showReport(std::string lineText) {
     showsReport_ = true;
     std::string_view shown(text_);
     if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);  // no empty block after the last line
+    std::string storage;
+    std::vector<std::size_t> cutLines;
+    shown = cutLongLines(shown, storage, cutLines);
     std::u16string chars = cp437ToUtf16(shown);
     pageBreakLines_.clear();
     std::size_t line = 0;
@@ -52,6 +83,25 @@ void TReportViewer::showReport(std::string lineText) {
             chars[i] = kNothing;
             if (pageBreakLines_.empty() || pageBreakLines_.back() != line) pageBreakLines_.push_back(line);
         }
+    }
+    if (!cutLines.empty()) {
+        // Each cut line ends in an ellipsis.
+        std::u16string marked;
+        marked.reserve(chars.size() + cutLines.size());
+        std::size_t line = 0;
+        std::size_t next = 0;
+        for (const char16_t c : chars) {
+            if (c == u'\n') {
+                if (next < cutLines.size() && cutLines[next] == line) {
+                    marked.push_back(kEllipsis);
+                    ++next;
+                }
+                ++line;
+            }
+            marked.push_back(c);
+        }
+        if (next < cutLines.size() && cutLines[next] == line) marked.push_back(kEllipsis);
+        chars = std::move(marked);
     }
     findMarks_.clear();
     watchMarks_.clear();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,6 +40,7 @@
 #include "intake/RaceDate.h"
 #include "platform/TextLines.h"
 #include "resources/EmbeddedTexts.h"
+#include "tests/support/DataFileBytes.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
@@ -598,6 +601,42 @@ private slots:
     }
 
     // ---- start-up failures ---------------------------------------------------------------
+
+    // A line of 64 MB in the first report: the file keeps it, the viewer shows it cut, and the
+    // start-up does not wait on laying it out.
+    void startupWithAGiantLine() {
+        auto day = std::make_unique<TempWorkingFolder>();
+        const std::string giant(64u << 20, 'x');
+        std::string text = dayText();
+        const std::string first = reportText("E01Aqu1");
+        text.insert(text.find(first) + first.size(), giant + "\r\n");
+        day->write("Morvanta.TXT", text);
+        QElapsedTimer took;
+        took.start();
+        const auto window = open(*day);
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed()) + " ms"));
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QCOMPARE(window->day().shownFile(), day->folder().path("E01Aqu1"));
+        const QTextDocument* shown = controls(*window).MainMemo->document();
+        QCOMPARE(shown->blockCount(), 5);
+        const QString cut = shown->findBlockByNumber(4).text();
+        QVERIFY2(cut.size() < 2000, qPrintable(QString::number(cut.size())));
+        QVERIFY(cut.startsWith(QStringLiteral("xxxx")));
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QCOMPARE(std::filesystem::file_size(day->root() / "E01Aqu1"), first.size() + giant.size() + 2);
+    }
+
+    // A data file of no blocks decodes to an empty day: the viewer says so rather than leaving an
+    // empty list without a word.
+    void startupOnAnEmptyDay() {
+        TempWorkingFolder day;
+        day.write("Data/Morvanta.DAT", morvanta::test::dataFile("", 19100));
+        const auto window = open(day);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QCOMPARE(controls(*window).ReportListBox->count(), 0);
+        QVERIFY2(controls(*window).MainMemo->toPlainText().contains(QStringLiteral("holds no reports")),
+                 qPrintable(controls(*window).MainMemo->toPlainText()));
+    }
 
     void startupFailure_data() {
         QTest::addColumn<QString>("broken");
