@@ -43,6 +43,7 @@
 #include "intake/RaceDate.h"
 #include "platform/Cp437.h"
 #include "platform/Environment.h"
+#include "platform/OwnCode.h"
 #include "platform/qt/DesktopShortcut.h"
 #include "platform/qt/Resources.h"
 #include "resources/ProgramIcon.h"
@@ -339,7 +340,13 @@ TMainForm::DayStart TMainForm::StartDay() {
     DayStart outcome;
     StartHooks hooks;
     hooks.desktopShortcut = [this] {
-        MakeDesktopShortcut(day_.folder().path("Exec/Morvanta.EXE"), kShortcutTitle, kIconName);
+        // The launcher starts Exec/Morvanta.EXE, unless that is a program another user could
+        // have put there or can change: then it starts this program's own file.
+        std::filesystem::path target = day_.folder().path("Exec/Morvanta.EXE");
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) && !WhyNotOwnCode(target).empty())
+            target = RunningProgramFile();
+        MakeDesktopShortcut(target, kShortcutTitle, kIconName);
     };
     hooks.helpTexts = [this] {
         for (const EmbeddedFile& embedded : kEmbeddedFiles)

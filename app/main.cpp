@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "app/Splash.h"
 #include "intake/DayFile.h"
 #include "platform/Environment.h"
+#include "platform/OwnCode.h"
 #include "platform/SafeFiles.h"
 #include "platform/WorkingFolder.h"
 #include "platform/qt/DayFileHandOver.h"
@@ -66,7 +68,23 @@ int main(int argc, char** argv) {
     // The environment was captured while the program loaded; touch it so that stays visible here.
     (void)morvanta::environS();
 
+    // Plug-ins come from the system's own folder alone, never from beside the program file: a
+    // copy of the program in the working folder would otherwise run what others put there. Set
+    // before the application object, which loads the first of them.
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+    // A program file another user owns or can change may not be what was installed.
+    const std::filesystem::path programFile = morvanta::RunningProgramFile();
+    const std::string foreign = morvanta::WhyNotOwnCode(programFile);
+
     QApplication app(argc, argv);
+    // The application object adds the program's folder again; the system's folder stays alone.
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+    if (!foreign.empty()) {
+        tell(QStringLiteral("Morvanta does not start from %1: %2.\nStart it with the morvanta command, which puts "
+                            "a link to the installed program there.")
+                 .arg(QFile::decodeName(programFile.c_str()), QString::fromStdString(foreign)));
+        return 1;
+    }
     // The window class (the application name) and the desktop file name are what the menu
     // entry's StartupWMClass and file name say, so the desktop matches the window to it.
     QApplication::setApplicationName(QStringLiteral("Morvanta"));

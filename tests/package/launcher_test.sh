@@ -98,6 +98,22 @@ ln -s "$tmp/old/Morvanta.EXE" "$W/Exec/Morvanta.EXE"
 start
 [ "$(readlink "$W/Exec/Morvanta.EXE")" = "$tmp/old/Morvanta.EXE" ] || fail "the link was replaced"
 
+# ---- a program file others could have put there is replaced by the link ---------------------------
+fresh foreign
+mkdir -p "$W/Exec"
+cp "$program" "$W/Exec/Morvanta.EXE"
+chmod 0777 "$W/Exec/Morvanta.EXE"
+start
+[ "$(readlink "$W/Exec/Morvanta.EXE")" = "$(readlink -f "$program")" ] || fail "Exec/Morvanta.EXE: $(ls -l "$W/Exec")"
+grep -q 'replaced by a link' "$tmp/launcher.log" || fail "the replacement was not said"
+if [ "$(id -u)" = 0 ]; then
+    rm "$W/Exec/Morvanta.EXE"
+    cp "$program" "$W/Exec/Morvanta.EXE"
+    chown nobody "$W/Exec/Morvanta.EXE"
+    start
+    [ "$(readlink "$W/Exec/Morvanta.EXE")" = "$(readlink -f "$program")" ] || fail "another user's file stayed"
+fi
+
 # ---- USERPROFILE, when set, holds the working folder, as the program has it -----------------------
 fresh profile
 export USERPROFILE="$tmp/profile"
@@ -115,6 +131,9 @@ env -u HOME -u USERPROFILE "$launcher" >"$tmp/launcher.log" 2>&1 || status=$?
 status=0
 "$launcher" --no-such-option >"$tmp/launcher.log" 2>&1 || status=$?
 [ "$status" -eq 2 ] && grep -q 'unknown option' "$tmp/launcher.log" || fail "unknown option: status $status"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$launcher" >"$tmp/launcher.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q 'xvfb-run -a morvanta' "$tmp/launcher.log" || fail "no display: status $status"
 [ ! -e "$W" ] || fail "a refused start laid out the folder"
 version=$("$launcher" --version)
 [[ "$version" =~ ^morvanta\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $version"
