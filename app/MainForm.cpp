@@ -521,6 +521,7 @@ void TMainForm::LoadViewer(std::string text) {
     shownRaces = FindRaceHeaders(text);
     viewer->showReport(std::move(text));
     MarkWatched();
+    MarkNoted();
     findBar->reportChanged();
     UpdatePlace();
 }

@@ -135,6 +135,8 @@ public:
     /// What became of the database when it opened (damaged and begun anew, locked, ...), said
     /// once in the status bar; the rest of the program works without it.
     void ShowHistoryProblem();
+    /// The names with notes marked in the report on show, their notes on hover.
+    void MarkNoted();
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front

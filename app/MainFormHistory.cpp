@@ -20,6 +20,7 @@
 #include "app/NotesDialog.h"
 #include "app/ReportViewer.h"
 #include "intake/DataDecoder.h"
+#include "search/TextSearch.h"
 
 namespace morvanta {
 
@@ -69,6 +70,7 @@ void TMainForm::BuildPastDays() {
     }
     noteKeeper = new TNoteKeeper(this);
     noteKeeper->setObjectName(QStringLiteral("NoteKeeper"));
+    connect(noteKeeper, &TNoteKeeper::changed, this, &TMainForm::MarkNoted);
 }
 
 void TMainForm::PastDaysClick() {
@@ -116,6 +118,27 @@ void TMainForm::ShowHistoryProblem() {
     ShowOutcome(QStringLiteral("Past days and notes: %1").arg(problem));
     // The start-up's keeping of the day would only say it again.
     quietKeepFailure_ = true;
+}
+
+void TMainForm::MarkNoted() {
+    if (!viewer->showsReport() || noteKeeper->names().empty()) {
+        viewer->setNoteMarks({});
+        return;
+    }
+    TextScan scan(viewer->reportText());
+    std::vector<TReportViewer::NoteMark> marks;
+    std::vector<TextMatch> matches;
+    for (const std::string& name : noteKeeper->names()) {
+        matches.clear();
+        scan.find(Needle(name), matches, TReportViewer::kMaxHighlights);
+        if (matches.empty()) continue;
+        QStringList lines{FromCp437(name)};
+        for (const Note& note : noteKeeper->of(name))
+            lines << QStringLiteral("%1: %2").arg(NoteDateText(note.changed), QString::fromStdString(note.text));
+        const QString notes = lines.join(QLatin1Char('\n'));
+        for (const TextMatch& m : matches) marks.push_back({m.line, m.column, name.size(), notes});
+    }
+    viewer->setNoteMarks(std::move(marks));
 }
 
 void TMainForm::AddNoteClick() {

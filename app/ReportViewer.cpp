@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -105,6 +107,8 @@ void TReportViewer::showReport(std::string lineText) {
     }
     findMarks_.clear();
     watchMarks_.clear();
+    notes_.clear();
+    noteMarks_.clear();
     setExtraSelections({});
     setPlainText(QString::fromStdU16String(chars));
 }
@@ -115,6 +119,8 @@ void TReportViewer::showNote(const QString& text) {
     pageBreakLines_.clear();
     findMarks_.clear();
     watchMarks_.clear();
+    notes_.clear();
+    noteMarks_.clear();
     setExtraSelections({});
     setPlainText(text);
 }
@@ -166,7 +172,43 @@ void TReportViewer::setWatchMarks(const std::vector<WatchMatch>& marks) {
     applySelections();
 }
 
-void TReportViewer::applySelections() { setExtraSelections(watchMarks_ + findMarks_); }
+void TReportViewer::setNoteMarks(std::vector<NoteMark> marks) {
+    notes_ = std::move(marks);
+    noteMarks_.clear();
+    QTextCharFormat format = markFormat(QColor(205, 240, 200));
+    format.setUnderlineStyle(QTextCharFormat::DotLine);
+    for (std::size_t i = 0; i < notes_.size() && i < kMaxHighlights; ++i) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = cursorAt(notes_[i].line, notes_[i].column, notes_[i].length);
+        mark.format = format;
+        noteMarks_.append(mark);
+    }
+    applySelections();
+}
+
+QString TReportViewer::notesAt(std::size_t line, std::size_t column) const {
+    for (const NoteMark& mark : notes_)
+        if (mark.line == line && column >= mark.column && column < mark.column + mark.length) return mark.notes;
+    return {};
+}
+
+bool TReportViewer::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !notes_.empty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QTextCursor at = cursorForPosition(help->pos());
+        const QString notes =
+            notesAt(static_cast<std::size_t>(at.blockNumber()), static_cast<std::size_t>(at.positionInBlock()));
+        if (notes.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), notes, viewport());
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+// The watched names over the noted ones, a find's matches over both.
+void TReportViewer::applySelections() { setExtraSelections(noteMarks_ + watchMarks_ + findMarks_); }
 
 void TReportViewer::goToMatch(std::size_t line, std::size_t column, std::size_t length) {
     setTextCursor(cursorAt(line, column, length));

@@ -37,6 +37,16 @@ public:
     void clearFindMatches();
     /// Highlights the places of the watched names.
     void setWatchMarks(const std::vector<WatchMatch>& marks);
+    /// A name with notes in the report: marked, its notes shown when the mouse rests on it.
+    struct NoteMark {
+        std::size_t line = 0;
+        std::size_t column = 0;
+        std::size_t length = 0;
+        QString notes;
+    };
+    void setNoteMarks(std::vector<NoteMark> marks);
+    /// The notes of the name at a line and column; empty where no name with notes stands.
+    QString notesAt(std::size_t line, std::size_t column) const;
 
     /// Selects `length` bytes at a line and column and scrolls them to the middle of the view.
     void goToMatch(std::size_t line, std::size_t column, std::size_t length);
@@ -63,6 +73,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void applySelections();
@@ -73,6 +84,8 @@ private:
     std::vector<std::size_t> pageBreakLines_;
     QList<QTextEdit::ExtraSelection> findMarks_;
     QList<QTextEdit::ExtraSelection> watchMarks_;
+    std::vector<NoteMark> notes_;
+    QList<QTextEdit::ExtraSelection> noteMarks_;
     int zoom_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -221,6 +222,49 @@ private slots:
         QVERIFY2(notes->note->text().startsWith(QStringLiteral("Nothing was imported")),
                  qPrintable(notes->note->text()));
         QCOMPARE(notesInFile().size(), std::size_t{1});
+    }
+
+    // Every place of a name with notes is marked in the viewer, its notes shown on hover; a
+    // note added or deleted marks or unmarks its name at once.
+    void notedNamesAreMarkedWithTheirNotesOnHover() {
+        auto* viewer = window_->findChild<TReportViewer*>();
+        auto* keeper = window_->findChild<TNoteKeeper*>();
+        QVERIFY(viewer && keeper);
+        QVERIFY(viewer->notesAt(2, 6).contains(QStringLiteral("Blocked in the stretch")));
+        QVERIFY(viewer->notesAt(2, 16).startsWith(QStringLiteral("Silver Tide\n")));
+        QVERIFY(viewer->notesAt(2, 5).isEmpty());
+        QVERIFY(viewer->notesAt(2, 17).isEmpty());
+        QVERIFY(viewer->notesAt(3, 6).isEmpty());
+        const auto marked = [&](int line, int column) {
+            for (const QTextEdit::ExtraSelection& s : viewer->extraSelections())
+                if (s.cursor.block().blockNumber() == line &&
+                    s.cursor.selectionStart() - s.cursor.block().position() == column &&
+                    s.format.underlineStyle() == QTextCharFormat::DotLine)
+                    return true;
+            return false;
+        };
+        QVERIFY(marked(2, 6));
+
+        // The mouse resting on the name shows its notes.
+        const QTextCursor at = [&] {
+            QTextCursor c(viewer->document()->findBlockByNumber(2));
+            c.setPosition(c.position() + 8);
+            return c;
+        }();
+        const QPoint point = viewer->cursorRect(at).center();
+        QHelpEvent hover(QEvent::ToolTip, point, viewer->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(viewer->viewport(), &hover);
+        QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("Blocked in the stretch")));
+
+        QString why;
+        QVERIFY2(keeper->add(QStringLiteral("QUARTERMASTER"), QStringLiteral("likes the mud"), &why), qPrintable(why));
+        QVERIFY(viewer->notesAt(3, 6).contains(QStringLiteral("likes the mud")));
+        QVERIFY(marked(3, 6));
+        const std::vector<Note> notes = notesInFile();
+        for (const Note& n : notes)
+            if (n.text == "likes the mud") QVERIFY(keeper->remove(n.id));
+        QVERIFY(viewer->notesAt(3, 6).isEmpty());
+        QVERIFY(!marked(3, 6));
     }
 };
 
