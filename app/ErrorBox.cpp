@@ -11,11 +11,6 @@ std::function<void(const QString&)>& hook() {
     return h;
 }
 
-std::function<void(const QString&)>& noticeHook() {
-    static std::function<void(const QString&)> h;
-    return h;
-}
-
 std::function<bool(const QString&)>& confirmHook() {
     static std::function<bool(const QString&)> h;
     return h;
@@ -39,18 +34,6 @@ void ShowErrorBox(QWidget* parent, const QString& action, const std::exception& 
     ShowErrorBox(parent, action + QStringLiteral(" failed: ") + QString::fromLocal8Bit(error.what()));
 }
 
-void ShowNoticeBox(QWidget* parent, const QString& message) {
-    if (noticeHook()) {
-        noticeHook()(message);
-        return;
-    }
-    if (hook()) {
-        hook()(message);
-        return;
-    }
-    QMessageBox::information(parent, QStringLiteral("Morvanta"), message);
-}
-
 bool ConfirmBox(QWidget* parent, const QString& title, const QString& question) {
     if (confirmHook()) return confirmHook()(question);
     return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
@@ -58,8 +41,6 @@ bool ConfirmBox(QWidget* parent, const QString& title, const QString& question) 
 }
 
 void SetErrorBoxHook(std::function<void(const QString&)> hook_) { hook() = std::move(hook_); }
-
-void SetNoticeBoxHook(std::function<void(const QString&)> hook_) { noticeHook() = std::move(hook_); }
 
 void SetConfirmHook(std::function<bool(const QString&)> hook_) { confirmHook() = std::move(hook_); }
 

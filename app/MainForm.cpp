@@ -426,20 +426,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // A job still running is waited for or cancelled first: the close rejoins the report files
     // the job may be reading, so it runs only once the job has ended.
     if (JobRunning()) {
-        const QString job = jobLabel_;
-        bool wait = true;
-        if (askJobClose_) {
-            wait = askJobClose_(job);
-        } else {
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Morvanta"),
-                            QStringLiteral("%1 is still printing.").arg(job), QMessageBox::NoButton, this);
-            box.setInformativeText(QStringLiteral("Wait for it to finish, or cancel it? The program closes after it."));
-            QPushButton* waitButton = box.addButton(QStringLiteral("&Wait"), QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("&Cancel the Job"), QMessageBox::DestructiveRole);
-            box.setDefaultButton(waitButton);
-            box.exec();
-            wait = box.clickedButton() == waitButton;
-        }
+        const bool wait = AskWaitForJob();
         if (JobRunning()) {
             closeAfterJob_ = true;
             if (!wait) jobRunner_->cancel();

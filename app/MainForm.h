@@ -36,6 +36,7 @@ class QMenu;
 class QMenuBar;
 class QProgressDialog;
 class QTimer;
+class QToolButton;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -117,8 +118,10 @@ public:
 
     /// Every report of the day, listed or not, with its file: what a search looks through.
     std::vector<SearchTarget> SearchTargets() const;
-    /// An outcome in the status bar, in plain words.
+    /// An outcome in the status bar, in plain words, kept until the next one.
     void ShowOutcome(const QString& message);
+    /// The same of an outcome that wrote a file: the status bar offers to open its folder.
+    void ShowOutcome(const QString& message, const QString& folder);
     /// Stops every search across the reports and waits for it, before the day's files change.
     void StopSearches();
     /// Keeps the day just decoded among the past days, on a thread of their own.
@@ -208,6 +211,13 @@ private:
     /// accessible names, and the remembered zoom (MainFormFind.cpp).
     void BuildReadingParts();
 
+    /// Zooms the viewer to `steps` and names the size reached in the status bar.
+    void ZoomTo(int steps);
+    /// Asked when the window closes during a job: true to wait for it, false to cancel it. The
+    /// question follows the job's sheets and goes by itself when the job ends.
+    bool AskWaitForJob();
+    /// Where the running job stands: "sheet 3 of 18", "preparing the sheets…", "cancelling…".
+    QString JobStateText() const;
     /// Puts a file's text (read by the day) into the viewer, whichever file it is.
     void LoadViewer(std::string text);
     /// Asks through the text asker, or the standard input box.
@@ -256,10 +266,11 @@ private:
     /// What the end of a job shows. A finished job: `done`'s line in the status bar (made at
     /// the end, so it can name what the job counted); a cancelled one: `cancelled` there (none
     /// when empty); a failed one: one error box, `failed` and the reason. With `counter` the
-    /// job-number panel shows "-OK-" or "Cancelled". `after` runs once a job ended without
-    /// failing.
+    /// job-number panel shows "-OK-" or "Cancelled"; a job that wrote a file names its `folder`,
+    /// which the status bar then offers to open. `after` runs once a job ended without failing.
     struct JobReport {
         std::function<QString()> done;
+        QString folder;
         QString cancelled;
         QString failed;
         bool counter = false;
@@ -337,9 +348,10 @@ private:
     bool quietKeepFailure_ = false;
     std::vector<RaceHeader> shownRaces;  ///< of the report on show
 
-    QTimer* outcomeTimer_ = nullptr;
-    QString baseTitle_;     ///< the caption the start-up gives the window
-    QString raceDateText_;  ///< the race date label's text for the day itself
+    QToolButton* OpenFolderButton = nullptr;  ///< beside an outcome that wrote a file
+    QString outcomeFolder_;                   ///< the folder it opens
+    QString baseTitle_;                       ///< the caption the start-up gives the window
+    QString raceDateText_;                    ///< the race date label's text for the day itself
 
     Day day_;
     std::string programPath;

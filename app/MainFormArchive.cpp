@@ -121,8 +121,8 @@ void TMainForm::MenuEditClick() {
     const int row = ReportListBox->currentRow();
     const std::string file = day_.EntryFile(row);
     if (file.empty()) {
-        ShowNoticeBox(this, row < 0 ? QStringLiteral("No report is selected: select the report to edit in the list.")
-                                    : QStringLiteral("The selected entry is blank: there is no report to edit."));
+        ShowOutcome(row < 0 ? QStringLiteral("No report is selected: select the report to edit in the list")
+                            : QStringLiteral("The selected entry is blank: there is no report to edit"));
         return;
     }
     std::vector<std::string> lines;
@@ -153,6 +153,7 @@ void TMainForm::MenuEditClick() {
         if (!failure) failure = std::current_exception();
     }
     ReportListBox->setFocus();
+    ShowOutcome(QStringLiteral("Saved the edit of %1").arg(QString::fromStdString(file)));
     if (failure) ShowFailure(this, failure);
 }
 

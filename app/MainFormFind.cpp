@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QTreeWidget>
 
 #include "app/Cp437Text.h"
@@ -35,7 +39,6 @@
 namespace morvanta {
 namespace {
 
-constexpr int kOutcomeMs = 10000;
 // A race's header line comes into view with the lines just above it: the framed race box of a
 // performances report.
 constexpr std::size_t kRaceContextLines = 4;
@@ -60,14 +63,21 @@ void TMainForm::BuildReadingParts() {
     PlaceLabel = new QLabel(this);
     PlaceLabel->setObjectName(QStringLiteral("PlaceLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    // The outcome is a label of its own rather than the bar's message, so a screen reader reads it.
+    // The outcome is a label of its own rather than the bar's message, so a screen reader reads it;
+    // it stays until the next outcome.
     OutcomeLabel = new QLabel(this);
     OutcomeLabel->setObjectName(QStringLiteral("OutcomeLabel"));
     statusBar()->addWidget(OutcomeLabel, 1);
+    // An outcome that wrote a file offers its folder.
+    OpenFolderButton = new QToolButton(this);
+    OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
+    OpenFolderButton->setText(QStringLiteral("Open Folder"));
+    OpenFolderButton->setAutoRaise(true);
+    OpenFolderButton->hide();
+    connect(OpenFolderButton, &QToolButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outcomeFolder_)); });
+    statusBar()->addWidget(OpenFolderButton);
     statusBar()->addPermanentWidget(PlaceLabel);
-    outcomeTimer_ = new QTimer(this);
-    outcomeTimer_->setSingleShot(true);
-    connect(outcomeTimer_, &QTimer::timeout, OutcomeLabel, &QLabel::clear);
 
     // The find menu stands after the options, before the spacing of the menu bar.
     QMenuBar* bar = menuBar();
@@ -111,9 +121,9 @@ void TMainForm::BuildReadingParts() {
     connect(FindMenuRace, &QAction::triggered, this, &TMainForm::GoToRaceClick);
     connect(FindMenuWatch, &QAction::triggered, this, &TMainForm::WatchClick);
     connect(FindMenuWatchSelection, &QAction::triggered, this, &TMainForm::WatchSelectionClick);
-    connect(ZoomIn, &QAction::triggered, this, [this] { viewer->setZoom(viewer->zoom() + 1); });
-    connect(ZoomOut, &QAction::triggered, this, [this] { viewer->setZoom(viewer->zoom() - 1); });
-    connect(ZoomReset, &QAction::triggered, this, [this] { viewer->setZoom(0); });
+    connect(ZoomIn, &QAction::triggered, this, [this] { ZoomTo(viewer->zoom() + 1); });
+    connect(ZoomOut, &QAction::triggered, this, [this] { ZoomTo(viewer->zoom() - 1); });
+    connect(ZoomReset, &QAction::triggered, this, [this] { ZoomTo(0); });
     connect(viewer, &TReportViewer::zoomChanged, this, [](int steps) { AppSettings().setViewerZoom(steps); });
     connect(viewer, &TReportViewer::placeChanged, this, &TMainForm::UpdatePlace);
 
@@ -190,9 +200,26 @@ void TMainForm::StopSearches() {
     if (watchDialog) watchDialog->stopSearch();
 }
 
-void TMainForm::ShowOutcome(const QString& message) {
+void TMainForm::ShowOutcome(const QString& message) { ShowOutcome(message, QString()); }
+
+void TMainForm::ShowOutcome(const QString& message, const QString& folder) {
     OutcomeLabel->setText(message);
-    outcomeTimer_->start(kOutcomeMs);
+    outcomeFolder_ = folder;
+    OpenFolderButton->setToolTip(QDir::toNativeSeparators(folder));
+    OpenFolderButton->setVisible(!folder.isEmpty());
+}
+
+void TMainForm::ZoomTo(int steps) {
+    viewer->setZoom(steps);
+    const int zoom = viewer->zoom();
+    const int percent = (TReportViewer::kBasePointSize + zoom) * 100 / TReportViewer::kBasePointSize;
+    if (zoom != steps)
+        ShowOutcome(
+            QStringLiteral("Zoom %1 %: the viewer's %2 size").arg(percent).arg(steps > zoom ? "largest" : "smallest"));
+    else if (zoom == 0)
+        ShowOutcome(QStringLiteral("Zoom 100 %: the usual size"));
+    else
+        ShowOutcome(QStringLiteral("Zoom %1 %").arg(percent));
 }
 
 void TMainForm::FindClick() {

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -157,19 +158,43 @@ void TMainForm::ShowJobProgress() {
     progressTimer_->start();
 }
 
+QString TMainForm::JobStateText() const {
+    const SharedProgress& progress = jobRunner_->progress();
+    if (jobRunner_->cancelRequested()) return QStringLiteral("cancelling…");
+    if (progress.total() > 0) return QStringLiteral("sheet %1 of %2").arg(progress.sheet()).arg(progress.total());
+    return QStringLiteral("preparing the sheets…");
+}
+
+bool TMainForm::AskWaitForJob() {
+    if (askJobClose_) return askJobClose_(jobLabel_);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Morvanta"), QString(), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("JobCloseQuestion"));
+    box.setInformativeText(QStringLiteral("Wait for it to finish, or cancel it? The program closes after it."));
+    QPushButton* waitButton = box.addButton(QStringLiteral("&Wait"), QMessageBox::AcceptRole);
+    QPushButton* cancelButton = box.addButton(QStringLiteral("&Cancel the Job"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(waitButton);
+    const auto update = [this, &box] {
+        if (JobRunning()) box.setText(QStringLiteral("%1 is still printing: %2").arg(jobLabel_, JobStateText()));
+    };
+    update();
+    QTimer follow;
+    follow.setInterval(kProgressStepMs);
+    connect(&follow, &QTimer::timeout, &box, update);
+    follow.start();
+    // A job that ends meanwhile leaves nothing to wait for or cancel: the question goes.
+    const QMetaObject::Connection ended =
+        connect(jobRunner_, &TJobRunner::finished, &box, [&box] { box.done(QMessageBox::Ok); });
+    box.exec();
+    disconnect(ended);
+    return box.clickedButton() != cancelButton;
+}
+
 void TMainForm::UpdateJobProgress() {
     if (!JobProgress || !JobRunning()) return;
     const SharedProgress& progress = jobRunner_->progress();
     const int total = progress.total();
     const int sheet = progress.sheet();
-    QString text;
-    if (jobRunner_->cancelRequested())
-        text = QStringLiteral("%1: cancelling…").arg(jobLabel_);
-    else if (total > 0)
-        text = QStringLiteral("%1: sheet %2 of %3").arg(jobLabel_).arg(sheet).arg(total);
-    else
-        text = QStringLiteral("%1: preparing the sheets…").arg(jobLabel_);
-    JobProgress->setLabelText(text);
+    JobProgress->setLabelText(QStringLiteral("%1: %2").arg(jobLabel_, JobStateText()));
     JobProgress->setMaximum(std::max(total, 1));
     JobProgress->setValue(std::min(std::max(sheet - 1, 0), std::max(total, 1)));
 }
@@ -184,7 +209,7 @@ void TMainForm::JobEnded(TJobRunner::Outcome outcome, const QString& reason) {
     switch (outcome) {
     case TJobRunner::Outcome::Done:
         if (report.counter) PrintCounter->setText(QStringLiteral("-OK-"));
-        if (const QString line = report.done ? report.done() : QString(); !line.isEmpty()) ShowOutcome(line);
+        if (report.done) ShowOutcome(report.done(), report.folder);
         break;
     case TJobRunner::Outcome::Cancelled:
         if (report.counter) PrintCounter->setText(QStringLiteral("Cancelled"));
@@ -254,16 +279,14 @@ void TMainForm::ExportPdfClick() {
     const QString label = JobName(plan.number);
     JobReport report;
     report.counter = true;
-    // Shown in a box of its own until the status bar names the written file.
-    report.done = [this, label, path] {
-        const int pages = std::max(jobRunner_->progress().sheet(), 1);
-        ShowNoticeBox(this, QStringLiteral("%1: %2 %3 written to %4")
-                                .arg(label)
-                                .arg(pages)
-                                .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
-                                .arg(QDir::toNativeSeparators(path)));
-        return QString();
+    report.done = [this, path] {
+        const int sheets = std::max(jobRunner_->progress().sheet(), 1);
+        return QStringLiteral("Exported %1 sheet%2 to %3")
+            .arg(QLocale(QLocale::English).toString(sheets), sheets == 1 ? QString() : QStringLiteral("s"),
+                 QFileInfo(path).fileName());
     };
+    report.folder = QFileInfo(path).absolutePath();
+    report.cancelled = QStringLiteral("%1 was cancelled: no PDF was written").arg(label);
     report.failed = QStringLiteral("%1: the PDF was not written").arg(label);
     StartJob(label, stack->pdfJob(plan, path, PrintOwnCharacters()), std::move(report));
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // PRINT, the output modes, the printer dialogs, current-view printing and the options dialog.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -127,6 +128,9 @@ void TMainForm::OptionsMenuClick() {
     try {
         day_.ApplyOptions(dialog.Choice(), ReportListBox->currentRow());
         ShowList();
+        const auto& entries = day_.list().entries;
+        const auto listed = std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e.blank(); });
+        ShowOutcome(QStringLiteral("Applied the options: %1 report%2 listed").arg(listed).arg(listed == 1 ? "" : "s"));
         if (day_.list().selected >= 0) ShowReportFile(day_.EntryFile(day_.list().selected));
         ReportListBox->setFocus();
     } catch (const std::exception& e) {

@@ -40,6 +40,8 @@ void TMainForm::PrintSimoClick() {
         return;
     }  // the viewer shows the empty schedule; nothing was printed
     JobReport report;
+    report.done = [] { return QStringLiteral("Printed the schedule of the checked tracks"); };
+    report.cancelled = QStringLiteral("Printing the schedule was cancelled");
     report.failed = QStringLiteral("The schedule was not printed");
     // Back to what the viewer showed. When that file is gone (or nothing was shown yet) the
     // schedule stays in view.

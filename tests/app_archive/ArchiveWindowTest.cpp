@@ -457,7 +457,13 @@ void ArchiveWindowTest::editWithoutReport() {
 
     QVERIFY(!day.Scratch([](TEditForm&) {}));
 
-    QCOMPARE(day.errors.size(), 1);
+    // Nothing to edit is said in the status bar; a report file that is gone is a failure.
+    if (selection == QLatin1String("gone")) {
+        QCOMPARE(day.errors.size(), 1);
+    } else {
+        QCOMPARE(day.errors, QStringList{});
+        QVERIFY(!controls(*day.form).OutcomeLabel->text().isEmpty());
+    }
     QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
     QCOMPARE(day.dir.read("Morvanta.TXT"), text);
     for (const std::string& name : kDayReports) QCOMPARE(day.dir.exists(name), name != "A01Tam" || selection != "gone");

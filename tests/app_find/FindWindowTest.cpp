@@ -137,7 +137,6 @@ class FindWindowTest : public QObject {
 
 private:
     QStringList errors_;
-    QStringList notices_;
     QStringList questions_;
     bool answer_ = true;
 
@@ -167,11 +166,9 @@ private:
 private slots:
     void init() {
         errors_.clear();
-        notices_.clear();
         questions_.clear();
         answer_ = true;
         SetErrorBoxHook([this](const QString& message) { errors_ << message; });
-        SetNoticeBoxHook([this](const QString& message) { notices_ << message; });
         SetConfirmHook([this](const QString& question) {
             questions_ << question;
             return answer_;
@@ -182,7 +179,6 @@ private slots:
 
     void cleanup() {
         SetErrorBoxHook({});
-        SetNoticeBoxHook({});
         SetConfirmHook({});
     }
 
@@ -672,8 +668,7 @@ private slots:
         QCOMPARE(editor.result(), int(QDialog::Accepted));
     }
 
-    // Outcomes in the status bar, questions before a replace, the archive on show named, notices
-    // apart from errors.
+    // Outcomes in the status bar, questions before a replace, the archive on show named.
     void messagesInPlainWords() {
         const auto day = typicalDay();
         auto w = open(*day);
@@ -718,10 +713,10 @@ private slots:
         QVERIFY(controls(*w).OutcomeLabel->text().contains(QStringLiteral("There is no archive NOSUCH")));
         QVERIFY(!date.isEmpty());
 
-        // a notice is no error
+        // nothing to edit is said in the status bar, not in a box
         controls(*w).ReportListBox->setCurrentRow(-1);
         controls(*w).MenuEdit->trigger();
-        QCOMPARE(notices_.size(), 1);
+        QVERIFY(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("No report is selected")));
         QVERIFY(errors_.isEmpty());
     }
 

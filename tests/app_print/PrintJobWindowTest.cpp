@@ -9,14 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <thread>
-
-#include <algorithm>
-
-#include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -28,6 +25,8 @@
 #include <QMap>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -207,18 +206,14 @@ class PrintJobWindowTest : public QObject {
 private:
     std::unique_ptr<TempWorkingFolder> day;
     std::unique_ptr<ErrorBoxes> errors;
-    QStringList notices;
 
 private slots:
     void init() {
         day = std::make_unique<TempWorkingFolder>();
         errors = std::make_unique<ErrorBoxes>();
-        notices.clear();
-        SetNoticeBoxHook([this](const QString& message) { notices << message; });
         selectQueue(QStringLiteral("Laser"));
     }
     void cleanup() {
-        SetNoticeBoxHook({});
         QVERIFY2(errors->messages.isEmpty(), qPrintable(errors->messages.join(QLatin1Char('\n'))));
         errors.reset();
         day.reset();
@@ -360,6 +355,42 @@ private slots:
         QVERIFY(!day->exists("A00Aqu"));
         QVERIFY(day->exists("Morvanta.TXT"));
         checkPrintFilesGone(*day);
+    }
+
+    // Closing during a job, the question unanswered: it follows the job's sheets and goes by
+    // itself when the job ends; the window then closes as after any job.
+    void closeQuestionFollowsTheJobAndGoesWithIt() {
+        writeLargeDay(*day, 150, 6);
+        Window w = openWindow(*day);
+        w.form->show();
+        QPointer<QMessageBox> question;
+        QStringList seen;  // each text of the question, as the user reads it
+        QTimer reader;
+        reader.setInterval(20);
+        connect(&reader, &QTimer::timeout, [&] {
+            if (question && question->isVisible() && (seen.isEmpty() || seen.back() != question->text()))
+                seen << question->text();
+        });
+        whenModalShown([&](QWidget* modal) {
+            question = qobject_cast<QMessageBox*>(modal);
+            reader.start();
+        });
+        controls(*w.form).PrintButton->click();
+        QVERIFY(w.form->close());
+        reader.stop();
+        QVERIFY(question.isNull());
+        QVERIFY(!w.form->JobRunning());
+        QVERIFY(!w.form->isVisible());
+        QCOMPARE(controls(*w.form).PrintCounter->text(), QStringLiteral("-OK-"));
+        QVERIFY(day->exists("Morvanta.TXT"));
+
+        const QRegularExpression sheet(QStringLiteral("^Job 0001 is still printing: sheet (\\d+) of 900$"));
+        QList<int> sheets;
+        for (const QString& text : seen)
+            if (const QRegularExpressionMatch match = sheet.match(text); match.hasMatch())
+                sheets << match.captured(1).toInt();
+        QVERIFY2(sheets.size() >= 2, qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY2(std::is_sorted(sheets.begin(), sheets.end()), qPrintable(seen.join(QLatin1Char('|'))));
     }
 
     // The printer goes away while the job is drawn: one message naming the job and the
@@ -542,9 +573,9 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(pdf.c_str(), &st), 0);
         QCOMPARE(unsigned(st.st_mode & 07777), usualFileMode());  // as any new file of the user's
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.front().startsWith(QStringLiteral("Job 0002: %1 page").arg(printed.size())),
-                 qPrintable(notices.front()));
+        QCOMPARE(controls(*w.form).OutcomeLabel->text(), QStringLiteral("Exported %1 sheet%2 to export.pdf")
+                                                             .arg(printed.size())
+                                                             .arg(printed.size() == 1 ? "" : "s"));
         // Nothing but the PDF itself is left in its folder.
         int others = 0;
         for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
@@ -640,7 +671,6 @@ private slots:
         QVERIFY2(errors->messages.front().startsWith(QStringLiteral("Job 0001: the PDF was not written: ")),
                  qPrintable(errors->messages.front()));
         errors->messages.clear();
-        QVERIFY(notices.isEmpty());
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
         std::filesystem::remove_all(shared);
         std::filesystem::remove(outside);
@@ -707,7 +737,6 @@ private slots:
         errors->messages.clear();
         QVERIFY(!std::filesystem::exists(pdf));
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
-        QVERIFY(notices.isEmpty());
     }
     // An export whose job number cannot be stored (a folder where the counter file goes): one
     // message saying the export did not start and why, no job, PRINT enabled.
@@ -727,7 +756,6 @@ private slots:
         errors->messages.clear();
         QVERIFY(!std::filesystem::exists(pdf));
         QVERIFY(controls(*w.form).PrintButton->isEnabled());
-        QVERIFY(notices.isEmpty());
     }
 };
 
