@@ -48,6 +48,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
 
     EditMemo = new QPlainTextEdit(this);
     EditMemo->setObjectName(QStringLiteral("EditMemo"));
+    EditMemo->setAccessibleName(QStringLiteral("Report text"));
     EditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     EditMemo->setTabChangesFocus(true);  // Tab goes on to OK, as in the other dialogs
     EditMemo->setFont(FixedFont(10));

@@ -18,7 +18,7 @@ void ShowErrorBox(QWidget* parent, const QString& message);
 /// Shows the error box for a caught failure (IoError, PrinterError, OddsError or other).
 void ShowErrorBox(QWidget* parent, const std::exception& error);
 
-/// The error box of a failed action, the action named first: "Printing failed: ...".
+/// The error box of a failed action, named once and first: "Printing" gives "Printing failed: ...".
 void ShowErrorBox(QWidget* parent, const QString& action, const std::exception& error);
 
 /// Asks a question with Yes and No (No the default); true for Yes.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/Accessibility.h"
 #include "app/Cp437Text.h"
 #include "app/FixedFont.h"
 #include "app/SearchRunner.h"
@@ -46,7 +47,7 @@ TFindAllDialog::TFindAllDialog(TargetSource targets, QWidget* parent)
     textEdit = new QLineEdit(this);
     textEdit->setObjectName(QStringLiteral("FindAllText"));
     textEdit->setAccessibleName(QStringLiteral("Text to find in all reports"));
-    textEdit->setClearButtonEnabled(true);
+    EnableNamedClearButton(*textEdit);
     label->setBuddy(textEdit);
     matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
     matchCase->setObjectName(QStringLiteral("FindAllMatchCase"));

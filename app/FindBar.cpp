@@ -13,7 +13,9 @@
 #include <QStringListModel>
 #include <QToolButton>
 
+#include "app/Accessibility.h"
 #include "app/Cp437Text.h"
+#include "app/ElidedLabel.h"
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
 
@@ -47,7 +49,8 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     watchButton->setObjectName(QStringLiteral("FindWatch"));
     watchButton->setToolTip(QStringLiteral("Keep this name on the watch list"));
     watchButton->setAutoDefault(false);
-    note = new QLabel(this);
+    // However long the note, the bar keeps the window's width.
+    note = new TElidedLabel(this);
     note->setObjectName(QStringLiteral("FindNote"));
     auto* closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("FindClose"));
@@ -58,7 +61,7 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addWidget(label);
-    textEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+    textEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 8);
     layout->addWidget(textEdit, 2);
     layout->addWidget(previousButton);
     layout->addWidget(nextButton);
@@ -209,7 +212,7 @@ void TFindBar::close() {
 // The clear button's icon comes from the icon theme, whose first search costs more than the
 // whole main window; the bar is hidden at start, so the search waits until it is first shown.
 void TFindBar::showEvent(QShowEvent* event) {
-    textEdit->setClearButtonEnabled(true);
+    EnableNamedClearButton(*textEdit);
     QWidget::showEvent(event);
 }
 

@@ -33,12 +33,14 @@
 #include <system_error>
 #include <utility>
 
+#include "app/Accessibility.h"
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/FixedFont.h"
 #include "app/UpDown.h"
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
+#include "app/WindowFit.h"
 #include "intake/DataDecoder.h"
 #include "intake/RaceDate.h"
 #include "platform/Cp437.h"
@@ -56,6 +58,9 @@ constexpr const char* kBuildText = "1513103610";
 constexpr int kListRowHeight = 18;
 constexpr int kListHeight = 300;
 constexpr int kListNameChars = 15;
+constexpr int kViewerMinimumChars = 24;
+// The window's first size where the screen has room for it: the report's 80 columns in view.
+constexpr QSize kFirstSize(1040, 720);
 
 QString ruler() {
     QString text;
@@ -128,8 +133,9 @@ void TMainForm::BuildWindow() {
     BuildMenus();
     ConnectControls();
     BuildReadingParts();
-    resize(sizeHint().expandedTo(QSize(1040, 720)));
+    resize(sizeHint().expandedTo(kFirstSize));
     RestoreGeometry();
+    QCoreApplication::instance()->installEventFilter(new TScreenFitter(this));
 }
 
 void TMainForm::BuildListArea(QWidget* central) {
@@ -179,7 +185,7 @@ void TMainForm::BuildPrintArea(QWidget* central) {
         if (value < 0 || value > 7) return QString();
         return FromCp437(OutputModeNames[static_cast<std::size_t>(7 - value)]).trimmed();
     });
-    SpinFont = new QLabel(central);
+    SpinFont = new TPressableLabel(central);
     SpinFont->setObjectName(QStringLiteral("SpinFont"));
     SpinFont->setFont(FixedFont(9, false));
     SpinFont->setToolTip(QStringLiteral("CLICK for  More Options"));
@@ -189,10 +195,12 @@ void TMainForm::BuildPrintArea(QWidget* central) {
     PrintCounter->setObjectName(QStringLiteral("PrintCounter"));
     PrintCounter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PrintCounter->setFont(FixedFont(10, true));
-    PrintCounter->setMinimumWidth(QFontMetrics(PrintCounter->font()).horizontalAdvance(QStringLiteral("00000")) + 8);
-    PrintSimo = new QPushButton(QStringLiteral("Print Simo Schedule"), central);
+    // As wide as its widest caption, so that "Cancelled" moves nothing beside it.
+    PrintCounter->setFixedWidth(QFontMetrics(PrintCounter->font()).horizontalAdvance(QStringLiteral("Cancelled")) +
+                                2 * PrintCounter->frameWidth() + 8);
+    PrintSimo = new QPushButton(QStringLiteral("Print Si&mo Schedule"), central);
     PrintSimo->setObjectName(QStringLiteral("PrintSimo"));
-    options = new QPushButton(QStringLiteral("line spacing options"), central);
+    options = new QPushButton(QStringLiteral("line spacin&g options"), central);
     options->setObjectName(QStringLiteral("options"));
 
     ListBox1 = new QListWidget(central);
@@ -201,13 +209,6 @@ void TMainForm::BuildPrintArea(QWidget* central) {
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->viewport()->installEventFilter(this);
-
-    SaveButton = new QPushButton(QStringLiteral("&SAVE"), central);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    SaveButton->hide();
-    LoadButton = new QPushButton(QStringLiteral("&LOAD"), central);
-    LoadButton->setObjectName(QStringLiteral("LoadButton"));
-    LoadButton->hide();
 }
 
 void TMainForm::BuildViewer(QWidget* central) {
@@ -218,8 +219,11 @@ void TMainForm::BuildViewer(QWidget* central) {
     viewer->setLineWrapMode(QPlainTextEdit::NoWrap);
     viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewer->setFocusPolicy(Qt::ClickFocus);
-    viewer->setMinimumWidth(QFontMetrics(viewer->font()).horizontalAdvance(QString(82, QLatin1Char('M'))) +
-                            viewer->verticalScrollBar()->sizeHint().width() + 2 * viewer->frameWidth() + 8);
+    // The viewer's width follows the window's, and a wider report scrolls sideways: the window
+    // fits whatever screen it opens on.
+    viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewer->setMinimumWidth(
+        QFontMetrics(viewer->font()).horizontalAdvance(QString(kViewerMinimumChars, QLatin1Char('M'))));
     viewer->setPlainText(ruler());
     findBar = new TFindBar(viewer, central);
 }
@@ -238,8 +242,6 @@ void TMainForm::LayOutAreas(QWidget* central) {
     auto* lastRow = new QHBoxLayout;
     lastRow->addWidget(options, 1);
     lastRow->addWidget(ListBox1);
-    lastRow->addWidget(SaveButton);
-    lastRow->addWidget(LoadButton);
 
     auto* left = new QVBoxLayout;
     left->addWidget(RaceDate);
@@ -260,11 +262,9 @@ void TMainForm::LayOutAreas(QWidget* central) {
 }
 
 void TMainForm::BuildMenus() {
-    // Menu bar, from the left; the empty items only space it out.
+    // Menu bar, from the left. The original spaced it out with empty items; a screen reader
+    // reads each of them as a nameless menu item, so the items follow one another.
     QMenuBar* bar = menuBar();
-    auto addSpacers = [bar](int count) {
-        for (int i = 0; i < count; ++i) bar->addAction(QString())->setEnabled(false);
-    };
     QMenu* archive = bar->addMenu(QStringLiteral("&Archive"));
     archive->setObjectName(QStringLiteral("ArchiveMenu"));
     FileMenuSave = archive->addAction(QStringLiteral("&Save"));
@@ -286,7 +286,6 @@ void TMainForm::BuildMenus() {
     OptionsMenu = bar->addAction(QStringLiteral("&Options"));
     OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
     BuildPrintMenu(bar);
-    addSpacers(12);
     N1 = bar->addMenu(QStringLiteral("?"));
     N1->setObjectName(QStringLiteral("N1"));
     AReport = N1->addAction(QStringLiteral("A-Report"));
@@ -296,10 +295,8 @@ void TMainForm::BuildMenus() {
     N1->addSeparator();
     AboutMenu = N1->addAction(QStringLiteral("&About Morvanta"));
     AboutMenu->setObjectName(QStringLiteral("AboutMenu"));
-    addSpacers(12);
     test1 = bar->addAction(QStringLiteral("PRINT Current View  Only"));
     test1->setObjectName(QStringLiteral("test1"));
-    addSpacers(4);
 }
 
 void TMainForm::ConnectControls() {
@@ -317,8 +314,6 @@ void TMainForm::ConnectControls() {
     connect(FontSelect, &QSpinBox::valueChanged, this, &TMainForm::FontSelectClick);
     connect(PrintSimo, &QPushButton::clicked, this, &TMainForm::PrintSimoClick);
     connect(options, &QPushButton::clicked, this, &TMainForm::optionsClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
-    connect(LoadButton, &QPushButton::clicked, this, &TMainForm::LoadButtonClick);
     connect(FileMenuSave, &QAction::triggered, this, &TMainForm::SaveButtonClick);
     connect(FileMenuLoad, &QAction::triggered, this, &TMainForm::LoadButtonClick);
     connect(FileMenuOpenDay, &QAction::triggered, this, &TMainForm::FileMenuOpenDayClick);
@@ -376,7 +371,7 @@ void TMainForm::DirtyUp(const DayStart& started) {
         try {
             std::rethrow_exception(started.failure);
         } catch (const std::exception& error) {
-            ShowErrorBox(this, QStringLiteral("Starting the day failed"), error);
+            ShowErrorBox(this, QStringLiteral("Starting the day"), error);
         }
     }
     if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
@@ -394,9 +389,11 @@ void TMainForm::DirtyUp(const DayStart& started) {
     // With no day to show, the viewer tells where the day's file goes.
     if (day_.reports().empty() && !day_.HasDataFile())
         viewer->showNote(viewer->toPlainText() +
-                         QStringLiteral("\n\nThere is no day to show: the day's data file is not there.\n"
+                         QStringLiteral("\n\nThere is no day to show: the day's data file is not there.\n\n"
                                         "Put it in %1 and start the program again, or open it with "
-                                        "Archive, Open Day File.")
+                                        "Archive, Open Day File.\n\n"
+                                        "To look around with a sample day first, start the program as: "
+                                        "morvanta --sample-day")
                              .arg(QString::fromStdString(day_.folder().path("Data/Morvanta.DAT").string())));
 }
 
@@ -466,7 +463,7 @@ void TMainForm::ReportBoxClick() {
     try {
         ShowReportFile(day_.EntryFile(row));
     } catch (const std::exception& error) {
-        ShowErrorBox(this, QStringLiteral("Showing the report failed"), error);
+        ShowErrorBox(this, QStringLiteral("Showing the report"), error);
     }
 }
 
@@ -492,7 +489,7 @@ void TMainForm::ReportListBoxKeyPress(int key) {
     try {
         ShowReportFile(day_.EntryFile(BackTarget));
     } catch (const std::exception& error) {
-        ShowErrorBox(this, QStringLiteral("Showing the report failed"), error);
+        ShowErrorBox(this, QStringLiteral("Showing the report"), error);
     }
 }
 
@@ -519,7 +516,7 @@ void TMainForm::ShowHelp(std::string_view file) {
     try {
         ShowReportFile(file);
     } catch (const std::exception& error) {
-        ShowErrorBox(this, QStringLiteral("Showing the guide failed"), error);
+        ShowErrorBox(this, QStringLiteral("Showing the guide"), error);
     }
 }
 

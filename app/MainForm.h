@@ -44,6 +44,7 @@ class QSpinBox;
 namespace morvanta {
 
 class TOptionsForm;
+class TPressableLabel;
 class TEditForm;
 class TPrinterXForm;
 class TSimoOpts;
@@ -195,8 +196,9 @@ private:
     void BuildWindow();
     /// The race date, the report list and Check ALL / Clear ALL.
     void BuildListArea(QWidget* central);
-    /// PRINT and the output mode, the job number, the schedule and line spacing buttons,
-    /// ListBox1 and the hidden SAVE / LOAD buttons.
+    /// PRINT and the output mode, the job number, the schedule and line spacing buttons and
+    /// ListBox1. The archive's Save and Load are in its menu alone: hidden buttons beside them
+    /// would only be found by a screen reader.
     void BuildPrintArea(QWidget* central);
     /// The viewer with the ruler it starts with.
     void BuildViewer(QWidget* central);
@@ -293,15 +295,13 @@ private:
     QPushButton* checkALL = nullptr;
     QPushButton* clearALL = nullptr;
     QPushButton* PrintButton = nullptr;
-    TUpDown* FontSelect = nullptr;  ///< 0..7 wrapping; position 7 - output mode
-    QLabel* SpinFont = nullptr;
+    TUpDown* FontSelect = nullptr;        ///< 0..7 wrapping; position 7 - output mode
+    TPressableLabel* SpinFont = nullptr;  ///< pressed: the printer dialog of the mode
     QLabel* PrintCounter = nullptr;
     QPushButton* PrintSimo = nullptr;
     QPushButton* options = nullptr;  ///< "line spacing options"
     QListWidget* ListBox1 = nullptr;
-    QPushButton* SaveButton = nullptr;  ///< hidden
-    QPushButton* LoadButton = nullptr;  ///< hidden
-    TReportViewer* viewer = nullptr;    ///< "MainMemo"
+    TReportViewer* viewer = nullptr;  ///< "MainMemo"
     TFindBar* findBar = nullptr;
     QAction* FileMenuSave = nullptr;
     QAction* FileMenuLoad = nullptr;

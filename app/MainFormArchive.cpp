@@ -76,7 +76,7 @@ void TMainForm::SaveButtonClick() {
         ShowOutcome(reports == 0 ? QStringLiteral("Saved an empty archive to %1: nothing was checked").arg(shown)
                                  : QStringLiteral("Saved %1 to %2").arg(count, shown));
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Saving the archive failed"), e);
+        ShowErrorBox(this, QStringLiteral("Saving the archive"), e);
     }
 }
 
@@ -99,7 +99,7 @@ void TMainForm::LoadButtonClick() {
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.
         ShowList();
-        ShowErrorBox(this, QStringLiteral("Loading the archive failed"), e);
+        ShowErrorBox(this, QStringLiteral("Loading the archive"), e);
     }
 }
 
@@ -129,7 +129,7 @@ void TMainForm::MenuEditClick() {
     try {
         lines = day_.ReportLines(file);
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Opening the report for editing failed"), e);
+        ShowErrorBox(this, QStringLiteral("Opening the report for editing"), e);
         return;
     }
 
@@ -144,7 +144,7 @@ void TMainForm::MenuEditClick() {
     try {
         failure = day_.SaveScratchEdit(file, editForm->EditedLines());
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Saving the edited report failed"), e);
+        ShowErrorBox(this, QStringLiteral("Saving the edited report"), e);
         return;
     }
     try {

@@ -30,17 +30,10 @@
 namespace morvanta {
 namespace {
 
-// "*.DAT" in every mix of cases, since the dialog matches names as the file system spells them.
-QString dayFileFilter() {
-    QStringList patterns;
-    const QString letters = QStringLiteral("dat");
-    for (int mask = 0; mask < 8; ++mask) {
-        QString pattern = QStringLiteral("*.");
-        for (int i = 0; i < 3; ++i) pattern += (mask & (4 >> i)) ? letters[i].toUpper() : letters[i];
-        patterns << pattern;
-    }
-    return QStringLiteral("Day files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-}
+// Qt's own file dialog matches names without regard to case, so "*.dat" finds "MORVANTA.DAT" too.
+const QStringList kDayFileFilters = {QStringLiteral("Day files (*.dat)"), QStringLiteral("All files (*)")};
+// Wide enough for the names with their size and date columns.
+constexpr QSize kDayFileDialogSize(900, 540);
 
 // Where the dialog opens: the folder of the last day file taken, else the downloads folder.
 QString startFolder() {
@@ -63,9 +56,14 @@ void TMainForm::FileMenuOpenDayClick() {
     if (chooseDayFile_) {
         chosen = chooseDayFile_();
     } else {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Open Day File"), startFolder(), dayFileFilter());
-        if (!file.isEmpty()) chosen = file;
+        QFileDialog dialog(this, QStringLiteral("Open Day File"), startFolder());
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(kDayFileFilters);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.resize(kDayFileDialogSize);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front();
     }
     if (!chosen || chosen->isEmpty()) return;
     const std::filesystem::path path(QFile::encodeName(*chosen).constData());
@@ -111,7 +109,7 @@ bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.
         ShowList();
-        ShowErrorBox(this, QStringLiteral("Opening the day file failed"), e);
+        ShowErrorBox(this, QStringLiteral("Opening the day file"), e);
         return false;
     }
 }
@@ -133,7 +131,7 @@ void TMainForm::AskToOpenDayFile(const QString& path) {
     try {
         day_.CheckDayFile(source);
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Opening the day file failed"), e);
+        ShowErrorBox(this, QStringLiteral("Opening the day file"), e);
         return;
     }
     const QString question = QStringLiteral("Open the day file\n%1?\n\nIt replaces the day on show (%2).")

@@ -26,7 +26,9 @@
 #include <QUrl>
 #include <QTreeWidget>
 
+#include "app/Accessibility.h"
 #include "app/Cp437Text.h"
+#include "app/ElidedLabel.h"
 #include "app/ErrorBox.h"
 #include "app/FindAllDialog.h"
 #include "app/FindBar.h"
@@ -35,6 +37,7 @@
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
 #include "app/WatchDialog.h"
+#include "app/WindowFit.h"
 
 namespace morvanta {
 namespace {
@@ -60,12 +63,12 @@ QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QL
 
 void TMainForm::BuildReadingParts() {
     // The status bar: outcomes for a while, the place in the report for good.
-    PlaceLabel = new QLabel(this);
+    PlaceLabel = new TElidedLabel(this);
     PlaceLabel->setObjectName(QStringLiteral("PlaceLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     // The outcome is a label of its own rather than the bar's message, so a screen reader reads it;
     // it stays until the next outcome.
-    OutcomeLabel = new QLabel(this);
+    OutcomeLabel = new TElidedLabel(this);
     OutcomeLabel->setObjectName(QStringLiteral("OutcomeLabel"));
     statusBar()->addWidget(OutcomeLabel, 1);
     // An outcome that wrote a file offers its folder.
@@ -86,16 +89,16 @@ void TMainForm::BuildReadingParts() {
     const QList<QAction*> items = bar->actions();
     const int options = static_cast<int>(items.indexOf(OptionsMenu));
     bar->insertMenu(options >= 0 && options + 1 < items.size() ? items[options + 1] : nullptr, find);
-    FindMenuFind = addShortcut(this, find, QStringLiteral("&Find in This Report..."), {QKeySequence::Find});
+    FindMenuFind = addShortcut(this, find, QStringLiteral("&Find in This Report\u2026"), {QKeySequence::Find});
     FindMenuNext = addShortcut(this, find, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
     FindMenuPrevious =
         addShortcut(this, find, QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-    FindMenuAll = addShortcut(this, find, QStringLiteral("Find in &All Reports..."),
+    FindMenuAll = addShortcut(this, find, QStringLiteral("Find in &All Reports\u2026"),
                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     find->addSeparator();
-    FindMenuRace = addShortcut(this, find, QStringLiteral("&Go to Race..."), {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    FindMenuRace = addShortcut(this, find, QStringLiteral("&Go to Race\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_G)});
     find->addSeparator();
-    FindMenuWatch = addShortcut(this, find, QStringLiteral("&Watched Today..."), {});
+    FindMenuWatch = addShortcut(this, find, QStringLiteral("&Watched Today\u2026"), {});
     FindMenuWatchSelection =
         addShortcut(this, find, QStringLiteral("Watch the &Selected Name"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
     find->addSeparator();
@@ -169,12 +172,17 @@ void TMainForm::BuildReadingParts() {
     ListBox1->setFocusPolicy(Qt::NoFocus);
     ListBox1->setToolTip(QStringLiteral("Hold the mouse button down here to see the last job number"));
     N1->setTitle(QStringLiteral("&?"));
-    test1->setText(QStringLiteral("PRINT &Current View  Only"));
+    test1->setText(QStringLiteral("PRINT Current &View  Only"));
 
     // Read-only, yet the keyboard moves a cursor in the viewer: Ctrl+Home, Ctrl+End, the arrows.
     viewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     ReportListBox->setAccessibleName(QStringLiteral("Report list"));
+    PrintCounter->setAccessibleName(QStringLiteral("Job number"));
+    ListBox1->setAccessibleName(QStringLiteral("Last job number"));
+    ListBox1->setAccessibleDescription(ListBox1->toolTip());
+    statusBar()->setAccessibleName(QStringLiteral("Status"));
+    connect(SpinFont, &TPressableLabel::pressed, this, &TMainForm::SpinFontDblClick);
     viewer->setAccessibleName(QStringLiteral("Report viewer"));
     FontSelect->setAccessibleName(QStringLiteral("Output mode"));
 
@@ -184,6 +192,7 @@ void TMainForm::BuildReadingParts() {
 void TMainForm::RestoreGeometry() {
     const QByteArray geometry = AppSettings().windowGeometry();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
+    FitToScreen(*this);
 }
 
 void TMainForm::SaveReadingState() {
@@ -246,7 +255,7 @@ void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_
             return;
         }
     } catch (const std::exception& error) {
-        ShowErrorBox(this, QStringLiteral("Showing the report failed: %1").arg(QString::fromLocal8Bit(error.what())));
+        ShowErrorBox(this, QStringLiteral("Showing the report"), error);
         return;
     }
     // The report's entry is selected when the list shows it.

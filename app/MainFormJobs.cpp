@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -117,8 +118,6 @@ void TMainForm::SetJobControlsEnabled(bool on) {
     FileMenuSave->setEnabled(on);
     FileMenuLoad->setEnabled(on);
     FileMenuOpenDay->setEnabled(on);
-    SaveButton->setEnabled(on);
-    LoadButton->setEnabled(on);
     MenuEdit->setEnabled(on);
     test1->setEnabled(on);
     PreviewMenu->setEnabled(on);
@@ -145,6 +144,9 @@ void TMainForm::ShowJobProgress() {
         JobProgress->setAutoReset(false);
         JobProgress->setMinimumDuration(0);
         JobProgress->setCancelButtonText(QStringLiteral("&Cancel"));
+        auto* bar = new QProgressBar(JobProgress);
+        bar->setAccessibleName(QStringLiteral("Sheets printed"));
+        JobProgress->setBar(bar);
         // Cancel asks the job to stop at its next sheet; the display goes when the job has ended.
         connect(JobProgress, &QProgressDialog::canceled, this, [this] {
             jobRunner_->cancel();

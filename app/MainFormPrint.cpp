@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "app/Accessibility.h"
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
 #include "app/JobNames.h"
@@ -53,7 +54,7 @@ void TMainForm::SpinFontDblClick() {
         try {
             printStack().choosePrinter(this);
         } catch (const std::exception& e) {
-            ShowErrorBox(this, QStringLiteral("The printer dialog could not open"), e);
+            ShowErrorBox(this, QStringLiteral("Opening the printer dialog"), e);
         }
         return;
     }
@@ -74,7 +75,7 @@ void TMainForm::PrintButtonClick() {
         stack = &printStack();
         planned = day_.PlanPrintChecked(std::chrono::system_clock::now(), ChosenPaper());
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Printing failed"), e);
+        ShowErrorBox(this, QStringLiteral("Printing"), e);
         PrintButton->setEnabled(true);
         return;
     }
@@ -104,7 +105,7 @@ void TMainForm::Quickie() {
     try {
         stack = &printStack();
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Printing the current view failed"), e);
+        ShowErrorBox(this, QStringLiteral("Printing the current view"), e);
         return;
     }
     const PrintJobPlan plan = day_.PlanCurrentView();
@@ -134,7 +135,7 @@ void TMainForm::OptionsMenuClick() {
         if (day_.list().selected >= 0) ShowReportFile(day_.EntryFile(day_.list().selected));
         ReportListBox->setFocus();
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Listing the reports with the new options failed"), e);
+        ShowErrorBox(this, QStringLiteral("Listing the reports with the new options"), e);
     }
 }
 

@@ -32,7 +32,7 @@ void TMainForm::PrintSimoClick() {
         // The viewer shows the schedule as written, printed or not.
         LoadViewer(day_.ReadText("SimoDump.LST"));
     } catch (const std::exception& e) {
-        ShowErrorBox(this, QStringLiteral("Printing the schedule failed"), e);
+        ShowErrorBox(this, QStringLiteral("Printing the schedule"), e);
         return;
     }
     if (!plan) {

@@ -29,11 +29,13 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
 
     TrackOptions = new QListWidget(this);
     TrackOptions->setObjectName(QStringLiteral("TrackOptions"));
+    TrackOptions->setAccessibleName(QStringLiteral("Track groups"));
     TrackOptions->setFont(fixed);
     TrackOptions->setMinimumSize(260, 390);
 
     ReportOptions = new QListWidget(this);
     ReportOptions->setObjectName(QStringLiteral("ReportOptions"));
+    ReportOptions->setAccessibleName(QStringLiteral("Report types"));
     ReportOptions->setFont(fixed);
     for (const char* text : {"(A)  Morvanta-A", "(X)  Main Track", "(E)  Performances", "(B)  Morvanta-B"}) {
         auto* item = new QListWidgetItem(QString::fromLatin1(text), ReportOptions);
@@ -52,6 +54,7 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
     emaxpanel->setMinimumWidth(36);
     emaxupdown = new TUpDown(1, 14, 1, 7, this);
     emaxupdown->setObjectName(QStringLiteral("emaxupdown"));
+    emaxupdown->setAccessibleName(QStringLiteral("Maximum performance lines"));
     connect(emaxupdown, &QSpinBox::valueChanged, this, &TOptionsForm::emaxupdownClick);
 
     CheckAllTracks = new QPushButton(QStringLiteral("Chec&k All"), this);

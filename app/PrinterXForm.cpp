@@ -32,9 +32,9 @@ TPrinterXForm::TPrinterXForm(QWidget* parent) : QDialog(parent) {
     SelectOK->setObjectName(QStringLiteral("SelectOK"));
     SelectOK->setDefault(true);
     connect(SelectOK, &QPushButton::clicked, this, &TPrinterXForm::SelectOKClick);
-    DuplexBox = new QCheckBox(QStringLiteral("Duplex"), this);
+    DuplexBox = new QCheckBox(QStringLiteral("&Duplex"), this);
     DuplexBox->setObjectName(QStringLiteral("DuplexBox"));
-    LegalBox = new QCheckBox(QStringLiteral("Legal"), this);
+    LegalBox = new QCheckBox(QStringLiteral("&Legal"), this);
     LegalBox->setObjectName(QStringLiteral("LegalBox"));
 
     auto* side = new QVBoxLayout;

@@ -110,6 +110,7 @@ void TReportViewer::showReport(std::string lineText) {
     notes_.clear();
     noteMarks_.clear();
     setExtraSelections({});
+    setLineWrapMode(QPlainTextEdit::NoWrap);
     setPlainText(QString::fromStdU16String(chars));
 }
 
@@ -122,6 +123,8 @@ void TReportViewer::showNote(const QString& text) {
     notes_.clear();
     noteMarks_.clear();
     setExtraSelections({});
+    // A note is read, not laid out in columns: it wraps at the viewer's width.
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setPlainText(text);
 }
 

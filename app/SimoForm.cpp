@@ -35,13 +35,13 @@ void TSimoOpts::BuildWindow() {
     setWindowTitle(QStringLiteral("SimoOpts"));
     setFixedSize(640, 480);
 
-    OPTIMUMlabel = new QLabel(QStringLiteral("OPTIMUM lines per page"), this);
-    MAXIMUMlabel = new QLabel(QStringLiteral("MAXIMUM lines per page"), this);
+    OPTIMUMlabel = new QLabel(QStringLiteral("&OPTIMUM lines per page"), this);
+    MAXIMUMlabel = new QLabel(QStringLiteral("MA&XIMUM lines per page"), this);
     OptimumLines = new TUpDown(32, 64, 4, 32, this);
     MaximumLines = new TUpDown(32, 64, 4, 64, this);
     OptimumPanel = new QLabel(QStringLiteral("32"), this);
     MaximumPanel = new QLabel(QStringLiteral("64"), this);
-    x2 = new QCheckBox(QStringLiteral("Use 2-up format if it fits on a single page"), this);
+    x2 = new QCheckBox(QStringLiteral("&Use 2-up format if it fits on a single page"), this);
     OK = new QPushButton(QStringLiteral("OK"), this);
 
     OPTIMUMlabel->setObjectName(QStringLiteral("OPTIMUMlabel"));
@@ -52,8 +52,10 @@ void TSimoOpts::BuildWindow() {
     MaximumPanel->setObjectName(QStringLiteral("MaximumPanel"));
     x2->setObjectName(QStringLiteral("x2"));
     OK->setObjectName(QStringLiteral("OK"));
-    OptimumLines->setAccessibleName(OPTIMUMlabel->text());
-    MaximumLines->setAccessibleName(MAXIMUMlabel->text());
+    OPTIMUMlabel->setBuddy(OptimumLines);
+    MAXIMUMlabel->setBuddy(MaximumLines);
+    OptimumLines->setAccessibleName(QStringLiteral("OPTIMUM lines per page"));
+    MaximumLines->setAccessibleName(QStringLiteral("MAXIMUM lines per page"));
 
     for (QLabel* panel : {OptimumPanel, MaximumPanel}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

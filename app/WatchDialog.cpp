@@ -121,16 +121,16 @@ TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* pa
     setObjectName(QStringLiteral("WatchDialog"));
     setWindowTitle(QStringLiteral("Watched Today"));
 
-    auto* addLabel = new QLabel(QStringLiteral("&Name to watch:"), this);
+    auto* addLabel = new QLabel(QStringLiteral("Name &to watch:"), this);
     nameEdit = new QLineEdit(this);
     nameEdit->setObjectName(QStringLiteral("WatchName"));
     nameEdit->setAccessibleName(QStringLiteral("Name to watch"));
     addLabel->setBuddy(nameEdit);
-    auto* add = new QPushButton(QStringLiteral("&Add"), this);
+    auto* add = new QPushButton(QStringLiteral("A&dd"), this);
     add->setAutoDefault(false);
-    auto* remove = new QPushButton(QStringLiteral("&Remove"), this);
+    auto* remove = new QPushButton(QStringLiteral("R&emove"), this);
     remove->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(QStringLiteral("C&lose"), this);
     close->setAutoDefault(false);
 
     tree = new QTreeWidget(this);

@@ -51,7 +51,7 @@ TPreviewForm::TPreviewForm(std::function<TSheetView::Sheets()> layOut, bool faci
         button(QStringLiteral("+"), QStringLiteral("ZoomIn"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn);
     QToolButton* fitWidth = button(QStringLiteral("Fit &Width"), QStringLiteral("FitWidth"),
                                    QStringLiteral("Fit width"), QKeySequence(Qt::CTRL | Qt::Key_2));
-    QToolButton* fitPage = button(QStringLiteral("Fit &Page"), QStringLiteral("FitPage"), QStringLiteral("Fit page"),
+    QToolButton* fitPage = button(QStringLiteral("Fit P&age"), QStringLiteral("FitPage"), QStringLiteral("Fit page"),
                                   QKeySequence(Qt::CTRL | Qt::Key_0));
 
     // "Sheet n of N": a number typed and Enter goes to that sheet.
@@ -118,7 +118,7 @@ TPreviewForm::TPreviewForm(std::function<TSheetView::Sheets()> layOut, bool faci
         if (!text.isEmpty()) QApplication::clipboard()->setText(text);
     });
 
-    PrintButton = new QPushButton(QStringLiteral("&Print"), this);
+    PrintButton = new QPushButton(QStringLiteral("P&rint"), this);
     PrintButton->setObjectName(QStringLiteral("PreviewPrint"));
     PrintButton->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("Close"), this);

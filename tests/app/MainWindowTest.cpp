@@ -279,13 +279,9 @@ private slots:
         QTest::addRow("print") << "PrintButton"
                                << "&PRINT" << true;
         QTest::addRow("schedule") << "PrintSimo"
-                                  << "Print Simo Schedule" << true;
+                                  << "Print Si&mo Schedule" << true;
         QTest::addRow("schedule options") << "options"
-                                          << "line spacing options" << true;
-        QTest::addRow("hidden save") << "SaveButton"
-                                     << "&SAVE" << false;
-        QTest::addRow("hidden load") << "LoadButton"
-                                     << "&LOAD" << false;
+                                          << "line spacin&g options" << true;
     }
 
     void controlTexts() {
@@ -303,13 +299,10 @@ private slots:
     void menuBar() {
         const auto day = preparedDay();
         const auto window = open(*day);
-        // the find menu stands beside the original's menus; "?" and the current view have mnemonics
-        QStringList expected{"&Archive", "&ScratchX", "&Options", "&Find", "Pri&nt"};
-        for (int i = 0; i < 12; ++i) expected << QString();
-        expected << "&?";
-        for (int i = 0; i < 12; ++i) expected << QString();
-        expected << "PRINT &Current View  Only";
-        for (int i = 0; i < 4; ++i) expected << QString();
+        // the find menu stands beside the original's menus; "?" and the current view have
+        // mnemonics; no empty item spaces them out, as a screen reader would read each one
+        const QStringList expected{
+            "&Archive", "&ScratchX", "&Options", "&Find", "Pri&nt", "&?", "PRINT Current &View  Only"};
         QStringList texts;
         for (const QAction* action : window->menuBar()->actions()) texts << action->text();
         QCOMPARE(texts, expected);

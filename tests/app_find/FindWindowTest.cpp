@@ -402,7 +402,7 @@ private slots:
         // removed, the name is no longer marked
         watch.tree->setCurrentItem(name);
         for (QPushButton* button : watch.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("&Remove")) button->click();
+            if (button->text() == QStringLiteral("R&emove")) button->click();
         QVERIFY(controls(*again).watchNames->names().isEmpty());
         QVERIFY(errors_.isEmpty());
     }
@@ -474,7 +474,7 @@ private slots:
 
         // Put away, the panel comes back from the Find menu.
         for (QPushButton* button : panel.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Close")) button->click();
+            if (button->text() == QStringLiteral("C&lose")) button->click();
         QVERIFY(!controls(*w).watchDock->isVisible());
         controls(*w).FindMenuWatch->trigger();
         QVERIFY(controls(*w).watchDock->isVisible());
@@ -565,7 +565,7 @@ private slots:
             seen << letter;
         }
         QVERIFY(seen.contains(QStringLiteral("?")));
-        QVERIFY(seen.contains(QStringLiteral("c")));  // PRINT &Current View  Only
+        QVERIFY(seen.contains(QStringLiteral("v")));  // PRINT Current &View  Only
     }
 
     // The keys of a desktop program: Ctrl+O opens a day file and Archive → Open Recent the ones
@@ -724,7 +724,7 @@ private slots:
     void rememberedStateAcrossARestart() {
         const auto day = typicalDay();
         auto w = open(*day);
-        w->resize(900, 640);
+        w->resize(760, 560);  // within the test screen of 800 x 600
         w->move(30, 40);
         QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
         QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);

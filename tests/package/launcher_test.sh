@@ -69,6 +69,24 @@ cmp "$tmp/sample.DAT" "$W/Data/Morvanta.DAT" || fail "Data/Morvanta.DAT is not t
 [ -s "$W/Morvanta.TXT" ] || fail "the program did not read the sample day"
 [ -z "$(find "$W/Data" -name '.Morvanta.DAT.*')" ] || fail "a temporary file was left in Data"
 
+# ---- --sample-day while a copy runs without a day: the running copy is handed the sample day -----
+fresh handed
+"$launcher" >"$tmp/running.log" 2>&1 &
+pid=$!
+xvfb_window "$pid" 'Build :' 30 >/dev/null || fail "no main window"
+status=0
+"$launcher" --sample-day >"$tmp/launcher.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$tmp/launcher.log" >&2; fail "the second start ended with status $status"; }
+answer "$pid" '^Open Day File$' alt+y
+for ((i = 0; i < 100; i++)); do
+    cmp -s "$tmp/sample.DAT" "$W/Data/Morvanta.DAT" && break
+    sleep 0.05
+done
+cmp "$tmp/sample.DAT" "$W/Data/Morvanta.DAT" || fail "the running copy did not take the sample day"
+kill -TERM "$pid"
+wait "$pid" || fail "the running copy ended with an error"
+pid=""
+
 # ---- without --sample-day no day file is written -------------------------------------------------
 fresh plain
 start

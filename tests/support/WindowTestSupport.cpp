@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Accessibility.h"
 #include "app/ErrorBox.h"
 #include "app/FindAllDialog.h"
 #include "app/FindBar.h"
@@ -107,13 +108,11 @@ MainControls::MainControls(const TMainForm& form)
       clearALL(required<QPushButton>(form, "clearALL")),
       PrintButton(required<QPushButton>(form, "PrintButton")),
       FontSelect(required<TUpDown>(form, "FontSelect")),
-      SpinFont(required<QLabel>(form, "SpinFont")),
+      SpinFont(required<TPressableLabel>(form, "SpinFont")),
       PrintCounter(required<QLabel>(form, "PrintCounter")),
       PrintSimo(required<QPushButton>(form, "PrintSimo")),
       options(required<QPushButton>(form, "options")),
       ListBox1(required<QListWidget>(form, "ListBox1")),
-      SaveButton(required<QPushButton>(form, "SaveButton")),
-      LoadButton(required<QPushButton>(form, "LoadButton")),
       viewer(required<TReportViewer>(form, "MainMemo")),
       MainMemo(viewer),
       findBar(required<TFindBar>(form, "FindBar")),

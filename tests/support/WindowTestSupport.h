@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/Accessibility.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -85,13 +86,11 @@ struct MainControls {
     QPushButton* clearALL;
     QPushButton* PrintButton;
     TUpDown* FontSelect;
-    QLabel* SpinFont;
+    TPressableLabel* SpinFont;
     QLabel* PrintCounter;
     QPushButton* PrintSimo;
     QPushButton* options;
     QListWidget* ListBox1;
-    QPushButton* SaveButton;
-    QPushButton* LoadButton;
     TReportViewer* viewer;
     QPlainTextEdit* MainMemo;  ///< the viewer, as the text control it is
     TFindBar* findBar;
