@@ -17,8 +17,24 @@ if [ -z "${FIND_E2E_IN_SESSION:-}" ]; then
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
     export XDG_RUNTIME_DIR=$runtime FIND_E2E_IN_SESSION=1
+    # The system's session configuration puts the bus's socket in /tmp, where a run that is
+    # killed leaves it: this one puts it in the runtime folder.
+    cat >"$runtime/session.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$runtime</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
     status=0
-    dbus-run-session -- bash "$0" "$@" || status=$?
+    dbus-run-session --config-file="$runtime/session.conf" -- bash "$0" "$@" || status=$?
     rm -rf "$runtime"
     exit $status
 fi
