@@ -210,7 +210,7 @@ TPastFindDialog::TPastFindDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(note);
     connect(textEdit, &QLineEdit::returnPressed, this, &TPastFindDialog::search);
     connect(wholeWords, &QCheckBox::toggled, this, &TPastFindDialog::search);
-    connect(hits, &QTreeWidget::itemActivated, this, &TPastFindDialog::open);
+    connect(hits, &QTreeWidget::itemActivated, this, &TPastFindDialog::openHit);
     resize(900, 520);
 }
 
@@ -297,7 +297,7 @@ void TPastFindDialog::addDay(const PastDayHits& day) {
     if (d == 0) hits->setCurrentItem(top->child(0));
 }
 
-void TPastFindDialog::open(QTreeWidgetItem* item) {
+void TPastFindDialog::openHit(QTreeWidgetItem* item) {
     if (!item) return;
     const int d = item->data(0, kDayRole).toInt();
     int h = item->data(0, kHitRole).toInt();

@@ -94,7 +94,7 @@ signals:
 
 private:
     void addDay(const PastDayHits& day);
-    void open(QTreeWidgetItem* item);
+    void openHit(QTreeWidgetItem* item);
 
     std::vector<PastDayHits> days_;
     TodayOpener openToday_;

@@ -112,7 +112,7 @@ DayText DecodeDayBytes(std::string_view bytes, std::string_view subscriberCode, 
     if (bytes.size() < kBlockSize)
         throw IoError("decode", file, "the data file is shorter than one block of 4096 bytes");
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned blockCount = data[0] | (data[1] << 8);
+    const auto blockCount = static_cast<unsigned>(data[0] | (data[1] << 8));
     DayText day;
     day.dayNumber = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
     // As the start-up decodes it: a missing block repeats the last one read (the header when
