@@ -37,6 +37,7 @@ class QMenuBar;
 class QProgressDialog;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -344,6 +345,8 @@ private:
     TGoToRace* goToRace = nullptr;        ///< made on first use
     TNoteKeeper* noteKeeper = nullptr;
     TNotesDialog* notesDialog = nullptr;  ///< made on first use
+    QDockWidget* notesDock = nullptr;     ///< "Notes in This Report", right of the viewer, hidden at first
+    QTreeWidget* notesPanel = nullptr;    ///< its names and their notes
     /// The database's problem was said at the start-up: the first keeping of a day says it no more.
     bool quietKeepFailure_ = false;
     std::vector<RaceHeader> shownRaces;  ///< of the report on show

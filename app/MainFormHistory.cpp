@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's part in the past days: keeping each day decoded, and the menu items of the
 // past days' windows.
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +69,31 @@ void TMainForm::BuildPastDays() {
         notes->setObjectName(QStringLiteral("NotesMenu"));
         connect(notes, &QAction::triggered, this, &TMainForm::NotesClick);
     }
+    // The notes of the names in the report on show, beside it when the user asks for them.
+    notesDock = new QDockWidget(QStringLiteral("Notes in This Report"), this);
+    notesDock->setObjectName(QStringLiteral("NotesDock"));
+    notesPanel = new QTreeWidget(notesDock);
+    notesPanel->setObjectName(QStringLiteral("NotesPanel"));
+    notesPanel->setAccessibleName(QStringLiteral("Notes in this report"));
+    notesPanel->setHeaderHidden(true);
+    notesPanel->setWordWrap(true);
+    notesDock->setWidget(notesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, notesDock);
+    notesDock->hide();
+    if (auto* find = findChild<QMenu*>(QStringLiteral("FindMenu"))) {
+        QAction* panel = notesDock->toggleViewAction();
+        panel->setText(QStringLiteral("Notes &Beside the Report"));
+        panel->setObjectName(QStringLiteral("NotesPanelMenu"));
+        find->addAction(panel);
+    }
+    connect(notesPanel, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (!item || item->parent()) return;
+        const auto line = item->data(0, Qt::UserRole).toULongLong();
+        const auto column = item->data(0, Qt::UserRole + 1).toULongLong();
+        const auto length = item->data(0, Qt::UserRole + 2).toULongLong();
+        viewer->goToMatch(line, column, length);
+        viewer->setFocus(Qt::OtherFocusReason);
+    });
     noteKeeper = new TNoteKeeper(this);
     noteKeeper->setObjectName(QStringLiteral("NoteKeeper"));
     connect(noteKeeper, &TNoteKeeper::changed, this, &TMainForm::MarkNoted);
@@ -121,6 +147,7 @@ void TMainForm::ShowHistoryProblem() {
 }
 
 void TMainForm::MarkNoted() {
+    notesPanel->clear();
     if (!viewer->showsReport() || noteKeeper->names().empty()) {
         viewer->setNoteMarks({});
         return;
@@ -137,6 +164,14 @@ void TMainForm::MarkNoted() {
             lines << QStringLiteral("%1: %2").arg(NoteDateText(note.changed), QString::fromStdString(note.text));
         const QString notes = lines.join(QLatin1Char('\n'));
         for (const TextMatch& m : matches) marks.push_back({m.line, m.column, name.size(), notes});
+        // The panel: the name, where it first stands, and its notes below it.
+        auto* top = new QTreeWidgetItem(
+            notesPanel, {QStringLiteral("%1 \u2014 line %2").arg(lines.front()).arg(matches.front().line + 1)});
+        top->setData(0, Qt::UserRole, static_cast<qulonglong>(matches.front().line));
+        top->setData(0, Qt::UserRole + 1, static_cast<qulonglong>(matches.front().column));
+        top->setData(0, Qt::UserRole + 2, static_cast<qulonglong>(name.size()));
+        for (qsizetype i = 1; i < lines.size(); ++i) new QTreeWidgetItem(top, {lines[i]});
+        top->setExpanded(true);
     }
     viewer->setNoteMarks(std::move(marks));
 }

@@ -244,6 +244,19 @@ private slots:
             return false;
         };
         QVERIFY(marked(2, 6));
+        // Beside the report when asked for: the name, its first line, its notes; Enter goes there.
+        auto* panelMenu = window_->findChild<QAction*>(QStringLiteral("NotesPanelMenu"));
+        auto* panel = window_->findChild<QTreeWidget*>(QStringLiteral("NotesPanel"));
+        QVERIFY(panelMenu && panel);
+        panelMenu->trigger();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->topLevelItemCount(), 1);
+        QCOMPARE(panel->topLevelItem(0)->text(0), QStringLiteral("Silver Tide \u2014 line 3"));
+        QVERIFY(panel->topLevelItem(0)->child(0)->text(0).contains(QStringLiteral("Blocked in the stretch")));
+        viewer->moveCursor(QTextCursor::End);
+        emit panel->itemActivated(panel->topLevelItem(0), 0);
+        QCOMPARE(viewer->textCursor().selectedText(), QStringLiteral("Silver Tide"));
+        QCOMPARE(viewer->textCursor().blockNumber(), 2);
 
         // The mouse resting on the name shows its notes.
         const QTextCursor at = [&] {
@@ -260,11 +273,13 @@ private slots:
         QVERIFY2(keeper->add(QStringLiteral("QUARTERMASTER"), QStringLiteral("likes the mud"), &why), qPrintable(why));
         QVERIFY(viewer->notesAt(3, 6).contains(QStringLiteral("likes the mud")));
         QVERIFY(marked(3, 6));
+        QCOMPARE(panel->topLevelItemCount(), 2);
         const std::vector<Note> notes = notesInFile();
         for (const Note& n : notes)
             if (n.text == "likes the mud") QVERIFY(keeper->remove(n.id));
         QVERIFY(viewer->notesAt(3, 6).isEmpty());
         QVERIFY(!marked(3, 6));
+        QCOMPARE(panel->topLevelItemCount(), 1);
     }
 };
 
