@@ -142,6 +142,8 @@ public:
     void ShowHistoryProblem();
     /// The names with notes marked in the report on show, their notes on hover.
     void MarkNoted();
+    /// Makes the "Notes in This Report" panel and its dock, once; `toggle` follows whether it shows.
+    void MakeNotesPanel(QAction* toggle);
 
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
@@ -345,7 +347,7 @@ private:
     TGoToRace* goToRace = nullptr;        ///< made on first use
     TNoteKeeper* noteKeeper = nullptr;
     TNotesDialog* notesDialog = nullptr;  ///< made on first use
-    QDockWidget* notesDock = nullptr;     ///< "Notes in This Report", right of the viewer, hidden at first
+    QDockWidget* notesDock = nullptr;     ///< "Notes in This Report", right of the viewer, made on first use
     QTreeWidget* notesPanel = nullptr;    ///< its names and their notes
     /// The database's problem was said at the start-up: the first keeping of a day says it no more.
     bool quietKeepFailure_ = false;

@@ -70,30 +70,15 @@ void TMainForm::BuildPastDays() {
         connect(notes, &QAction::triggered, this, &TMainForm::NotesClick);
     }
     // The notes of the names in the report on show, beside it when the user asks for them.
-    notesDock = new QDockWidget(QStringLiteral("Notes in This Report"), this);
-    notesDock->setObjectName(QStringLiteral("NotesDock"));
-    notesPanel = new QTreeWidget(notesDock);
-    notesPanel->setObjectName(QStringLiteral("NotesPanel"));
-    notesPanel->setAccessibleName(QStringLiteral("Notes in this report"));
-    notesPanel->setHeaderHidden(true);
-    notesPanel->setWordWrap(true);
-    notesDock->setWidget(notesPanel);
-    addDockWidget(Qt::RightDockWidgetArea, notesDock);
-    notesDock->hide();
     if (auto* find = findChild<QMenu*>(QStringLiteral("FindMenu"))) {
-        QAction* panel = notesDock->toggleViewAction();
-        panel->setText(QStringLiteral("Notes &Beside the Report"));
+        QAction* panel = find->addAction(QStringLiteral("Notes &Beside the Report"));
         panel->setObjectName(QStringLiteral("NotesPanelMenu"));
-        find->addAction(panel);
+        panel->setCheckable(true);
+        connect(panel, &QAction::toggled, this, [this, panel](bool on) {
+            if (on && !notesDock) MakeNotesPanel(panel);
+            if (notesDock) notesDock->setVisible(on);
+        });
     }
-    connect(notesPanel, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        if (!item || item->parent()) return;
-        const auto line = item->data(0, Qt::UserRole).toULongLong();
-        const auto column = item->data(0, Qt::UserRole + 1).toULongLong();
-        const auto length = item->data(0, Qt::UserRole + 2).toULongLong();
-        viewer->goToMatch(line, column, length);
-        viewer->setFocus(Qt::OtherFocusReason);
-    });
     noteKeeper = new TNoteKeeper(this);
     noteKeeper->setObjectName(QStringLiteral("NoteKeeper"));
     connect(noteKeeper, &TNoteKeeper::changed, this, &TMainForm::MarkNoted);
@@ -146,8 +131,33 @@ void TMainForm::ShowHistoryProblem() {
     quietKeepFailure_ = true;
 }
 
+void TMainForm::MakeNotesPanel(QAction* toggle) {
+    notesDock = new QDockWidget(QStringLiteral("Notes in This Report"), this);
+    notesDock->setObjectName(QStringLiteral("NotesDock"));
+    notesDock->setAccessibleName(QStringLiteral("Notes in this report"));
+    notesPanel = new QTreeWidget(notesDock);
+    notesPanel->setObjectName(QStringLiteral("NotesPanel"));
+    notesPanel->setAccessibleName(QStringLiteral("Notes in this report"));
+    notesPanel->setHeaderHidden(true);
+    notesPanel->setWordWrap(true);
+    notesDock->setWidget(notesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, notesDock);
+    connect(notesDock, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool) {
+        if (!notesDock->isHidden() != toggle->isChecked()) toggle->setChecked(!notesDock->isHidden());
+    });
+    connect(notesPanel, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (!item || item->parent()) return;
+        const auto line = item->data(0, Qt::UserRole).toULongLong();
+        const auto column = item->data(0, Qt::UserRole + 1).toULongLong();
+        const auto length = item->data(0, Qt::UserRole + 2).toULongLong();
+        viewer->goToMatch(line, column, length);
+        viewer->setFocus(Qt::OtherFocusReason);
+    });
+    MarkNoted();
+}
+
 void TMainForm::MarkNoted() {
-    notesPanel->clear();
+    if (notesPanel) notesPanel->clear();
     if (!viewer->showsReport() || noteKeeper->names().empty()) {
         viewer->setNoteMarks({});
         return;
@@ -165,6 +175,7 @@ void TMainForm::MarkNoted() {
         const QString notes = lines.join(QLatin1Char('\n'));
         for (const TextMatch& m : matches) marks.push_back({m.line, m.column, name.size(), notes});
         // The panel: the name, where it first stands, and its notes below it.
+        if (!notesPanel) continue;
         auto* top = new QTreeWidgetItem(
             notesPanel, {QStringLiteral("%1 \u2014 line %2").arg(lines.front()).arg(matches.front().line + 1)});
         top->setData(0, Qt::UserRole, static_cast<qulonglong>(matches.front().line));

@@ -246,10 +246,10 @@ private slots:
         QVERIFY(marked(2, 6));
         // Beside the report when asked for: the name, its first line, its notes; Enter goes there.
         auto* panelMenu = window_->findChild<QAction*>(QStringLiteral("NotesPanelMenu"));
-        auto* panel = window_->findChild<QTreeWidget*>(QStringLiteral("NotesPanel"));
-        QVERIFY(panelMenu && panel);
+        QVERIFY(panelMenu);
         panelMenu->trigger();
-        QVERIFY(panel->isVisible());
+        auto* panel = window_->findChild<QTreeWidget*>(QStringLiteral("NotesPanel"));
+        QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->topLevelItemCount(), 1);
         QCOMPARE(panel->topLevelItem(0)->text(0), QStringLiteral("Silver Tide \u2014 line 3"));
         QVERIFY(panel->topLevelItem(0)->child(0)->text(0).contains(QStringLiteral("Blocked in the stretch")));
