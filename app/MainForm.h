@@ -148,7 +148,7 @@ public:
 public slots:
     /// A day file handed over by a second copy of the program: the window comes to the front
     /// and asks before it replaces the day on show.
-    void OfferDayFile(const QString& path);
+    void OfferDayFile(const std::filesystem::path& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -234,7 +234,7 @@ private:
     /// Names the archive on show in the race date label and the title; an empty name: the day.
     void ShowArchiveOnShow(const QString& name);
     /// Asks whether to open the handed-over day file, once no dialog or print job is in the way.
-    void AskToOpenDayFile(const QString& path);
+    void AskToOpenDayFile(const std::filesystem::path& source);
     /// A help text in the viewer; a failure to read it is shown in a box.
     void ShowHelp(std::string_view file);
     /// After the start-up or a rebuild: the list, and its first report in the viewer.

@@ -114,20 +114,19 @@ bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
     }
 }
 
-void TMainForm::OfferDayFile(const QString& path) {
+void TMainForm::OfferDayFile(const std::filesystem::path& path) {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
     AskToOpenDayFile(path);
 }
 
-void TMainForm::AskToOpenDayFile(const QString& path) {
+void TMainForm::AskToOpenDayFile(const std::filesystem::path& source) {
     // A dialog the user is in, or a print job that reads the day's files, is finished first.
     if (QWidget* modal = QApplication::activeModalWidget(); JobRunning() || (modal && modal != this)) {
-        QTimer::singleShot(250, this, [this, path] { AskToOpenDayFile(path); });
+        QTimer::singleShot(250, this, [this, source] { AskToOpenDayFile(source); });
         return;
     }
-    const std::filesystem::path source(QFile::encodeName(path).constData());
     try {
         day_.CheckDayFile(source);
     } catch (const std::exception& e) {

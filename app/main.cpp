@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <future>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <QApplication>
 #include <QFile>
@@ -52,19 +55,27 @@ void tell(const QString& message) {
 }
 
 // The one argument the program takes, a day file, made absolute (the running copy it may be
-// handed to has another current folder). False when the arguments are not that.
-bool dayFileArgument(QStringList arguments, QString& dayFile) {
-    arguments.removeFirst();
-    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--")) arguments.removeFirst();
-    if (arguments.isEmpty()) return true;
-    if (arguments.size() > 1 || arguments.first().isEmpty()) return false;
-    dayFile = QFileInfo(arguments.first()).absoluteFilePath();
-    return true;
+// handed to has another current folder). Its bytes as they stand: a file name need not be
+// UTF-8. False when the arguments are not that.
+bool dayFileArgument(int argc, char** argv, std::filesystem::path& dayFile) {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+    if (arguments.empty()) return true;
+    if (arguments.size() > 1 || arguments.front().empty()) return false;
+    std::error_code error;
+    dayFile = std::filesystem::absolute(std::filesystem::path(arguments.front()), error).lexically_normal();
+    return !error;
 }
+
+// A file name as a person reads it.
+QString shown(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: from here on a termination signal waits in a pipe rather than ending the
+    // program halfway through its start, and is answered below by the normal close.
+    morvanta::CatchTerminationSignals();
     // The environment was captured while the program loaded; touch it so that stays visible here.
     (void)morvanta::environS();
 
@@ -90,51 +101,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
     QApplication::setWindowIcon(morvanta::ProgramIcon());
-    // Reading the system's font configuration is the largest single step of a start, and the
-    // splash and the folder's lock need no font: it runs on a thread of its own meanwhile (the
-    // font database is thread-safe), and the main window's first font waits for it. Joined
-    // before the application object goes.
-    auto fontsRead = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
 
-    QString dayFile;
-    if (!dayFileArgument(QApplication::arguments(), dayFile)) {
-        tell(QStringLiteral(
-            "Usage: morvanta [DAY-FILE]\n\nDAY-FILE, when given, is opened as the race day's data file."));
-        return 2;
-    }
-    const morvanta::WorkingFolder folder = morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile);
-
-    morvanta::InstanceGuard guard(folder);  // held until the process ends
-    // With a day file, a copy that runs is asked at once to take it; a plain start waits for the
-    // lock as long as ever.
-    if (!guard.tryAcquire(dayFile.isEmpty() ? 2000 : 0)) {
-        if (dayFile.isEmpty()) {
-            tell(QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time."));
-            return 1;
-        }
-        const morvanta::HandOverResult handOver = morvanta::HandOverDayFile(folder.root(), dayFile, 2000);
-        if (handOver.kind == morvanta::HandOverResult::Kind::Delivered) return 0;
-        if (handOver.kind == morvanta::HandOverResult::Kind::Refused) {
-            tell(QStringLiteral("The running Morvanta did not take the day file\n%1:\n%2.")
-                     .arg(dayFile, handOver.reason));
-            return 1;
-        }
-        // Nobody answered: either the other copy has ended meanwhile, or it hangs.
-        if (!guard.tryAcquire(0)) {
-            tell(QStringLiteral("Morvanta is running already but did not answer within 2 seconds; the day file\n%1\n"
-                                "was not opened.")
-                     .arg(dayFile));
-            return 1;
-        }
-    }
-    // The folder is this copy's alone now: what a copy killed in the middle of a replace left
-    // behind goes, before it piles up.
-    for (const char* sub : {"", "Data", "Exec", "Help", "Archive"})
-        morvanta::RemoveAbandonedTemporaries(*sub ? folder.path(sub) : folder.root());
-
-    // Installed before the start-up runs: a termination signal that comes while the day is
-    // being cut waits in the pipe, and the close handler answers it once the window exists,
-    // so no file is left half-written. An error box of the start-up is dismissed at once.
+    // Answered once an event loop runs: before the window exists the close is noted and a box
+    // of the start dismissed; once it exists, its close handler makes the close, so no file is
+    // left half-written.
     morvanta::TMainForm* window = nullptr;
     bool closePending = false;
     auto* terminationSignals = new morvanta::TerminationSignals(&app);
@@ -146,6 +116,53 @@ int main(int argc, char** argv) {
         closePending = true;
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
+    // Reading the system's font configuration is the largest single step of a start, and the
+    // splash and the folder's lock need no font: it runs on a thread of its own meanwhile (the
+    // font database is thread-safe), and the main window's first font waits for it. Joined
+    // before the application object goes.
+    auto fontsRead = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+
+    // The application object has taken its own arguments out of argv.
+    std::filesystem::path dayFile;
+    if (!dayFileArgument(argc, argv, dayFile)) {
+        tell(QStringLiteral(
+            "Usage: morvanta [DAY-FILE]\n\nDAY-FILE, when given, is opened as the race day's data file."));
+        return 2;
+    }
+    const morvanta::WorkingFolder folder = morvanta::WorkingFolder::fromUserProfile(morvanta::environS().UserProfile);
+
+    morvanta::InstanceGuard guard(folder);  // held until the process ends
+    // With a day file, a copy that runs is asked at once to take it; a plain start waits for the
+    // lock as long as ever.
+    if (!guard.tryAcquire(dayFile.empty() ? 2000 : 0)) {
+        if (dayFile.empty()) {
+            tell(QStringLiteral("Whoa!  Only one instance of Morvanta.EXE at a time."));
+            return 1;
+        }
+        const morvanta::HandOverResult handOver = morvanta::HandOverDayFile(folder.root(), dayFile, 2000);
+        if (handOver.kind == morvanta::HandOverResult::Kind::Delivered) return 0;
+        if (handOver.kind == morvanta::HandOverResult::Kind::Refused) {
+            tell(QStringLiteral("The running Morvanta did not take the day file\n%1:\n%2.")
+                     .arg(shown(dayFile), handOver.reason));
+            return 1;
+        }
+        if (handOver.kind == morvanta::HandOverResult::Kind::NoSocket) {
+            tell(QStringLiteral("Morvanta is running already, and the day file\n%1\ncannot be handed to it: %2.")
+                     .arg(shown(dayFile), handOver.reason));
+            return 1;
+        }
+        // Nobody answered: either the other copy has ended meanwhile, or it hangs.
+        if (!guard.tryAcquire(0)) {
+            tell(QStringLiteral("Morvanta is running already but did not answer within 2 seconds; the day file\n%1\n"
+                                "was not opened.")
+                     .arg(shown(dayFile)));
+            return 1;
+        }
+    }
+    // The folder is this copy's alone now: what a copy killed in the middle of a replace left
+    // behind goes, before it piles up.
+    for (const char* sub : {"", "Data", "Exec", "Help", "Archive"})
+        morvanta::RemoveAbandonedTemporaries(*sub ? folder.path(sub) : folder.root());
 
     morvanta::TSplash splash;
     splash.showNow();
@@ -155,11 +172,10 @@ int main(int argc, char** argv) {
 
     // A day file named at start becomes the day's data file before the start-up decodes it, as
     // "Open Day File" would make it; a file that is refused leaves the day file there was.
-    if (!dayFile.isEmpty()) {
+    if (!dayFile.empty()) {
         try {
-            const std::filesystem::path source(QFile::encodeName(dayFile).constData());
-            morvanta::CheckDayFile(folder, source);
-            morvanta::StagedDayFile(folder, source).commit();
+            morvanta::CheckDayFile(folder, dayFile);
+            morvanta::StagedDayFile(folder, dayFile).commit();
         } catch (const std::exception& e) {
             splash.hide();
             tell(QString::fromLocal8Bit(e.what()));
@@ -187,7 +203,7 @@ int main(int argc, char** argv) {
     // From now on a later copy started with a day file hands it over here.
     auto* handOver = new morvanta::DayFileHandOverServer(folder.root(), &mainForm);
     QObject::connect(handOver, &morvanta::DayFileHandOverServer::dayFileOffered, &mainForm,
-                     &morvanta::TMainForm::OfferDayFile);
+                     [&mainForm](const QByteArray& path) { mainForm.OfferDayFile(path.toStdString()); });
     handOver->listen();
     return app.exec();
 }

@@ -34,23 +34,39 @@ namespace {
 
 constexpr qsizetype kMaxLine = 8192;
 constexpr int kClientPatienceMs = 2000;
-// What fits a local socket's name on this system, with room for its end.
-constexpr std::size_t kMaxSocketPath = 100;
+// The longest path a local socket's address holds, with room for its end.
+constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
-// Beside the instance lock in Exec/, so every copy on the folder finds it whatever its session;
-// under the user's runtime folder instead when the folder's path is too long for a socket.
-std::vector<QByteArray> socketPaths(const std::filesystem::path& root) {
+// Where the socket may be, in the order tried: beside the instance lock in Exec/, so every copy
+// on the folder finds it whatever its session; under the user's runtime folder when the
+// folder's path is too long for a socket. `why` says why there is none, when there is none.
+struct SocketPlaces {
     std::vector<QByteArray> paths;
+    QString why;
+};
+
+SocketPlaces socketPlaces(const std::filesystem::path& root) {
+    SocketPlaces places;
     const std::filesystem::path beside = WorkingFolder(root).path("Exec") / ".Morvanta.sock";
-    if (beside.native().size() < kMaxSocketPath) paths.emplace_back(beside.c_str());
+    if (beside.native().size() <= kMaxSocketPath) places.paths.emplace_back(beside.c_str());
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QByteArray inRuntime;
     if (!runtime.isEmpty()) {
         const QByteArray hash = QCryptographicHash::hash(QByteArray(root.c_str()), QCryptographicHash::Sha256);
-        const QString path =
-            QDir(runtime).filePath(QStringLiteral("morvanta-%1.sock").arg(QString::fromLatin1(hash.toHex().left(16))));
-        if (QFile::encodeName(path).size() < qsizetype(kMaxSocketPath)) paths.push_back(QFile::encodeName(path));
+        inRuntime = QFile::encodeName(
+            QDir(runtime).filePath(QStringLiteral("morvanta-%1.sock").arg(QString::fromLatin1(hash.toHex().left(16)))));
+        if (std::size_t(inRuntime.size()) <= kMaxSocketPath) places.paths.push_back(inRuntime);
     }
-    return paths;
+    if (places.paths.empty()) {
+        places.why = QStringLiteral("a local socket's path holds at most %1 bytes, and %2 has %3")
+                         .arg(kMaxSocketPath)
+                         .arg(QFile::decodeName(beside.c_str()))
+                         .arg(beside.native().size());
+        places.why += inRuntime.isEmpty()
+                          ? QStringLiteral(" (there is no runtime folder)")
+                          : QStringLiteral(", %1 has %2").arg(QFile::decodeName(inRuntime)).arg(inRuntime.size());
+    }
+    return places;
 }
 
 sockaddr_un socketAddress(const QByteArray& path) {
@@ -126,14 +142,14 @@ private:
     QByteArray buffer_;
 };
 
-QByteArray answerTo(const QByteArray& line, QString& offered) {
+QByteArray answerTo(const QByteArray& line, QByteArray& offered) {
     if (!line.startsWith("OPEN ")) return "NO the request was not understood";
     const QByteArray path = line.mid(5);
     struct stat st {};
     if (!path.startsWith('/')) return "NO the path is not absolute";
     if (::lstat(path.constData(), &st) != 0) return "NO there is no such file";
     if (!S_ISREG(st.st_mode)) return "NO it is not a regular file";
-    offered = QFile::decodeName(path);
+    offered = path;
     return "OK";
 }
 
@@ -149,8 +165,9 @@ DayFileHandOverServer::~DayFileHandOverServer() {
 }
 
 bool DayFileHandOverServer::listen() {
-    const char* failure = "no place for it";
-    for (const QByteArray& path : socketPaths(root_)) {
+    const SocketPlaces places = socketPlaces(root_);
+    QByteArray failure = places.why.toLocal8Bit();
+    for (const QByteArray& path : places.paths) {
         // Only the copy holding the folder's lock gets here: a socket left by a copy that died
         // is its to remove. Anything else at that name is left alone.
         struct stat st {};
@@ -177,7 +194,7 @@ bool DayFileHandOverServer::listen() {
         connect(incoming, &QSocketNotifier::activated, this, &DayFileHandOverServer::acceptWaiting);
         return true;
     }
-    qWarning("No day-file hand-over socket could be made: %s", failure);
+    qWarning("No day-file hand-over socket could be made: %s", failure.constData());
     return false;
 }
 
@@ -195,7 +212,7 @@ void DayFileHandOverServer::acceptWaiting() {
         new Asker(
             client,
             [this](const QByteArray& line, Asker& asker) {
-                QString offered;
+                QByteArray offered;
                 asker.reply(answerTo(line, offered));
                 if (!offered.isEmpty()) emit dayFileOffered(offered);
             },
@@ -203,16 +220,22 @@ void DayFileHandOverServer::acceptWaiting() {
     }
 }
 
-HandOverResult HandOverDayFile(const std::filesystem::path& root, const QString& file, int timeoutMs) {
+HandOverResult HandOverDayFile(const std::filesystem::path& root, const std::filesystem::path& file, int timeoutMs) {
     HandOverResult result;
-    const QByteArray path = QFile::encodeName(file);
+    const QByteArray path(file.c_str());
     if (path.contains('\n')) {
         result.kind = HandOverResult::Kind::Refused;
         result.reason = QStringLiteral("the path holds a line break");
         return result;
     }
+    const SocketPlaces places = socketPlaces(root);
+    if (places.paths.empty()) {
+        result.kind = HandOverResult::Kind::NoSocket;
+        result.reason = places.why;
+        return result;
+    }
+    const std::vector<QByteArray>& paths = places.paths;
     const QDeadlineTimer deadline(timeoutMs);
-    const std::vector<QByteArray> paths = socketPaths(root);
     const QByteArray request = "OPEN " + path + '\n';
     // The running copy listens only once its window is up: until then, try again.
     while (!deadline.hasExpired()) {

@@ -13,7 +13,8 @@
 namespace morvanta {
 
 /// The running copy's end. Each path a client hands over that names a regular file is answered
-/// at once and offered through dayFileOffered(); the question to the user comes after.
+/// at once and offered through dayFileOffered(), as the bytes it was given (a file name need not
+/// be UTF-8); the question to the user comes after.
 class DayFileHandOverServer : public QObject {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ public:
     bool listen();
 
 signals:
-    void dayFileOffered(const QString& path);
+    void dayFileOffered(const QByteArray& path);
 
 private:
     void acceptWaiting();
@@ -43,13 +44,15 @@ struct HandOverResult {
         Delivered,  ///< the running copy took the path
         Refused,    ///< the running copy said why not (`reason`)
         NoAnswer,   ///< nobody answered in time
+        NoSocket,   ///< no socket path fits the working folder and runtime folder (`reason`)
     };
     Kind kind = Kind::NoAnswer;
     QString reason;
 };
 
-/// Hands `file` (an absolute path) to the copy running on the working folder `root`, waiting at
-/// most `timeoutMs` in all for its answer.
-HandOverResult HandOverDayFile(const std::filesystem::path& root, const QString& file, int timeoutMs = 2000);
+/// Hands `file` (an absolute path, its bytes as they stand) to the copy running on the working
+/// folder `root`, waiting at most `timeoutMs` in all for its answer.
+HandOverResult HandOverDayFile(const std::filesystem::path& root, const std::filesystem::path& file,
+                               int timeoutMs = 2000);
 
 }  // namespace morvanta

@@ -293,7 +293,7 @@ private slots:
         QVERIFY(w.form->JobRunning());
         QVERIFY(!controls(*w.form).FileMenuOpenDay->isEnabled());
 
-        w.form->OfferDayFile(QString::fromStdString((*day / "Archive/next.DAT").string()));
+        w.form->OfferDayFile(*day / "Archive/next.DAT");
         QTest::qWait(300);
         QVERIFY(w.form->JobRunning());
         QCOMPARE(asked.size(), 0);

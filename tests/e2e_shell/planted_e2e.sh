@@ -3,7 +3,7 @@
 # The real program against a working folder someone else can write to: links and pipes planted
 # at the names it writes (and at the names its temporary files used to have) and at a case
 # variant of a report's name; a second copy from another session; a termination signal before
-# the window exists, also while a start-up error box is up. Nothing outside the folder is
+# the window exists, from the first instruction on, also while a start-up error box is up. Nothing outside the folder is
 # written, nothing blocks, and every close leaves the day whole.
 #
 # usage: planted_e2e.sh PROGRAM SOURCE_DIR MAKE_SAMPLE_DAY REFERENCE
@@ -106,6 +106,20 @@ first=""
 echo "early SIGTERM: closed after $(($(now_ms) - sent)) ms"
 check_day "after an early SIGTERM"
 [ -z "$(cd "$W" && ls -A | grep '^\.')" ] || fail "hidden files left: $(cd "$W" && ls -A | grep '^\.')"
+
+# ---- SIGTERM at the first instruction ------------------------------------------------------------------
+# Started with the signal already waiting (blocked and pending, which an exec keeps), as if it
+# came at the program's first instruction: caught there, it is answered by the normal close.
+fresh_folder --typical
+/usr/bin/python3 -c 'import os, signal, sys
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+os.kill(os.getpid(), signal.SIGTERM)
+os.execv(sys.argv[1], sys.argv[1:])' "$exe" >"$tmp/first-instruction.log" 2>&1 &
+first=$!
+await "$first" 30
+first=""
+[ "$status" = 0 ] || fail "the program ended with status $status after a SIGTERM at its first instruction"
+check_day "after a SIGTERM at the first instruction"
 
 # ---- a link at the options file: one error box; SIGTERM while it is up ---------------------------
 # The options are the program's own file: a link there is not read, the start-up says so and
