@@ -102,18 +102,28 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmoor.morvanta"));
     QApplication::setWindowIcon(morvanta::ProgramIcon());
 
-    // Answered once an event loop runs: before the window exists the close is noted and a box
-    // of the start dismissed; once it exists, its close handler makes the close, so no file is
-    // left half-written.
+    // Answered once an event loop runs: before the window exists the close is noted, and every
+    // box of the start is dismissed as it comes (a signal now comes before any of them); once the
+    // window exists, its close handler makes the close, so no file is left half-written.
     morvanta::TMainForm* window = nullptr;
     bool closePending = false;
     auto* terminationSignals = new morvanta::TerminationSignals(&app);
-    QObject::connect(terminationSignals, &morvanta::TerminationSignals::received, &app, [&window, &closePending] {
+    QObject::connect(terminationSignals, &morvanta::TerminationSignals::received, &app, [&app, &window, &closePending] {
         if (window) {
             requestClose(window);
             return;
         }
+        if (closePending) return;
         closePending = true;
+        auto* dismisser = new QTimer(&app);
+        QObject::connect(dismisser, &QTimer::timeout, &app, [&window, dismisser] {
+            if (window) {
+                dismisser->deleteLater();
+                return;
+            }
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        dismisser->start(10);
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     // Reading the system's font configuration is the largest single step of a start, and the
