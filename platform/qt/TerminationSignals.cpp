@@ -2,8 +2,11 @@
 #include "platform/qt/TerminationSignals.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QSocketNotifier>
 
@@ -14,8 +17,12 @@ int signalPipe[2] = {-1, -1};
 
 extern "C" void onTerminationSignal(int) {
     const char byte = 1;
-    // Nothing else is safe in a signal handler; the event loop does the rest.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    // Nothing else is safe in a signal handler; the event loop does the rest. The system call
+    // itself: a write() that a preloaded library puts in front of it need not be safe here, and
+    // a signal now comes at any moment of the start, while the program is still loading its parts.
+    const int saved = errno;
+    [[maybe_unused]] const long written = ::syscall(SYS_write, signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
