@@ -16,6 +16,7 @@
 
 #include "app/Accessibility.h"
 #include "app/Cp437Text.h"
+#include "app/FindField.h"
 #include "app/FixedFont.h"
 #include "app/SearchRunner.h"
 #include "app/Settings.h"
@@ -137,6 +138,7 @@ void TFindAllDialog::searchNow() {
     progress->hide();
     results->clear();
     outcome_.reset();
+    MarkNoMatch(textEdit, false);
     searchedText_ = textEdit->text();
     searchedCase_ = matchCase->isChecked();
     if (searchedText_.isEmpty()) {
@@ -147,6 +149,7 @@ void TFindAllDialog::searchNow() {
     const auto bytes = ToCp437(searchedText_);
     if (!bytes) {
         runner_->stop();
+        MarkNoMatch(textEdit, true);
         summary->setText(QStringLiteral("Not found: the text holds a character no report can hold."));
         return;
     }
@@ -191,6 +194,7 @@ void TFindAllDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& out
     // Counted by the search over every report, not from the hits it kept for the list.
     const std::size_t reports = outcome->reportCount;
     QString text;
+    MarkNoMatch(textEdit, outcome->hitCount == 0);
     if (outcome->hitCount == 0) {
         text =
             QStringLiteral("\u201C%1\u201D is in none of the %2 reports.").arg(searchedText_, count(targets_.size()));

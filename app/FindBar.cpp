@@ -16,6 +16,7 @@
 #include "app/Accessibility.h"
 #include "app/Cp437Text.h"
 #include "app/ElidedLabel.h"
+#include "app/FindField.h"
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
 
@@ -110,6 +111,12 @@ void TFindBar::open(const QString& text) {
 }
 
 bool TFindBar::collect() {
+    const bool found = collectMatches();
+    MarkNoMatch(textEdit, !found && !textEdit->text().isEmpty());
+    return found;
+}
+
+bool TFindBar::collectMatches() {
     matches_.clear();
     viewer_->clearFindMatches();
     const QString text = textEdit->text();

@@ -59,6 +59,7 @@ protected:
 private:
     /// Finds the matches of the bar's text; false (with a note) when it can find none.
     bool collect();
+    bool collectMatches();
     void step(bool forward);
     void showCurrent(const QString& wrapNote = QString());
     void close();

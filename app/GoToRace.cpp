@@ -2,7 +2,10 @@
 #include "app/GoToRace.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -19,8 +22,16 @@ TGoToRace::TGoToRace(QWidget* parent) : QDialog(parent) {
     list->setObjectName(QStringLiteral("RaceList"));
     list->setAccessibleName(QStringLiteral("Races of the report"));
     note->setBuddy(list);
+    number = new QLineEdit(this);
+    number->setObjectName(QStringLiteral("RaceNumber"));
+    number->setAccessibleName(QStringLiteral("Race number"));
+    number->setValidator(new QIntValidator(0, 999, number));
+    auto* numberRow = new QFormLayout;
+    numberRow->addRow(QStringLiteral("Race &number:"), number);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(numberRow);
     layout->addWidget(note);
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
@@ -33,6 +44,18 @@ TGoToRace::TGoToRace(QWidget* parent) : QDialog(parent) {
         emit raceChosen(races_[static_cast<std::size_t>(row)].line);
     };
     connect(list, &QListWidget::itemActivated, this, choose);
+    // The typed number selects its race at once; Enter (the OK button) goes there.
+    connect(number, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const int race = text.toInt(&ok);
+        if (!ok) return;
+        for (std::size_t i = 0; i < races_.size(); ++i)
+            if (races_[i].race == race) {
+                list->setCurrentRow(static_cast<int>(i));
+                return;
+            }
+        list->setCurrentRow(-1);  // no such race: Enter goes nowhere
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, choose);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -50,8 +73,9 @@ void TGoToRace::offer(const QString& report, const std::vector<RaceHeader>& race
     }
     note->setText(QStringLiteral("&Races of %1:").arg(report));
     list->setCurrentRow(current);
+    number->clear();
     show();
-    list->setFocus();
+    number->setFocus();
 }
 
 }  // namespace morvanta

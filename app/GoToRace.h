@@ -11,6 +11,7 @@
 #include "search/RaceHeaders.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 
 namespace morvanta {
@@ -25,6 +26,7 @@ public:
     /// dialog (modal, without blocking).
     void offer(const QString& report, const std::vector<RaceHeader>& races, std::size_t shownLine);
 
+    QLineEdit* number = nullptr;  ///< a race number typed picks that race
     QListWidget* list = nullptr;
     QLabel* note = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -543,6 +544,7 @@ void TMainForm::ListBox1MouseDown() {
 void TMainForm::ListBox1MouseUp() { PrintCounter->setText(QStringLiteral("    ")); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchDock && event->type() == QEvent::Close) watchPanelClosed_ = true;
     if (watched == ReportListBox && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
             ReportListBoxKeyPress(8);

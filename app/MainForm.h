@@ -378,6 +378,8 @@ private:
     QString jobLabel_;
     JobReport jobReport_;
     bool closeAfterJob_ = false;
+    /// The user closed "Watched Today": a new listing no longer opens it, Find → Watched Today does.
+    bool watchPanelClosed_ = false;
     JobCloseAsker askJobClose_;
     PathAsker askExportPath_;
 };

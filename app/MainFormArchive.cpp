@@ -13,6 +13,7 @@
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
+#include "app/ReportViewer.h"
 #include "archive/Archive.h"
 
 namespace morvanta {
@@ -118,11 +119,13 @@ void TMainForm::ShowArchiveOnShow(const QString& name) {
 }
 
 void TMainForm::MenuEditClick() {
-    const int row = ReportListBox->currentRow();
-    const std::string file = day_.EntryFile(row);
+    // The report the user reads, whether the list, a find or a watched name put it on show.
+    std::string file;
+    if (viewer->showsReport())
+        for (const SearchTarget& target : day_.SearchTargets())
+            if (day_.shownFile() == target.path) file = target.path.filename().string();
     if (file.empty()) {
-        ShowOutcome(row < 0 ? QStringLiteral("No report is selected: select the report to edit in the list")
-                            : QStringLiteral("The selected entry is blank: there is no report to edit"));
+        ShowOutcome(QStringLiteral("No report is on show: show the report to edit from the list"));
         return;
     }
     std::vector<std::string> lines;
@@ -135,6 +138,7 @@ void TMainForm::MenuEditClick() {
 
     if (!editForm) editForm = new TEditForm(this);
     editForm->LoadLines(lines);
+    editForm->setWindowTitle(QStringLiteral("Edit \u2014 %1").arg(FromCp437(file)));
     if (editForm->exec() != QDialog::Accepted) return;  // closed without OK: nothing is written
     StopSearches();                                     // the report file is written anew
 

@@ -303,6 +303,7 @@ void TMainForm::MakeWatchPanel() {
                 ShowHit(target, line, column, name, false);
             });
     connect(watchDialog, &TWatchDialog::closeRequested, watchDock, &QWidget::close);
+    watchDock->installEventFilter(this);  // its title bar's close too
 }
 
 void TMainForm::ShowWatchedForDay() {
@@ -314,7 +315,7 @@ void TMainForm::ShowWatchedForDay() {
     MakeWatchPanel();
     // The search runs on its worker thread; the outcome of an earlier day's search is dropped.
     watchDialog->refresh();
-    if (watchDock->isHidden()) {
+    if (watchDock->isHidden() && !watchPanelClosed_) {
         watchDock->show();
         resizeDocks({watchDock}, {kWatchPanelHeight}, Qt::Vertical);
     }
@@ -322,6 +323,7 @@ void TMainForm::ShowWatchedForDay() {
 
 void TMainForm::WatchClick() {
     MakeWatchPanel();
+    watchPanelClosed_ = false;
     watchDialog->refresh();
     if (watchDock->isHidden()) {
         watchDock->show();

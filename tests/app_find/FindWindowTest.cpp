@@ -39,6 +39,7 @@
 #include "app/ErrorBox.h"
 #include "app/FindAllDialog.h"
 #include "app/FindBar.h"
+#include "app/FindField.h"
 #include "app/History.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
@@ -222,8 +223,14 @@ private slots:
         QVERIFY(controls(*w).findBar->note->text().contains(QStringLiteral("Passed the end")));
 
         // the case must match when asked
+        QVERIFY(!MarkedNoMatch(controls(*w).findBar->textEdit));
+        const QColor usual = controls(*w).findBar->textEdit->palette().color(QPalette::Base);
         controls(*w).findBar->matchCase->setChecked(true);
         QCOMPARE(controls(*w).findBar->matchCount(), std::size_t{0});
+        // marked as matching nothing: redder than before
+        QVERIFY(MarkedNoMatch(controls(*w).findBar->textEdit));
+        const QColor marked = controls(*w).findBar->textEdit->palette().color(QPalette::Base);
+        QVERIFY(marked.red() - marked.green() > usual.red() - usual.green());
         QVERIFY(controls(*w).findBar->note->text().contains(QStringLiteral("Not found")));
         // a character no report can hold finds nothing, and says so
         controls(*w).findBar->matchCase->setChecked(false);
@@ -270,11 +277,31 @@ private slots:
         QVERIFY2(controls(*w).PlaceLabel->text().startsWith(report + QStringLiteral(" \u2014 ")),
                  qPrintable(controls(*w).PlaceLabel->text()));
 
+        // ScratchX edits the report on show, not the list's entry, and says which in its title
+        QVERIFY(!w->day().EntryFile(controls(*w).ReportListBox->currentRow()).empty());
+        QVERIFY(w->day().EntryFile(controls(*w).ReportListBox->currentRow()) != report.toStdString());
+        QString title;
+        QString edited;
+        auto editing = whenModalShown([&](QWidget* editor) {
+            title = editor->windowTitle();
+            edited = static_cast<TEditForm*>(editor)->EditMemo->toPlainText();
+            editor->close();  // without OK: nothing is written
+        });
+        controls(*w).MenuEdit->trigger();
+        QVERIFY(*editing);
+        QCOMPARE(title, QStringLiteral("Edit \u2014 ") + report);
+        QVERIFY(edited.contains(QStringLiteral("scratched")));
+
         // typing on stops the search and starts the next; text nowhere gives a plain note
         dialog.textEdit->clear();
         QTest::keyClicks(dialog.textEdit, QStringLiteral("zzqzzq"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.summary->text().contains(QStringLiteral("is in none of")), 5000);
         QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(MarkedNoMatch(dialog.textEdit));
+        dialog.textEdit->setText(QStringLiteral("SCRATCHED"));
+        dialog.searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 5000);
+        QVERIFY(!MarkedNoMatch(dialog.textEdit));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -364,6 +391,22 @@ private slots:
         controls(*w).FindMenuRace->trigger();
         QVERIFY(!controls(*w).goToRace->isVisible());
         QVERIFY(controls(*w).OutcomeLabel->text().contains(QStringLiteral("no race")));
+
+        // a race number typed goes to that race; one the report lacks goes nowhere
+        QVERIFY(w->ShowReportFile(report.toStdString()));
+        controls(*w).FindMenuRace->trigger();
+        TGoToRace& goTo = *controls(*w).goToRace;
+        QVERIFY(goTo.isVisible());
+        QCOMPARE(goTo.focusWidget(), goTo.number);
+        QTest::keyClicks(goTo.number, QStringLiteral("999"));
+        QCOMPARE(goTo.list->currentRow(), -1);
+        QTest::keyClick(goTo.number, Qt::Key_Return);
+        QVERIFY(goTo.isVisible());
+        goTo.number->clear();
+        QTest::keyClicks(goTo.number, QString::number(races.back().race));
+        QTest::keyClick(goTo.number, Qt::Key_Return);
+        QVERIFY(!goTo.isVisible());
+        QCOMPARE(std::size_t(controls(*w).viewer->textCursor().blockNumber()), races.back().line);
     }
 
     // A name added from the find bar is marked in the viewer and kept: after a restart it is
@@ -476,8 +519,19 @@ private slots:
         for (QPushButton* button : panel.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("C&lose")) button->click();
         QVERIFY(!controls(*w).watchDock->isVisible());
+        // closed, it stays closed through a rebuild of the list
+        auto again = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
+        controls(*w).OptionsMenu->trigger();
+        QVERIFY(*again);
+        QVERIFY(!controls(*w).watchDock->isVisible());
         controls(*w).FindMenuWatch->trigger();
         QVERIFY(controls(*w).watchDock->isVisible());
+        // and so after the close of its title bar
+        controls(*w).watchDock->close();
+        auto third = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
+        controls(*w).OptionsMenu->trigger();
+        QVERIFY(*third);
+        QVERIFY(!controls(*w).watchDock->isVisible());
         QVERIFY(errors_.isEmpty());
     }
 
@@ -713,10 +767,10 @@ private slots:
         QVERIFY(controls(*w).OutcomeLabel->text().contains(QStringLiteral("There is no archive NOSUCH")));
         QVERIFY(!date.isEmpty());
 
-        // nothing to edit is said in the status bar, not in a box
-        controls(*w).ReportListBox->setCurrentRow(-1);
+        // nothing to edit is said in the status bar, not in a box: a help text on show is no report
+        controls(*w).AReport->trigger();
         controls(*w).MenuEdit->trigger();
-        QVERIFY(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("No report is selected")));
+        QVERIFY(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("No report is on show")));
         QVERIFY(errors_.isEmpty());
     }
 
