@@ -36,6 +36,9 @@ TGoToRace::TGoToRace(QWidget* parent) : QDialog(parent) {
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     resize(300, 360);
+    // The field comes first, as it is drawn; Tab leads on to the list, then the buttons.
+    setTabOrder(number, list);
+    setTabOrder(list, buttons);
 
     auto choose = [this] {
         const int row = list->currentRow();

@@ -364,9 +364,12 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     WindowDay day(joinCrLf(OddsReport()));
     day.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(day.form.get()));
-    controls(*day.form).AReport->trigger();  // the viewer's file is another one than the edited report
+    // A guide on show first, then the report from the list: the editor takes the report on show.
+    controls(*day.form).AReport->trigger();
+    controls(*day.form).ReportListBox->setCurrentRow(-1);
+    controls(*day.form).ReportListBox->setCurrentRow(day.Row("A01Aqu"));
     const std::filesystem::path current = day.form->day().shownFile();
-    QCOMPARE(controls(*day.form).ReportListBox->currentRow(), day.Row("A01Aqu"));
+    QCOMPARE(current.filename().string(), "A01Aqu");
 
     QString inEditor;
     const bool shown = day.Scratch([&inEditor](TEditForm& edit) {
@@ -434,8 +437,8 @@ void ArchiveWindowTest::unmappableCharacterRefused() {
 
 void ArchiveWindowTest::editWithoutReport_data() {
     QTest::addColumn<QString>("selection");
-    QTest::addRow("nothing selected") << "none";
-    QTest::addRow("a blank entry selected") << "blank";
+    QTest::addRow("a guide on show") << "guide";
+    QTest::addRow("a guide on show, a report selected") << "guide, selected";
     QTest::addRow("the report file is gone") << "gone";
 }
 
@@ -444,11 +447,10 @@ void ArchiveWindowTest::editWithoutReport() {
 
     WindowDay day(DayText());
     const std::string text = day.dir.read("Morvanta.TXT");
-    if (selection == QLatin1String("none")) {
-        controls(*day.form).ReportListBox->setCurrentRow(-1);
-    } else if (selection == QLatin1String("blank")) {
-        controls(*day.form).ReportListBox->setCurrentRow(1);
-        QVERIFY(day.form->day().list().entries[1].blank());
+    if (selection.startsWith(QLatin1String("guide"))) {
+        if (selection.endsWith(QLatin1String("selected")))
+            controls(*day.form).ReportListBox->setCurrentRow(day.Row("A01Tam"));
+        controls(*day.form).AReport->trigger();  // the list's entry stays selected, not on show
     } else {
         controls(*day.form).ReportListBox->setCurrentRow(day.Row("A01Tam"));
         std::filesystem::remove(day.dir / "A01Tam");
@@ -462,7 +464,8 @@ void ArchiveWindowTest::editWithoutReport() {
         QCOMPARE(day.errors.size(), 1);
     } else {
         QCOMPARE(day.errors, QStringList{});
-        QVERIFY(!controls(*day.form).OutcomeLabel->text().isEmpty());
+        QVERIFY2(controls(*day.form).OutcomeLabel->text().startsWith(QStringLiteral("No report is on show")),
+                 qPrintable(controls(*day.form).OutcomeLabel->text()));
     }
     QCOMPARE(Shown(controls(*day.form).MainMemo), shown);
     QCOMPARE(day.dir.read("Morvanta.TXT"), text);

@@ -44,10 +44,10 @@ pid=$!
 main=$(window 'Build :' 30) || fail "the main window did not appear"
 cmp -s "$W/A01Aqu" "$data/scratch-day.TXT" || fail "the report was not cut into its report file"
 
-# ScratchX opens the editor on the selected (first) report.
+# ScratchX opens the editor on the report on show (the first), named in its title.
 xvfb_activate "$main" || fail "cannot give the focus to the main window"
 xdotool key --clearmodifiers alt+s
-edit=$(window '^Edit$' 10) || fail "the editor did not open"
+edit=$(window '^Edit .* A01Aqu$' 10) || fail "the editor did not open on the report on show"
 xvfb_activate "$edit" || fail "cannot give the focus to the editor"
 sleep 0.3
 # The third horse's line is the ninth line of the report: "!" at its start scratches it.
@@ -60,7 +60,7 @@ sleep 0.3
 
 # Tab leaves the text for OK; the space bar presses it.
 xdotool key --clearmodifiers Tab space
-gone '^Edit$' 10 || fail "the editor did not close on OK"
+gone '^Edit .* A01Aqu$' 10 || fail "the editor did not close on OK"
 settle "$W/A01Aqu" "$data/scratch-after.TXT" 10 || {
     diff <(od -c "$data/scratch-after.TXT") <(od -c "$W/A01Aqu") >&2 || true
     fail "the report file does not hold the re-normalised odds"

@@ -407,6 +407,15 @@ private slots:
         QTest::keyClick(goTo.number, Qt::Key_Return);
         QVERIFY(!goTo.isVisible());
         QCOMPARE(std::size_t(controls(*w).viewer->textCursor().blockNumber()), races.back().line);
+        // from the field, Tab leads to the list, where the arrows and Enter still choose
+        controls(*w).FindMenuRace->trigger();
+        QVERIFY(goTo.isVisible());
+        QTest::keyClick(goTo.number, Qt::Key_Tab);
+        QCOMPARE(goTo.focusWidget(), static_cast<QWidget*>(goTo.list));
+        QTest::keyClick(goTo.list, Qt::Key_Up);
+        QTest::keyClick(goTo.list, Qt::Key_Return);
+        QVERIFY(!goTo.isVisible());
+        QCOMPARE(std::size_t(controls(*w).viewer->textCursor().blockNumber()), races[races.size() - 2].line);
     }
 
     // A name added from the find bar is marked in the viewer and kept: after a restart it is

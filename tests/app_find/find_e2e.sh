@@ -108,10 +108,16 @@ shot "$main" find-bar.png
 keys Escape
 
 # ---- Go to Race ------------------------------------------------------------------------------
+# The number typed goes to its race; Tab leads on to the list, where the arrows pick one.
 keys ctrl+g
 shows "Race 3 — line" 10 || fail "Go to Race lists no races"
-keys Down Down Return
+typed 3
+keys Return
 shows "— Race 3 — line [0-9,]+ of" 10 || fail "the status bar does not name race 3"
+keys ctrl+g
+shows "Race 3 — line" 10 || fail "Go to Race did not open again"
+keys Tab Up Return
+shows "— Race 2 — line [0-9,]+ of" 10 || fail "the arrows in the race list did not reach race 2"
 
 # ---- the keyboard: F6 to the viewer, Ctrl+End and Ctrl+Home there, Shift+F6 back to the list ----
 keys F6

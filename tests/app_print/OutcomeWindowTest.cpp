@@ -120,12 +120,12 @@ const std::vector<OutcomeCase>& outcomeCases() {
              controls(*w.form).MenuEdit->trigger();
          },
          QStringLiteral("Saved the edit of A01Aqu")},
-        {"a scratch with nothing selected",
+        {"a scratch with a guide on show",
          [](Window& w, const TempWorkingFolder&) {
-             controls(*w.form).ReportListBox->setCurrentRow(-1);
+             controls(*w.form).AReport->trigger();
              controls(*w.form).MenuEdit->trigger();
          },
-         QStringLiteral("No report is selected: select the report to edit in the list")},
+         QStringLiteral("No report is on show: show the report to edit from the list")},
         {"the options applied",
          [](Window& w, const TempWorkingFolder&) {
              pressModal([](QWidget* modal) {
