@@ -21,7 +21,7 @@ python=/usr/bin/python3
 echo "Building in build-bench (Release)..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target morvanta make_sample_day morvanta_resources bench_intake bench_floor_intake \
-  bench_print_driver bench_pdf_driver bench_viewer bench_print_response bench_floor_window bench_startup bench_search bench_history >/dev/null
+  bench_print_driver bench_pdf_driver bench_viewer bench_print_response bench_floor_window bench_startup bench_search bench_history bench_preview >/dev/null
 B=$root/build-bench
 
 work=$(mktemp -d -t morvanta-bench.XXXXXX)
