@@ -66,6 +66,13 @@ constexpr bool kInstrumented = false;
 
 namespace {
 
+// More runnable work over the last minute than the machine has cores.
+bool machineBusy() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load > static_cast<double>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 PrivateCups* printServer = nullptr;
 std::filesystem::path laserJobs;
 
@@ -482,8 +489,12 @@ private slots:
         // A sanitizer slows every call and holds freed memory in quarantine: the time and memory
         // bounds are the uninstrumented program's.
         if constexpr (!kInstrumented) {
-            QVERIFY(firstSheet <= 300);
-            QVERIFY(worstWait <= 100);
+            // The goals hold on a quiet machine (bench.sh times them there); the suite runs many
+            // tests at once, so a machine busier than its cores gets three times as long. A
+            // preview that draws every sheet first takes seconds and fails either way.
+            const double slack = machineBusy() ? 3.0 : 1.0;
+            QVERIFY2(firstSheet <= 300 * slack, qPrintable(QString::number(firstSheet)));
+            QVERIFY2(worstWait <= 100 * slack, qPrintable(QString::number(worstWait)));
             QVERIFY(peak - before <= 150 * 1024);
             QVERIFY(after - before <= 20 * 1024);
         }
