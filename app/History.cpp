@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/History.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
 
+#include "app/Settings.h"
 #include "history/Database.h"
 #include "history/KeptDays.h"
 #include "platform/WorkQueue.h"
@@ -52,16 +52,12 @@ bool ProgramHistory::usable() { return db().usable(); }
 
 QString ProgramHistory::problem() { return QString::fromStdString(db().problem()); }
 
-namespace {
-QSettings settings() { return QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta")); }
-}  // namespace
-
 int ProgramHistory::limit() {
-    return std::clamp(settings().value(QStringLiteral("history/days"), kDefaultLimit).toInt(), 0, kMaxLimit);
+    return std::clamp(AppSettings().value(QStringLiteral("history/days"), kDefaultLimit).toInt(), 0, kMaxLimit);
 }
 
 void ProgramHistory::setLimit(int days) {
-    settings().setValue(QStringLiteral("history/days"), std::clamp(days, 0, kMaxLimit));
+    AppSettings().setValue(QStringLiteral("history/days"), std::clamp(days, 0, kMaxLimit));
 }
 
 void ProgramHistory::run(std::function<void(HistoryDb&)> work) {

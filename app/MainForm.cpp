@@ -41,6 +41,7 @@
 #include "app/UpDown.h"
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
+#include "app/Settings.h"
 #include "app/WindowFit.h"
 #include "intake/DataDecoder.h"
 #include "intake/RaceDate.h"
@@ -94,6 +95,8 @@ QString programFilePath() {
 TMainForm::TMainForm(QWidget* parent) : TMainForm(WorkingFolder::fromUserProfile(environS().UserProfile), parent) {}
 
 TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMainWindow(parent), day_(workingFolder) {
+    // Before anything reads the settings.
+    const QString settingsNote = PrepareSettingsFile();
     // The day's start-up reads and writes files and the day only, so it runs on a thread of its
     // own while the window's controls are made; what it shows is shown once both are done, in
     // the sequence's order.
@@ -103,10 +106,12 @@ TMainForm::TMainForm(const WorkingFolder& workingFolder, QWidget* parent) : QMai
     ShowHistoryProblem();
     DirtyUp(start.get());
     quietKeepFailure_ = false;
+    ShowSettingsProblem(settingsNote);
 }
 
 // The list model reads the day's list and reports, which go before the window's children do.
 TMainForm::~TMainForm() {
+    SetSettingsTroubleReport({});
     // The past days' worker tells this window what it did: it ends first.
     ProgramHistory::get().finish();
     delete listModel;

@@ -140,6 +140,9 @@ public:
     /// What became of the database when it opened (damaged and begun anew, locked, ...), said
     /// once in the status bar; the rest of the program works without it.
     void ShowHistoryProblem();
+    /// `note` of the settings file's start, or else why the settings cannot be kept, said in the
+    /// status bar; a later failure to keep them is said there once.
+    void ShowSettingsProblem(const QString& note);
     /// The names with notes marked in the report on show, their notes on hover.
     void MarkNoted();
     /// Makes the "Notes in This Report" panel and its dock, once; `toggle` follows whether it shows.

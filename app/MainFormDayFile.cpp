@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
@@ -37,9 +36,7 @@ constexpr QSize kDayFileDialogSize(900, 540);
 
 // Where the dialog opens: the folder of the last day file taken, else the downloads folder.
 QString startFolder() {
-    const QString last = QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta"))
-                             .value(QStringLiteral("DayFile/folder"))
-                             .toString();
+    const QString last = AppSettings().value(QStringLiteral("DayFile/folder")).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return downloads;
@@ -67,9 +64,7 @@ void TMainForm::FileMenuOpenDayClick() {
     }
     if (!chosen || chosen->isEmpty()) return;
     const std::filesystem::path path(QFile::encodeName(*chosen).constData());
-    if (OpenDayFile(path))
-        QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta"))
-            .setValue(QStringLiteral("DayFile/folder"), QFileInfo(*chosen).absolutePath());
+    if (OpenDayFile(path)) AppSettings().setValue(QStringLiteral("DayFile/folder"), QFileInfo(*chosen).absolutePath());
 }
 
 void TMainForm::UpdateRecentMenu() {

@@ -195,6 +195,22 @@ void TMainForm::RestoreGeometry() {
     FitToScreen(*this);
 }
 
+void TMainForm::ShowSettingsProblem(const QString& note) {
+    const QString problem = SettingsProblem();
+    if (!problem.isEmpty())
+        ShowOutcome(problem);
+    else if (!note.isEmpty())
+        ShowOutcome(note);
+    // Shown by the window's own thread once the action that kept the settings has said its own
+    // outcome; a problem said now is not said again.
+    SetSettingsTroubleReport(
+        [this](const QString& message) {
+            QMetaObject::invokeMethod(
+                this, [this, message] { ShowOutcome(message); }, Qt::QueuedConnection);
+        },
+        !problem.isEmpty());
+}
+
 void TMainForm::SaveReadingState() {
     AppSettings settings;
     settings.setWindowGeometry(saveGeometry());

@@ -2,16 +2,101 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
 
 namespace morvanta {
 namespace {
 
 const char* const kOwnCharacters = "print/ownCharacters";
 
+const QString kCannotKeep = QStringLiteral("The window size, zoom and other settings could not be kept: %1");
+
+std::mutex troubleMutex;
+std::function<void(const QString&)> troubleReport;
+bool troubleSaid = false;
+
+bool troubleToSay() {
+    std::lock_guard lock(troubleMutex);
+    return !troubleSaid && troubleReport;
+}
+
+void reportTrouble(const QString& message) {
+    std::function<void(const QString&)> report;
+    {
+        std::lock_guard lock(troubleMutex);
+        if (troubleSaid || !troubleReport) return;
+        troubleSaid = true;
+        report = troubleReport;
+    }
+    report(message);
+}
+
 }  // namespace
+
+QString SettingsFilePath() {
+    // The user scope's native file on this system, as QSettings makes its name.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Velmoor/Morvanta.conf"));
+}
+
+QString PrepareSettingsFile() {
+    const std::filesystem::path file(QFile::encodeName(SettingsFilePath()).constData());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size <= AppSettings::kMaxFileBytes) return {};
+    std::filesystem::path aside = file;
+    aside += ".too-large";
+    std::filesystem::rename(file, aside, ec);
+    const QString shownSize = QLocale::c().formattedDataSize(qint64(size), 0);
+    if (ec)
+        return QStringLiteral("The settings file %1 is too large to be read (%2) and could not be set aside: %3")
+            .arg(QFile::decodeName(file.c_str()), shownSize, QString::fromLocal8Bit(ec.message().c_str()));
+    return QStringLiteral(
+               "The settings file was too large to be read (%1): it was set aside as %2, and the "
+               "settings begin afresh")
+        .arg(shownSize, QFile::decodeName(aside.c_str()));
+}
+
+QString SettingsProblem() {
+    // A plain QSettings: an AppSettings would report its own failure to read.
+    if (QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmoor"), QStringLiteral("Morvanta"))
+            .isWritable())
+        return {};
+    const QString path = SettingsFilePath();
+    const QFileInfo info(path);
+    if (info.isDir()) return kCannotKeep.arg(QStringLiteral("a folder stands at %1").arg(path));
+    if (info.exists()) return kCannotKeep.arg(QStringLiteral("%1 cannot be written").arg(path));
+    return kCannotKeep.arg(QStringLiteral("%1 cannot be made").arg(path));
+}
+
+void SetSettingsTroubleReport(std::function<void(const QString&)> report, bool alreadySaid) {
+    std::lock_guard lock(troubleMutex);
+    troubleReport = std::move(report);
+    troubleSaid = alreadySaid;
+}
 
 AppSettings::AppSettings()
     : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmoor"), QStringLiteral("Morvanta")) {}
+
+AppSettings::~AppSettings() {
+    settings_.sync();
+    if (settings_.status() != QSettings::AccessError || !troubleToSay()) return;
+    const QString problem = SettingsProblem();
+    reportTrouble(problem.isEmpty() ? kCannotKeep.arg(QStringLiteral("%1 could not be written").arg(SettingsFilePath()))
+                                    : problem);
+}
+
+bool AppSettings::writable() const { return settings_.isWritable(); }
 
 QByteArray AppSettings::windowGeometry() const {
     return settings_.value(QStringLiteral("window/geometry")).toByteArray();

@@ -4,10 +4,13 @@
 // status bar, the watch list across a restart, the keyboard paths, the messages in plain words,
 // the remembered geometry and zoom, the accessible names, and the "Watched Today" panel shown
 // whenever a day is listed.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +30,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -807,6 +811,97 @@ private slots:
         QCOMPARE(controls(*again).viewer->zoom(), 0);
         // nothing of it in the options file
         QVERIFY(day->read("Exec/Morvanta.OPT").find("Okafor") == std::string::npos);
+    }
+
+    // Settings that cannot be written are said once in the status bar, whether the way is
+    // blocked at the start or later; the window still closes.
+    void settingsThatCannotBeKept_data() {
+        QTest::addColumn<bool>("folder");  // else a read-only file
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QString>("said");
+        QTest::addRow("a folder at the file, at the start") << true << true << "a folder stands at";
+        QTest::addRow("a folder at the file, later") << true << false << "a folder stands at";
+        QTest::addRow("a read-only file, at the start") << false << true << "cannot be written";
+        QTest::addRow("a read-only file, later") << false << false << "cannot be written";
+    }
+
+    void settingsThatCannotBeKept() {
+        QFETCH(bool, folder);
+        QFETCH(bool, atStart);
+        QFETCH(QString, said);
+        if (!folder && geteuid() == 0) QSKIP("root writes a read-only file all the same");
+        const std::filesystem::path file(morvanta::SettingsFilePath().toStdString());
+        QCOMPARE(QString::fromStdString(file.string()),
+                 QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta")).fileName());
+        const auto block = [&] {
+            std::filesystem::remove_all(file);
+            if (folder) {
+                std::filesystem::create_directories(file / "inside");
+            } else {
+                std::ofstream(file) << "[viewer]\nzoom=1\n";
+                std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+            }
+        };
+        const struct Unblock {
+            std::filesystem::path file;
+            ~Unblock() { std::filesystem::remove_all(file); }
+        } unblock{file};
+        const auto day = typicalDay();
+        if (atStart) block();
+        auto w = open(*day);
+        const auto saidOnce = [&] {
+            const QString outcome = controls(*w).OutcomeLabel->text();
+            return outcome.startsWith(QStringLiteral("The window size, zoom and other settings could not be kept: ")) &&
+                   outcome.contains(said);
+        };
+        if (atStart) {
+            QVERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
+        } else {
+            QVERIFY(!controls(*w).OutcomeLabel->text().contains(QStringLiteral("could not be kept")));
+            block();
+            QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+            // said after the zoom's own outcome
+            QTRY_VERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
+        }
+        // once: the next failure says nothing more
+        QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("Zoom ")),
+                 qPrintable(controls(*w).OutcomeLabel->text()));
+        closeWindow(w);
+        QCOMPARE(std::filesystem::is_directory(file), folder);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // A settings file far larger than settings can be is set aside unread, and the settings are
+    // written afresh at their usual size.
+    void oversizedSettingsFile() {
+        const std::filesystem::path file(morvanta::SettingsFilePath().toStdString());
+        std::filesystem::path aside = file;
+        aside += ".too-large";
+        const struct Cleanup {
+            std::filesystem::path aside;
+            ~Cleanup() { std::filesystem::remove(aside); }
+        } cleanup{aside};
+        std::filesystem::create_directories(file.parent_path());
+        const std::uintmax_t size = morvanta::AppSettings::kMaxFileBytes + 1;
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const std::string head = "[viewer]\nzoom=4\n[junk]\nx=";
+            out << head << std::string(size - head.size() - 1, 'x') << '\n';
+        }
+        const auto day = typicalDay();
+        auto w = open(*day);
+        QCOMPARE(controls(*w).viewer->zoom(), 0);  // not read
+        QVERIFY2(controls(*w).OutcomeLabel->text().startsWith(QStringLiteral("The settings file was too large")),
+                 qPrintable(controls(*w).OutcomeLabel->text()));
+        QCOMPARE(std::filesystem::file_size(aside), size);  // kept as it was
+        QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+        closeWindow(w);
+        QVERIFY(std::filesystem::file_size(file) < 64 * 1024);
+        auto again = open(*day);
+        QCOMPARE(controls(*again).viewer->zoom(), 1);
+        QVERIFY(!controls(*again).OutcomeLabel->text().startsWith(QStringLiteral("The settings file")));
     }
 
     // The list, the viewer, the mode spinner (its value the mode's name), the find bar and the
