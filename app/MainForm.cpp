@@ -383,7 +383,8 @@ void TMainForm::DirtyUp(const DayStart& started) {
     if (day_.reached() > StartStep::OutputMode) RestoreOutputMode();
     if (day_.reached() > StartStep::JobCounter) PrintCounter->setText(QStringLiteral("    "));
     if (day_.reached() > StartStep::ReportList) {
-        ShowListAndFirstReport();
+        ShowList();
+        if (!ShowRememberedPlace() && !day_.list().entries.empty()) ShowReportFile(day_.EntryFile(0));
         KeepDay();
     }
     // A day file of no reports (a header of no blocks) says so, rather than leaving an empty
@@ -439,8 +440,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         }
     }
     StopSearches();
+    AppSettings::ReadingPlace place;
+    // An archive on show is no place in the day to come back to.
+    if (const std::string file = ShownReportFile(); !file.empty() && raceDateText_.isNull())
+        place = {RaceDate->text(), QByteArray::fromStdString(day_.folder().root().string()),
+                 QByteArray::fromStdString(file), viewer->shownLine()};
     if (CleanUp()) {
-        SaveReadingState();
+        SaveReadingState(place);
         event->accept();
     } else {
         event->ignore();

@@ -22,6 +22,7 @@
 
 #include "app/JobRunner.h"
 #include "app/ReportListModel.h"
+#include "app/Settings.h"
 #include "app/UpDown.h"
 #include "platform/WorkingFolder.h"
 #include "session/Day.h"
@@ -242,10 +243,19 @@ private:
     void ShowHelp(std::string_view file);
     /// After the start-up or a rebuild: the list, and its first report in the viewer.
     void ShowListAndFirstReport();
+    /// At the start-up: the report and line on show at the last close, when this is their day
+    /// and the report is still there; false, showing nothing, otherwise.
+    bool ShowRememberedPlace();
+    /// The day's report file on show ("" for a help text, an archive's note or none).
+    std::string ShownReportFile() const;
+    /// Selects the list entry of `file`, when the list shows it, without showing it again.
+    void SelectEntryOf(const std::string& file);
     /// The paper choices of the PCL printer dialog (none without it).
     Paper ChosenPaper() const;
     void RestoreGeometry();
-    void SaveReadingState();
+    /// Saves geometry, zoom, find text and `place` (the report and line on show, taken before
+    /// the close joined the report files back).
+    void SaveReadingState(const AppSettings::ReadingPlace& place);
     /// The watched names highlighted in the report on show.
     void MarkWatched();
     /// Makes the "Watched Today" panel and its dock, once.

@@ -120,10 +120,7 @@ void TMainForm::ShowArchiveOnShow(const QString& name) {
 
 void TMainForm::MenuEditClick() {
     // The report the user reads, whether the list, a find or a watched name put it on show.
-    std::string file;
-    if (viewer->showsReport())
-        for (const SearchTarget& target : day_.SearchTargets())
-            if (day_.shownFile() == target.path) file = target.path.filename().string();
+    const std::string file = ShownReportFile();
     if (file.empty()) {
         ShowOutcome(QStringLiteral("No report is on show: show the report to edit from the list"));
         return;

@@ -211,14 +211,52 @@ void TMainForm::ShowSettingsProblem(const QString& note) {
         !problem.isEmpty());
 }
 
-void TMainForm::SaveReadingState() {
+void TMainForm::SaveReadingState(const AppSettings::ReadingPlace& place) {
     AppSettings settings;
+    settings.setReadingPlace(place);
     settings.setWindowGeometry(saveGeometry());
     settings.setViewerZoom(viewer->zoom());
     if (!findBar->textEdit->text().isEmpty()) settings.rememberFindText(findBar->textEdit->text());
 }
 
 std::vector<SearchTarget> TMainForm::SearchTargets() const { return day_.SearchTargets(); }
+
+std::string TMainForm::ShownReportFile() const {
+    if (!viewer->showsReport()) return {};
+    for (const SearchTarget& target : day_.SearchTargets())
+        if (day_.shownFile() == target.path) return target.path.filename().string();
+    return {};
+}
+
+void TMainForm::SelectEntryOf(const std::string& file) {
+    for (int row = 0; row < static_cast<int>(day_.list().entries.size()); ++row) {
+        if (day_.EntryFile(row) != file) continue;
+        const QSignalBlocker blocker(ReportListBox);
+        ReportListBox->setCurrentRow(row);
+        ReportListBox->scrollTo(ReportListBox->indexOfRow(row));
+        day_.list().selected = row;
+        return;
+    }
+}
+
+bool TMainForm::ShowRememberedPlace() {
+    const AppSettings::ReadingPlace place = AppSettings().readingPlace();
+    // Another day's report of the same name is another text: only the same day comes back.
+    if (place.report.isEmpty() || place.raceDate != RaceDate->text() ||
+        place.folder != QByteArray::fromStdString(day_.folder().root().string()))
+        return false;
+    const std::string file = place.report.toStdString();
+    bool stands = false;
+    for (const SearchTarget& target : day_.SearchTargets()) stands = stands || target.path.filename() == file;
+    try {
+        if (!stands || !ShowReportFile(file)) return false;
+    } catch (const std::exception&) {
+        return false;  // unreadable now: the first report, as on any other start
+    }
+    SelectEntryOf(file);
+    if (place.line < viewer->lineCount()) viewer->goToLine(place.line);
+    return true;
+}
 
 void TMainForm::StopSearches() {
     if (findAll) findAll->stopSearch();
@@ -274,15 +312,7 @@ void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_
         ShowErrorBox(this, QStringLiteral("Showing the report"), error);
         return;
     }
-    // The report's entry is selected when the list shows it.
-    for (int row = 0; row < static_cast<int>(day_.list().entries.size()); ++row) {
-        if (day_.EntryFile(row) != file) continue;
-        const QSignalBlocker blocker(ReportListBox);
-        ReportListBox->setCurrentRow(row);
-        ReportListBox->scrollTo(ReportListBox->indexOfRow(row));
-        day_.list().selected = row;
-        break;
-    }
+    SelectEntryOf(file);
     findBar->showMatchAt(text, matchCase, line, column);
     viewer->setFocus(Qt::OtherFocusReason);
 }

@@ -141,6 +141,22 @@ void AppSettings::rememberDayFile(const QString& path) {
     settings_.setValue(QStringLiteral("DayFile/recent"), putFirst(recentDayFiles(), path, kRecentDayFiles));
 }
 
+AppSettings::ReadingPlace AppSettings::readingPlace() const {
+    ReadingPlace place;
+    place.raceDate = settings_.value(QStringLiteral("reading/raceDate")).toString();
+    place.folder = settings_.value(QStringLiteral("reading/folder")).toByteArray();
+    place.report = settings_.value(QStringLiteral("reading/report")).toByteArray();
+    place.line = settings_.value(QStringLiteral("reading/line"), 0).toULongLong();
+    return place;
+}
+
+void AppSettings::setReadingPlace(const ReadingPlace& place) {
+    settings_.setValue(QStringLiteral("reading/raceDate"), place.raceDate);
+    settings_.setValue(QStringLiteral("reading/folder"), place.folder);
+    settings_.setValue(QStringLiteral("reading/report"), place.report);
+    settings_.setValue(QStringLiteral("reading/line"), place.line);
+}
+
 QStringList AppSettings::watchList() const { return settings_.value(QStringLiteral("watch/names")).toStringList(); }
 
 void AppSettings::setWatchList(const QStringList& names) { settings_.setValue(QStringLiteral("watch/names"), names); }

@@ -59,6 +59,17 @@ public:
     /// Puts `path` first, once; keeps the latest kRecentDayFiles.
     void rememberDayFile(const QString& path);
 
+    /// The report and line on show at the last close, with the race date and working folder of
+    /// their day; an empty report when none was on show.
+    struct ReadingPlace {
+        QString raceDate;
+        QByteArray folder;
+        QByteArray report;  ///< its file name in the working folder, as stored there
+        qulonglong line = 0;
+    };
+    ReadingPlace readingPlace() const;
+    void setReadingPlace(const ReadingPlace& place);
+
     QStringList watchList() const;
     void setWatchList(const QStringList& names);
 

@@ -787,6 +787,43 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
+    // The report and line on show come back after a restart on the same day; a new day starts
+    // at its first report.
+    void rememberedReadingPlace() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        int row = controls(*w).ReportListBox->count() - 1;
+        while (row > 0 && w->day().EntryFile(row).empty()) --row;
+        QVERIFY(row > 0);
+        const QString date = controls(*w).RaceDate->text();
+        const std::string file = w->day().EntryFile(row);
+        controls(*w).ReportListBox->setCurrentRow(row);
+        QCOMPARE(w->day().shownFile().filename().string(), file);
+        const std::size_t line = controls(*w).viewer->lineCount() / 2;
+        QVERIFY(line > 0);
+        controls(*w).viewer->goToLine(line);
+        QCOMPARE(controls(*w).viewer->shownLine(), line);
+        closeWindow(w);
+
+        auto again = open(*day);
+        QCOMPARE(again->day().shownFile().filename().string(), file);
+        QCOMPARE(controls(*again).viewer->shownLine(), line);
+        QCOMPARE(controls(*again).ReportListBox->currentRow(), row);
+        closeWindow(again);
+
+        // another race date in the day's data file: the first report, at its top
+        const QString data = QString::fromStdString((day->root() / "Data/Morvanta.DAT").string());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(MORVANTA_SAMPLE_DAY_TOOL),
+                              {QStringLiteral("--typical"), QStringLiteral("--day"), QStringLiteral("12345"), data}),
+            0);
+        auto next = open(*day);
+        QVERIFY(controls(*next).RaceDate->text() != date);
+        QCOMPARE(next->day().shownFile().filename().string(), next->day().EntryFile(0));
+        QCOMPARE(controls(*next).viewer->shownLine(), std::size_t{0});
+        QVERIFY(errors_.isEmpty());
+    }
+
     // Geometry, zoom and the last find text survive a restart.
     void rememberedStateAcrossARestart() {
         const auto day = typicalDay();
