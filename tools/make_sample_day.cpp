@@ -268,7 +268,9 @@ int rating(int value) { return std::clamp(value, 40, 99); }
 
 Horse makeHorse(Random& rng, const Race& race, std::string_view home, std::uint16_t raceDay, int pastCount) {
     Horse h;
-    h.name = std::string(rng.pick(kNameFirst)) + " " + std::string(rng.pick(kNameSecond));
+    // One draw to a statement where two would be unsequenced: compilers order them differently.
+    const std::string_view second = rng.pick(kNameSecond);
+    h.name = std::string(rng.pick(kNameFirst)) + " " + std::string(second);
     h.age = rng.between(2, 7);
     h.sex = rng.chance(40) ? '+' : '^';
     h.trainer = rng.pick(kPeople);
@@ -387,8 +389,9 @@ Card generatedCard(Random& rng, const TrackInfo& track, int number, std::uint16_
         const int h = (minutes / 60) % 12 == 0 ? 12 : (minutes / 60) % 12;
         char post[8];
         std::snprintf(post, sizeof post, "%d:%02d", h, minutes % 60);
-        c.races.push_back(makeRace(rng, track.code, i, post, std::string(rng.pick(kDistances)), rng.chance(25), day, 8,
-                                   13, raceId(c, i, day)));
+        const bool turf = rng.chance(25);
+        const std::string distance(rng.pick(kDistances));
+        c.races.push_back(makeRace(rng, track.code, i, post, distance, turf, day, 8, 13, raceId(c, i, day)));
         minutes += rng.between(24, 33);
     }
     return c;
