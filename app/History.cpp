@@ -11,6 +11,12 @@
 #include "platform/WorkQueue.h"
 
 namespace morvanta {
+namespace {
+
+// Longer than the worker holds the database for the largest day it indexes.
+constexpr int kWorkerWaitMs = 2000;
+
+}  // namespace
 
 // The worker's own connection lives with its one thread: tasks run one after the other.
 struct ProgramHistory::Worker {
@@ -37,7 +43,10 @@ HistoryDb& ProgramHistory::db() {
     if (!db_) {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        db_ = std::make_unique<HistoryDb>(databaseFile());
+        // The window's own statements never wait for another program's lock, only for the
+        // worker's writes, which end within a second.
+        db_ = std::make_unique<HistoryDb>(databaseFile(), 0);
+        db_->waitWhile([this] { return worker_ && worker_->queue.busy(); }, kWorkerWaitMs);
         days_ = std::make_unique<KeptDays>(*db_, daysFolder());
     }
     return *db_;

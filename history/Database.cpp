@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/IoError.h"
@@ -81,9 +83,12 @@ void HistoryDb::open(int busyMs, int version) {
         return;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyMs);
     // What no statement below can tell apart from a sound file: a file that is not a database.
+    // Read without waiting: in WAL mode only a program that holds the whole file blocks a
+    // reader, and it may hold it for hours.
+    sqlite3_busy_timeout(db_, 0);
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db_, busyMs);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -145,6 +150,22 @@ void HistoryDb::migrate(int version) {
         exec(("PRAGMA user_version=" + std::to_string(have + 1)).c_str(), "migrate the database");
     }
     t.commit();
+}
+
+void HistoryDb::waitWhile(std::function<bool()> ours, int maxMs) {
+    ours_ = std::move(ours);
+    oursMaxMs_ = maxMs;
+    if (!db_) return;
+    static constexpr int kStepMs = 5;
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int tries) -> int {
+            const auto* db = static_cast<const HistoryDb*>(self);
+            if (tries * kStepMs >= db->oursMaxMs_ || !db->ours_()) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            return 1;
+        },
+        this);
 }
 
 std::int64_t HistoryDb::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }

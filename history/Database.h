@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,8 @@ public:
     static constexpr int kSchemaVersion = 2;
 
     /// Opens (or creates) `file` and migrates it. Never throws: state() and problem() tell what
-    /// came of it. `busyMs` is how long a statement waits for another connection's lock.
+    /// came of it. `busyMs` is how long a statement waits for another connection's lock; the
+    /// open itself never waits: a file another program holds is Locked at once.
     explicit HistoryDb(std::filesystem::path file, int busyMs = 2000);
     /// Opens `file` brought only up to `version` (tests make older databases with it).
     HistoryDb(std::filesystem::path file, int busyMs, int version);
@@ -55,6 +57,10 @@ public:
     void check(int rc, const char* operation) const;
     /// Throws IoError unless the database is usable.
     void requireUsable(const char* operation) const;
+    /// Instead of waiting a fixed time for a lock: a statement that meets one retries while
+    /// `ours()` says the lock is held by work of this program that ends soon, at most `maxMs`,
+    /// and fails at once otherwise.
+    void waitWhile(std::function<bool()> ours, int maxMs);
 
 private:
     void open(int busyMs, int version);
@@ -66,6 +72,8 @@ private:
     sqlite3* db_ = nullptr;
     State state_ = State::Failed;
     std::string problem_;
+    std::function<bool()> ours_;
+    int oursMaxMs_ = 0;
 };
 
 /// A prepared statement with its values bound by position (from 1).

@@ -6,7 +6,9 @@
 # by `morvanta FILE`); Find in Past Days finds a race held only by the first day, names its race
 # date, and opens it at the line in a past-day window while today's day stays on show; a note
 # added through Add Note is in the database of the data folder, not in the working folder, and
-# Find, Notes lists it after a restart.
+# Find, Notes lists it after a restart. With the database held by another program the day comes
+# up as fast as without, the status bar says the past days and notes cannot be used, and the
+# program closes at once; once let go, the next start keeps its day again.
 #
 # usage: history_e2e.sh PROGRAM SAMPLE_DAY_TOOL SOURCE_DIR
 set -euo pipefail
@@ -155,7 +157,9 @@ if find "$W" -iname '*sqlite*' | grep -q .; then fail "the database is in the wo
 stop
 
 # ---- after a restart: the note listed by Find, Notes; the watch list still there ---------------------
+t0=$(now_ms)
 start
+unlocked_ms=$(($(now_ms) - t0))
 shows "Report viewer" 20 || fail "the widget tree cannot be read after the restart"
 keys alt+f
 keys e
@@ -167,5 +171,47 @@ xvfb_activate "$main"
 keys alt+f
 keys w
 shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the earlier version's name"
+stop
+
+# ---- another program holds the database: the day comes up as fast, the past days say they are out ---
+"$make_day" --typical --day 19102 "$W/Data/Morvanta.DAT"  # Tue 17-Mar-2026
+mkfifo "$tmp/hold"
+/usr/bin/python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("PRAGMA locking_mode=EXCLUSIVE")
+db.execute("BEGIN EXCLUSIVE")
+db.execute("DELETE FROM notes")
+print("held", flush=True)
+sys.stdin.read()' "$data/history.sqlite" <"$tmp/hold" >"$tmp/holder.log" 2>&1 &
+holder=$!
+e2e_cleanup_more() { [ -z "${holder:-}" ] || { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; } || true; }
+exec 7>"$tmp/hold"
+for ((i = 0; i < 100; i++)); do grep -qs held "$tmp/holder.log" && break; sleep 0.05; done
+grep -qs held "$tmp/holder.log" || fail "the other program did not take the database"
+t0=$(now_ms)
+start
+locked_ms=$(($(now_ms) - t0))
+[ "$locked_ms" -lt $((unlocked_ms + 1000)) ] ||
+    fail "the start-up took $locked_ms ms with the database held, $unlocked_ms ms without"
+shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show with the database held"
+shows "Past days and notes: .*in use by another program" 10 ||
+    fail "the status bar does not say the past days and notes cannot be used"
+t0=$(now_ms)
+stop
+[ $(($(now_ms) - t0)) -lt 1500 ] || fail "the close took $(($(now_ms) - t0)) ms with the database held"
+exec 7>&-
+await "$holder" 10
+holder=""
+# Let go: the next start has its past days and notes, and keeps the day.
+start
+shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show after the database was let go"
+for ((i = 0; i < 50; i++)); do
+    [ "$(sql "SELECT count(*) FROM days WHERE race_date = 'Tue 17-Mar-2026'")" = 1 ] && break
+    sleep 0.1
+done
+[ "$(sql "SELECT count(*) FROM days WHERE race_date = 'Tue 17-Mar-2026'")" = 1 ] ||
+    fail "the day is not kept after the database was let go"
+[ "$(sql 'SELECT count(*) FROM notes')" = 1 ] || fail "the note is gone after the other program let go"
+if grep -q "in use by another program" "$tmp/widgets.txt"; then fail "the database still reads as held"; fi
 stop
 echo "PASS"

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "history/Database.h"
 #include "history/KeptDays.h"
@@ -166,7 +169,10 @@ TEST_F(Database, AFileHeldWhollyByAnotherProgramIsReportedLocked) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
-        HistoryDb db(file, 100);
+        // Said at once, whatever the statements' wait: another program may hold it for hours.
+        const auto start = std::chrono::steady_clock::now();
+        HistoryDb db(file, 2000);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(db.state(), HistoryDb::State::Locked);
         EXPECT_FALSE(db.usable());
         EXPECT_NE(db.problem().find("in use"), std::string::npos) << db.problem();
@@ -175,6 +181,35 @@ TEST_F(Database, AFileHeldWhollyByAnotherProgramIsReportedLocked) {
     sqlite3_close(other);
     HistoryDb db(file, 100);
     EXPECT_EQ(db.state(), HistoryDb::State::Open) << db.problem();
+}
+
+TEST_F(Database, AConnectionThatWaitsOnlyForItsOwnWorkFailsAtOnceOnAnotherProgramsLock) {
+    { HistoryDb db(file); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO meta VALUES('x','y')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    HistoryDb db(file, 0);
+    ASSERT_EQ(db.state(), HistoryDb::State::Open) << db.problem();
+    std::atomic<bool> ours{false};
+    db.waitWhile([&ours] { return ours.load(); }, 5000);
+    using Clock = std::chrono::steady_clock;
+    // Not this program's lock: no wait.
+    auto start = Clock::now();
+    EXPECT_THROW(NoteBook(db).add("Silver Tide", "x", 1), IoError);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    // This program's work in hand: the write waits until that work lets go.
+    ours = true;
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    start = Clock::now();
+    EXPECT_NO_THROW(NoteBook(db).add("Silver Tide", "x", 2));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+    release.join();
+    EXPECT_EQ(NoteBook(db).all().size(), 1u);
+    sqlite3_close(other);
 }
 
 TEST_F(Database, AMissingFolderFailsWithoutThrowing) {
