@@ -4,6 +4,9 @@
 // status bar, the watch list across a restart, the keyboard paths, the messages in plain words,
 // the remembered geometry and zoom, the accessible names, and the "Watched Today" panel shown
 // whenever a day is listed.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +136,21 @@ QStringList reportsListed(const QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i)
         reports << item->child(i)->text(0).section(QStringLiteral(" \u00B7 "), 0, 0);
     return reports;
+}
+
+// Sets or clears a file's immutable flag, which only root may change; true when it took.
+bool setImmutable(const std::filesystem::path& file, bool on) {
+    if (geteuid() != 0) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
 }
 
 }  // namespace
@@ -866,25 +884,31 @@ private slots:
         QFETCH(bool, folder);
         QFETCH(bool, atStart);
         QFETCH(QString, said);
-        if (!folder && geteuid() == 0) QSKIP("root writes a read-only file all the same");
         const std::filesystem::path file(morvanta::SettingsFilePath().toStdString());
         QCOMPARE(QString::fromStdString(file.string()),
                  QSettings(QStringLiteral("Velmoor"), QStringLiteral("Morvanta")).fileName());
+        // Root writes a read-only file all the same: for root the file is made immutable too,
+        // which no user can write or replace, so the row runs whoever runs the suite.
+        const bool root = geteuid() == 0;
         const auto block = [&] {
             std::filesystem::remove_all(file);
             if (folder) {
                 std::filesystem::create_directories(file / "inside");
-            } else {
-                std::ofstream(file) << "[viewer]\nzoom=1\n";
-                std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+                return true;
             }
+            std::ofstream(file) << "[viewer]\nzoom=1\n";
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+            return !root || setImmutable(file, true);
         };
         const struct Unblock {
             std::filesystem::path file;
-            ~Unblock() { std::filesystem::remove_all(file); }
+            ~Unblock() {
+                setImmutable(file, false);
+                std::filesystem::remove_all(file);
+            }
         } unblock{file};
         const auto day = typicalDay();
-        if (atStart) block();
+        if (atStart) QVERIFY2(block(), "the settings file could not be made immutable");
         auto w = open(*day);
         const auto saidOnce = [&] {
             const QString outcome = controls(*w).OutcomeLabel->text();
@@ -895,7 +919,7 @@ private slots:
             QVERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
         } else {
             QVERIFY(!controls(*w).OutcomeLabel->text().contains(QStringLiteral("could not be kept")));
-            block();
+            QVERIFY2(block(), "the settings file could not be made immutable");
             QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
             // said after the zoom's own outcome
             QTRY_VERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
