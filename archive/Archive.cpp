@@ -43,8 +43,12 @@ bool IsValidArchiveName(std::string_view name) { return ArchiveNameFault(name).e
 
 void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::string>& reportFiles,
                           const std::filesystem::path& path) {
-    // Written aside and renamed at the end, so a failed save leaves an older archive whole.
-    TextWriter out(path, TextWriter::Mode::Replace, NewFile::Durable::Yes);
+    // Written aside and renamed at the end, so a failed save leaves an older archive whole. It
+    // is readable by nobody one of its reports is not readable by.
+    unsigned permissions = NewFile::kOwnPermissions;
+    for (const auto& name : reportFiles)
+        if (!name.empty() && folder.exists(name)) permissions &= PermissionsFrom(folder.path(name));
+    TextWriter out(path, TextWriter::Mode::Replace, NewFile::Durable::Yes, permissions);
     for (const auto& name : reportFiles) {
         if (name.empty() || !folder.exists(name)) continue;
         copyLines(folder.path(name), out);

@@ -160,7 +160,8 @@ void RenormaliseOdds(const WorkingFolder& folder, const std::string& reportFile)
     {
         TextReader in(report);
         try {
-            TextWriter out(temp, TextWriter::Mode::Create);
+            TextWriter out(temp, TextWriter::Mode::Create, NewFile::Durable::No,
+                           NewFile::kOwnPermissions & in.permissions());
             copyRenormalised(in, out);
             out.commit();
         } catch (...) {

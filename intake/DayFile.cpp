@@ -163,7 +163,9 @@ StagedDayFile::StagedDayFile(const WorkingFolder& folder, const std::filesystem:
 
     // A day file that stops half-way would decode to another day: it must be on the disk
     // before it takes the name.
-    copy_ = std::make_unique<NewFile>(target_, NewFile::Mode::Replace, NewFile::Durable::Yes);
+    // The copy is readable by nobody the chosen file is not readable by.
+    copy_ = std::make_unique<NewFile>(target_, NewFile::Mode::Replace, NewFile::Durable::Yes,
+                                      NewFile::kOwnPermissions & static_cast<unsigned>(st.st_mode));
     // What is read decides, not what the file says of itself: a file that grows past the
     // largest day file, or is cut short or changed while it is copied, is refused.
     std::array<char, 256 * 1024> buffer{};

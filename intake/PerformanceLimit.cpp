@@ -64,7 +64,8 @@ void LimitPerformances(const WorkingFolder& folder, const ReportFile& report, in
         }
     }
     // The old report file stays whole until the limited one is complete.
-    TextWriter out(folder.path(report.file), TextWriter::Mode::Replace);
+    TextWriter out(folder.path(report.file), TextWriter::Mode::Replace, NewFile::Durable::No,
+                   NewFile::kOwnPermissions & source.permissions());
     out.write(limited);
     out.commit();
 }

@@ -112,10 +112,15 @@ void DropLaterRepeats(std::vector<const std::string*>& names) {
 class ReportSplitter {
 public:
     // `textSize`: the bytes of the text, whose report files and shadow copies hold it twice
-    // over; none when the room was already made sure of.
+    // over; none when the room was already made sure of. `permissions`: those of every file
+    // cut, no more than the text's own source gives.
     ReportSplitter(const WorkingFolder& folder, const std::filesystem::path& text,
-                   std::optional<std::uintmax_t> textSize, const SplitLimit& limitFor)
-        : folder_(folder), text_(text), limitFor_(limitFor), existing_(folder.listNames()) {
+                   std::optional<std::uintmax_t> textSize, const SplitLimit& limitFor, unsigned permissions)
+        : folder_(folder),
+          text_(text),
+          limitFor_(limitFor),
+          existing_(folder.listNames()),
+          writers_(std::make_unique<FileWritePool>(kWriterThreads, kWritesInHand, permissions)) {
         if (textSize)
             RequireRoom(folder.root(), 2 * *textSize, 0, "split", text_.string(), "the report files of the day");
     }
@@ -273,7 +278,7 @@ private:
     bool open_ = false;  // a report is being cut
     std::string fileBytes_;
     std::string shadowBytes_;  // only while the report's file is limited
-    std::unique_ptr<FileWritePool> writers_ = std::make_unique<FileWritePool>(kWriterThreads, kWritesInHand);
+    std::unique_ptr<FileWritePool> writers_;
     ReportNameList reports_;
     bool finished_ = false;
 };
@@ -291,16 +296,16 @@ std::string_view ReportFile::trackCode() const {
 
 ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor) {
     TextReader text(folder.path("Morvanta.TXT"));
-    ReportSplitter splitter(folder, text.path(), text.size(), limitFor);
+    ReportSplitter splitter(folder, text.path(), text.size(), limitFor, NewFile::kOwnPermissions & text.permissions());
     std::string line;
     while (text.next(line)) splitter.addLine(line);
     return splitter.finish();
 }
 
 struct ReportTextCutter::Cut {
-    Cut(const WorkingFolder& folder, SplitLimit limitFor)
+    Cut(const WorkingFolder& folder, SplitLimit limitFor, unsigned permissions)
         : limit(std::move(limitFor)),
-          splitter(folder, folder.path("Morvanta.TXT"), std::nullopt, limit),
+          splitter(folder, folder.path("Morvanta.TXT"), std::nullopt, limit, permissions),
           lines([this](std::string_view line) { splitter.addLine(line); }) {}
 
     SplitLimit limit;  // the splitter holds on to it
@@ -308,8 +313,8 @@ struct ReportTextCutter::Cut {
     LineStream lines;
 };
 
-ReportTextCutter::ReportTextCutter(const WorkingFolder& folder, const SplitLimit& limitFor)
-    : cut_(std::make_unique<Cut>(folder, limitFor)) {}
+ReportTextCutter::ReportTextCutter(const WorkingFolder& folder, unsigned permissions, const SplitLimit& limitFor)
+    : cut_(std::make_unique<Cut>(folder, limitFor, permissions)) {}
 
 ReportTextCutter::~ReportTextCutter() = default;
 
@@ -351,11 +356,15 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
     // report files; a pair that lost one of its files is joined from the other.
     std::vector<const std::string*> sources;
     sources.reserve(reports.size());
+    // The joined text is readable by nobody any of its files is not readable by.
+    unsigned permissions = NewFile::kOwnPermissions;
     for (const ReportFile& report : reports) {
         const bool fromShadow = report.type() == 'E';
         const std::string* source = joinable(fromShadow ? report.shadow : report.file);
         if (!source) source = joinable(fromShadow ? report.file : report.shadow);
-        if (source) sources.push_back(source);
+        if (!source) continue;
+        sources.push_back(source);
+        permissions &= PermissionsFrom(listedPath(folder, *source));
     }
     // A file that two reports name is joined once, where it first comes.
     DropLaterRepeats(sources);
@@ -364,7 +373,7 @@ void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& report
     if (sources.empty()) return;
 
     // The joined text holds the user's scratches: it is on the disk before the files go.
-    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace, NewFile::Durable::Yes);
+    TextWriter text(folder.path("Morvanta.TXT"), TextWriter::Mode::Replace, NewFile::Durable::Yes, permissions);
     std::string line;
     for (const std::string* source : sources) {
         TextReader in(listedPath(folder, *source));

@@ -50,18 +50,19 @@ using ReportNameList = std::vector<ReportFile>;
 /// full text.
 using SplitLimit = std::function<std::optional<int>(std::string_view reportName)>;
 
-/// Cuts Morvanta.TXT into report files and shadow copies and returns the reports; throws
-/// IoError. A report that `limitFor` gives a limit has its file written as LimitPerformances
+/// Cuts Morvanta.TXT into report files and shadow copies, readable by nobody the text is not
+/// readable by, and returns the reports; throws IoError. A report that `limitFor` gives a limit has its file written as LimitPerformances
 /// would make it from the shadow copy, which holds the full text as always.
 ReportNameList SplitReportText(const WorkingFolder& folder, const SplitLimit& limitFor = {});
 
 /// Cuts the report text as it comes, piece by piece while the data file is decoded, into the
-/// files SplitReportText makes of a Morvanta.TXT of the same bytes. The room for them is the
-/// caller's to make sure of. Until finish() has returned, the destructor removes every file
-/// the cut made. Throws IoError.
+/// files SplitReportText makes of a Morvanta.TXT of the same bytes, each made with
+/// `permissions` (those of the text's source at most: see PermissionsFrom). The room for them
+/// is the caller's to make sure of. Until finish() has returned, the destructor removes every
+/// file the cut made. Throws IoError.
 class ReportTextCutter {
 public:
-    explicit ReportTextCutter(const WorkingFolder& folder, const SplitLimit& limitFor = {});
+    ReportTextCutter(const WorkingFolder& folder, unsigned permissions, const SplitLimit& limitFor = {});
     ~ReportTextCutter();
     ReportTextCutter(const ReportTextCutter&) = delete;
     ReportTextCutter& operator=(const ReportTextCutter&) = delete;
@@ -76,8 +77,8 @@ private:
     std::unique_ptr<Cut> cut_;
 };
 
-/// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), then
-/// deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text
+/// Joins the report files back into Morvanta.TXT (E reports from their shadow copies), readable
+/// by nobody any of those files is not readable by, then deletes them. Does nothing when Morvanta.TXT is missing. Throws IoError; the old report text
 /// and every report file stay as they were when it fails.
 void RejoinReportFiles(const WorkingFolder& folder, const ReportNameList& reports);
 

@@ -23,9 +23,11 @@ public:
         std::filesystem::path copy;  ///< when not empty, a second file of the same bytes
     };
 
-    /// `threads` workers (at least one); at most `pending` hand-overs wait at a time. Destroyed
-    /// without finish(), the files still waiting are not made.
-    FileWritePool(unsigned threads, std::size_t pending) : queue_(threads, pending) {}
+    /// `threads` workers (at least one); at most `pending` hand-overs wait at a time; every file
+    /// is made with `permissions` (less the umask). Destroyed without finish(), the files still
+    /// waiting are not made.
+    FileWritePool(unsigned threads, std::size_t pending, unsigned permissions)
+        : queue_(threads, pending), permissions_(permissions) {}
 
     /// Hands over files that one worker writes one after the other (the fewer hand-overs, the
     /// fewer threads woken); waits while the queue is full. Does nothing once a file failed.
@@ -39,6 +41,7 @@ public:
 
 private:
     WorkQueue queue_;
+    unsigned permissions_;
 };
 
 }  // namespace morvanta

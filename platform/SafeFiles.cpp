@@ -253,6 +253,12 @@ void NewFile::commit() {
     if (durable) syncFolder(target_.parent_path(), target_);
 }
 
+unsigned PermissionsFrom(const std::filesystem::path& source) {
+    struct stat st {};
+    const unsigned given = ::stat(source.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode) : 0600u;
+    return NewFile::kOwnPermissions & given;
+}
+
 // ---- reading ---------------------------------------------------------------------------------
 
 namespace {

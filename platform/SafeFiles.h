@@ -70,6 +70,11 @@ private:
     int fd_ = -1;
 };
 
+/// The permissions of a file the program writes from the file at `source`: its own, less any
+/// the source withholds from others, so a private day never gives a file others may read. A
+/// source that cannot be looked at leaves the user's own permissions only.
+unsigned PermissionsFrom(const std::filesystem::path& source);
+
 /// Where a file that is read comes from.
 enum class ReadOrigin {
     /// The program's own files (report text, report files, shadow copies, options, print files):

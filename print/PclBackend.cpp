@@ -62,7 +62,8 @@ void writePclStream(const WorkingFolder& folder, std::string_view printFileName,
                     bool duplex) {
     // Opened first: a missing print file leaves the PCL file untouched.
     PageReader reader(folder.path(printFileName), PageVariant::Pcl);
-    NewFile file(folder.path("Morvanta.PCL"), NewFile::Mode::Create);
+    NewFile file(folder.path("Morvanta.PCL"), NewFile::Mode::Create, NewFile::Durable::No,
+                 PermissionsFrom(folder.path(printFileName)));
     PclBuffer out(kHeld);
     PclCommands pcl(out);
     PclWriter writer(out, pcl);

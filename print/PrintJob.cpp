@@ -124,7 +124,11 @@ void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>&
 
 void WritePrintFile(const WorkingFolder& folder, const std::vector<std::string>& reportFiles, std::string_view jobStamp,
                     const std::filesystem::path& printFile) {
-    TextWriter out(printFile, TextWriter::Mode::Create);
+    // Readable by nobody one of its reports is not readable by.
+    unsigned permissions = NewFile::kOwnPermissions;
+    for (const std::string& name : reportFiles)
+        if (folder.exists(name)) permissions &= PermissionsFrom(folder.path(name));
+    TextWriter out(printFile, TextWriter::Mode::Create, NewFile::Durable::No, permissions);
     std::string line;
     for (const std::string& name : reportFiles) {
         if (!folder.exists(name)) continue;

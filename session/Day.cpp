@@ -88,7 +88,9 @@ void Day::DecodeAndCut(const std::function<void(std::uint16_t)>& onDayNumber, co
     ScheduleTable schedule = LoadScheduleTable(folder_);
     const std::string code = LoadSubscriberCode(folder_);
 
-    std::optional<ReportTextCutter> cutter(std::in_place, folder_, LimitsForList(options_));
+    // The report files are readable by nobody the data file is not readable by.
+    std::optional<ReportTextCutter> cutter(std::in_place, folder_, PermissionsFrom(folder_.path(kDataFile)),
+                                           LimitsForList(options_));
     // A cut that fails stops cutting, and the decode goes on: the new report text stands and
     // the cut's failure is the one reported. A text of more reports than a day can have stops
     // the decode as well, and the cut's files go again: such a day is refused whole.
@@ -318,7 +320,9 @@ void Day::ApplyOptions(const OptionsChoice& choice, int selectedEntry) {
 std::vector<std::string> Day::ReportLines(const std::string& file) const { return readTextLines(folder_.path(file)); }
 
 std::exception_ptr Day::SaveScratchEdit(const std::string& file, const std::vector<std::string>& lines) {
-    TextWriter writer(folder_.path(file), TextWriter::Mode::Replace, NewFile::Durable::Yes);
+    // The edited report keeps its file's permissions: a private day's report stays private.
+    TextWriter writer(folder_.path(file), TextWriter::Mode::Replace, NewFile::Durable::Yes,
+                      PermissionsFrom(folder_.path(file)));
     for (const std::string& line : lines) writer.writeLine(line);
     writer.commit();
     try {

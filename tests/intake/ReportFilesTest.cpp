@@ -9,6 +9,7 @@
 #include <set>
 
 #include "intake/ReportFiles.h"
+#include "platform/SafeFiles.h"
 #include "platform/IoError.h"
 #include "platform/WorkingFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -128,7 +129,7 @@ TEST(CutAsItComes, MakesTheFilesOfTheSplit) {
         for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{97}, std::size_t{4096}, text.size()}) {
             for (const auto& e : std::filesystem::directory_iterator(cut.root()))
                 if (e.is_regular_file()) std::filesystem::remove(e.path());
-            ReportTextCutter cutter(cut.folder(), limit);
+            ReportTextCutter cutter(cut.folder(), NewFile::kOwnPermissions, limit);
             for (std::size_t at = 0; at < text.size(); at += pieceSize)
                 cutter.add(std::string_view(text).substr(at, pieceSize));
             const ReportNameList reports = cutter.finish();

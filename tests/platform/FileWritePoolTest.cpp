@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The write pool of the split: every file handed over is there with its bytes once finish()
-// returns (a second file of the same bytes too), and a file that cannot be made fails finish()
+// returns (a second file of the same bytes too) with the permissions it was given, and a file that cannot be made fails finish()
 // with the file system's reason.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -22,7 +24,7 @@ TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
     wf.write("R7", "left from before");
     wf.write("C10", "left from before");
     {
-        FileWritePool pool(3, 4);
+        FileWritePool pool(3, 4, 0600);
         for (int i = 0; i < 200; ++i) {
             const std::string name = std::to_string(i);
             pool.write({{wf / ("R" + name), bytesOf(i), i % 10 == 0 ? wf / ("C" + name) : ""}});
@@ -32,6 +34,11 @@ TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
             ASSERT_EQ(wf.read("R" + std::to_string(i)), bytesOf(i)) << i;
             ASSERT_EQ(wf.exists("C" + std::to_string(i)), i % 10 == 0) << i;
             if (i % 10 == 0) ASSERT_EQ(wf.read("C" + std::to_string(i)), bytesOf(i)) << i;
+            for (const char* kind : {"R", "C"}) {
+                struct stat st {};
+                if (::stat((wf / (kind + std::to_string(i))).c_str(), &st) == 0)
+                    ASSERT_EQ(st.st_mode & 0777, 0600u) << kind << i;
+            }
         }
     }
 }
@@ -39,7 +46,7 @@ TEST(FileWritePool, EveryFileWrittenWholeBeforeFinishReturns) {
 TEST(FileWritePool, AFileThatCannotBeMadeFailsFinish) {
     test::TempWorkingFolder wf;
     std::filesystem::create_directory(wf / "Folder");
-    FileWritePool pool(2, 2);
+    FileWritePool pool(2, 2, 0644);
     pool.write(wf / "Before", "x");
     pool.write(wf / "Folder", "y");
     for (int i = 0; i < 50; ++i) pool.write(wf / ("After" + std::to_string(i)), "z");

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <cstdio>
@@ -720,6 +721,95 @@ TEST_F(DayFromDataFile, TheOldDaysReportFilesAreJoinedBeforeTheNewDayIsDecoded) 
     EXPECT_NE(text.find("body of A01GPx\r\nscratched\r\n"), std::string::npos);
     EXPECT_EQ(listed(day).size(), 8u);  // the old day again, from its text
     expectListedFilesPresent();
+}
+
+// ---- who may read what the day writes ----------------------------------------------------------
+
+unsigned modeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+}
+
+// The permissions of a file written from a source of `mode`: none the source withholds.
+unsigned writtenFrom(unsigned mode) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode & 0644u & ~static_cast<unsigned>(mask);
+}
+
+// Every file of the day a user's data file of these permissions was cut into.
+void expectReportFiles(const TempWorkingFolder& wf, const Day& day, unsigned expected) {
+    ASSERT_FALSE(day.reports().empty());
+    for (const ReportFile& report : day.reports())
+        for (const std::string& name : {report.file, report.shadow}) EXPECT_EQ(modeOf(wf / name), expected) << name;
+}
+
+// What the day writes from a data file others may not read, others may not read either: the
+// report files cut from it as it decodes and again from its text, a scratch edit, the
+// performances limit, an archive save, the report text the close joins. A data file others
+// may read leaves every file as readable as before.
+class DayFilesReadableAsTheDataFile : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(DayFilesReadableAsTheDataFile, FromTheCutToTheClose) {
+    const unsigned expected = writtenFrom(GetParam());
+    TempWorkingFolder wf;
+    wf.write("SimoDump.LST", kSchedule);
+    wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABCDEFGHIJKLMNOPQRSTUVWXY", "27"}));
+    wf.write("Data/Morvanta.DAT", dataFile(dayText(), 9500));
+    ASSERT_EQ(::chmod((wf / "Data/Morvanta.DAT").c_str(), GetParam()), 0);
+    {
+        Day day(wf.folder());
+        day.StartUp({});
+        ASSERT_EQ(day.reached(), StartStep::Done);
+        EXPECT_EQ(modeOf(wf / "Morvanta.TXT"), expected);
+        expectReportFiles(wf, day, expected);
+        std::vector<std::string> lines = readTextLines(wf / "A01Aqu");
+        lines.push_back("scratched");
+        ASSERT_EQ(day.SaveScratchEdit("A01Aqu", lines), nullptr);
+        EXPECT_EQ(modeOf(wf / "A01Aqu"), expected);
+        // The performances limit moves: the listed E reports are written again from their shadows.
+        const auto inode = [&](const char* name) {
+            struct stat st {};
+            return ::stat((wf / name).c_str(), &st) == 0 ? st.st_ino : 0;
+        };
+        const auto before = inode("E01Aqu1");
+        OptionsChoice choice = day.CurrentChoice();
+        choice.performanceLimit = 2;
+        choice.limitChanged = true;
+        day.ApplyOptions(choice, 0);
+        EXPECT_NE(inode("E01Aqu1"), before) << "the limit wrote no file";
+        expectReportFiles(wf, day, expected);
+        day.SaveArchive("ALL.ARC");
+        EXPECT_EQ(modeOf(wf / "Archive/ALL.ARC"), expected);
+        day.Close();
+    }
+    EXPECT_EQ(modeOf(wf / "Morvanta.TXT"), expected);
+    EXPECT_NE(wf.read("Morvanta.TXT").find("scratched"), std::string::npos);
+    // The next start cuts the joined text as it stands.
+    Day again(wf.folder());
+    again.StartUp({});
+    ASSERT_EQ(again.reached(), StartStep::Done);
+    EXPECT_NE(wf.read("A01Aqu").find("scratched"), std::string::npos);
+    expectReportFiles(wf, again, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DayFilesReadableAsTheDataFile, ::testing::Values(0600u, 0640u, 0644u),
+                         [](const auto& info) {
+                             return "Mode" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8) +
+                                    std::to_string(info.param % 8);
+                         });
+
+// A day file the user keeps private stays private once opened: its copy in the working folder,
+// and every file cut from it.
+TEST_F(DayFromDataFile, APrivateDayFileOpenedStaysPrivate) {
+    const std::filesystem::path source = put("private.DAT", dataFile(dayText({"A01Aqu", "E01Aqu1"}), 19100));
+    ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+    EXPECT_EQ(day.OpenDayFile(source), 19100);
+    EXPECT_EQ(modeOf(wf / "Data/Morvanta.DAT"), 0600u);
+    EXPECT_EQ(modeOf(wf / "Morvanta.TXT"), 0600u);
+    expectReportFiles(wf, day, 0600u);
+    day.Close();
+    EXPECT_EQ(modeOf(wf / "Morvanta.TXT"), 0600u);
 }
 
 struct RefusedCase {
