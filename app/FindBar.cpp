@@ -73,9 +73,8 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
 
     connect(textEdit, &QLineEdit::textEdited, this, [this] {
         // As the text is typed the match grows from where the last one began.
-        const std::size_t from = current_ < matches_.size()
-                                     ? matches_[current_].offset
-                                     : static_cast<std::size_t>(viewer_->textCursor().selectionStart());
+        const std::size_t from =
+            current_ < matches_.size() ? matches_[current_].offset : viewer_->selectionStartOffset();
         current_ = SIZE_MAX;
         if (!collect()) return;
         current_ = NextMatch(matches_, SIZE_MAX, from, true).index;
@@ -104,8 +103,7 @@ void TFindBar::open(const QString& text) {
     textEdit->selectAll();
     current_ = SIZE_MAX;
     if (collect()) {
-        current_ =
-            NextMatch(matches_, SIZE_MAX, static_cast<std::size_t>(viewer_->textCursor().selectionStart()), true).index;
+        current_ = NextMatch(matches_, SIZE_MAX, viewer_->selectionStartOffset(), true).index;
         showCurrent();
     }
 }
@@ -165,11 +163,8 @@ void TFindBar::step(bool forward) {
     if (matches_.empty() && !collect()) return;
     // From the match on show while it is still selected; otherwise from the cursor.
     std::size_t current = SIZE_MAX;
-    if (current_ < matches_.size() &&
-        static_cast<std::size_t>(viewer_->textCursor().selectionStart()) == matches_[current_].offset)
-        current = current_;
-    const std::size_t from = static_cast<std::size_t>(forward ? viewer_->textCursor().selectionEnd()
-                                                              : viewer_->textCursor().selectionStart());
+    if (current_ < matches_.size() && viewer_->selectionStartOffset() == matches_[current_].offset) current = current_;
+    const std::size_t from = forward ? viewer_->selectionEndOffset() : viewer_->selectionStartOffset();
     const Step next = NextMatch(matches_, current, from, forward);
     current_ = next.index;
     showCurrent(next.wrapped ? (forward ? QStringLiteral("Passed the end of the report, went on from the top")

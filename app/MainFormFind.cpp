@@ -408,8 +408,7 @@ void TMainForm::UpdatePlace() {
         return;
     }
     const std::size_t line = viewer->shownLine();
-    const QTextBlock block = viewer->document()->findBlockByNumber(static_cast<int>(line));
-    const int race = RaceAt(shownRaces, block.isValid() ? static_cast<std::size_t>(block.position()) : 0);
+    const int race = RaceAt(shownRaces, viewer->lineOffset(line));
     const QLocale locale(QLocale::English);
     QString text = QString::fromStdString(day_.shownFile().filename().string());
     if (race > 0) text += QStringLiteral(" \u2014 Race %1").arg(race);

@@ -11,43 +11,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include "platform/Cp437.h"
-
 namespace morvanta {
 namespace {
-
-constexpr char kFormFeed = 0x0C;
-constexpr char kPageMark = 0x02;
-// Drawn for a page-break byte: a character of no width, so the columns stay those of the file.
-constexpr char16_t kNothing = 0x200B;
-
-bool isPageBreak(char c) { return c == kFormFeed || c == kPageMark; }
-
-// A line longer than this is shown cut, an ellipsis at its end: the file keeps it whole, and
-// laying out a line of megabytes would hold the window up for many seconds. Report lines are
-// some 130 characters at most.
-constexpr std::size_t kLongestShownLine = 1000;
-constexpr char16_t kEllipsis = 0x2026;
-
-// The text with every line longer than kLongestShownLine cut to it; `cut` gets the numbers of
-// the lines cut. The text itself when none is.
-std::string_view cutLongLines(std::string_view text, std::string& storage, std::vector<std::size_t>& cut) {
-    std::size_t line = 0;
-    for (std::size_t at = 0; at <= text.size(); ++line) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        if (end - at > kLongestShownLine) {
-            if (cut.empty()) storage.assign(text.substr(0, at));
-            cut.push_back(line);
-            storage.append(text.substr(at, kLongestShownLine));
-        } else if (!cut.empty()) {
-            storage.append(text.substr(at, end - at));
-        }
-        if (!cut.empty() && end < text.size()) storage.push_back('\n');
-        at = end + 1;
-    }
-    return cut.empty() ? text : std::string_view(storage);
-}
 
 QTextCharFormat markFormat(const QColor& background) {
     QTextCharFormat format;
@@ -69,55 +34,20 @@ TReportViewer::TReportViewer(QWidget* parent) : QPlainTextEdit(parent) {
 void TReportViewer::showReport(std::string lineText) {
     text_ = std::move(lineText);
     showsReport_ = true;
-    std::string_view shown(text_);
-    if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);  // no empty block after the last line
-    std::string storage;
-    std::vector<std::size_t> cutLines;
-    shown = cutLongLines(shown, storage, cutLines);
-    std::u16string chars = cp437ToUtf16(shown);
-    pageBreakLines_.clear();
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const char c = shown[i];
-        if (c == '\n') {
-            ++line;
-        } else if (isPageBreak(c)) {
-            chars[i] = kNothing;
-            if (pageBreakLines_.empty() || pageBreakLines_.back() != line) pageBreakLines_.push_back(line);
-        }
-    }
-    if (!cutLines.empty()) {
-        // Each cut line ends in an ellipsis.
-        std::u16string marked;
-        marked.reserve(chars.size() + cutLines.size());
-        std::size_t line = 0;
-        std::size_t next = 0;
-        for (const char16_t c : chars) {
-            if (c == u'\n') {
-                if (next < cutLines.size() && cutLines[next] == line) {
-                    marked.push_back(kEllipsis);
-                    ++next;
-                }
-                ++line;
-            }
-            marked.push_back(c);
-        }
-        if (next < cutLines.size() && cutLines[next] == line) marked.push_back(kEllipsis);
-        chars = std::move(marked);
-    }
+    shown_ = TShownText(text_);
     findMarks_.clear();
     watchMarks_.clear();
     notes_.clear();
     noteMarks_.clear();
     setExtraSelections({});
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setPlainText(QString::fromStdU16String(chars));
+    setPlainText(QString::fromStdU16String(shown_.text()));
 }
 
 void TReportViewer::showNote(const QString& text) {
     text_.clear();
     showsReport_ = false;
-    pageBreakLines_.clear();
+    shown_ = TShownText();
     findMarks_.clear();
     watchMarks_.clear();
     notes_.clear();
@@ -134,12 +64,28 @@ QTextCursor TReportViewer::cursorAt(std::size_t line, std::size_t column, std::s
     const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
     QTextCursor cursor(document());
     if (!block.isValid()) return cursor;
-    const int start = block.position() + std::min(static_cast<int>(column), block.length() - 1);
-    const int end = std::min(start + static_cast<int>(length), block.position() + block.length() - 1);
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const int last = block.length() - 1;
+    const auto at = [&](std::size_t shown) {
+        return block.position() + static_cast<int>(std::min(shown, static_cast<std::size_t>(last)));
+    };
+    cursor.setPosition(at(showsReport_ ? shown_.shownColumn(line, column) : column));
+    cursor.setPosition(at(showsReport_ ? shown_.shownEnd(line, column + length) : column + length),
+                       QTextCursor::KeepAnchor);
     return cursor;
 }
+
+std::size_t TReportViewer::offsetAt(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || !showsReport_) return static_cast<std::size_t>(std::max(0, position));
+    const auto line = static_cast<std::size_t>(block.blockNumber());
+    return shown_.lineOffset(line) + shown_.byteColumn(line, static_cast<std::size_t>(position - block.position()));
+}
+
+std::size_t TReportViewer::selectionStartOffset() const { return offsetAt(textCursor().selectionStart()); }
+
+std::size_t TReportViewer::selectionEndOffset() const { return offsetAt(textCursor().selectionEnd()); }
+
+std::size_t TReportViewer::lineOffset(std::size_t line) const { return shown_.lineOffset(line); }
 
 void TReportViewer::setFindMatches(const std::vector<TextMatch>& matches, std::size_t length, std::size_t current) {
     findMarks_.clear();
@@ -199,8 +145,8 @@ bool TReportViewer::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip && !notes_.empty()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QTextCursor at = cursorForPosition(help->pos());
-        const QString notes =
-            notesAt(static_cast<std::size_t>(at.blockNumber()), static_cast<std::size_t>(at.positionInBlock()));
+        const auto line = static_cast<std::size_t>(at.blockNumber());
+        const QString notes = notesAt(line, shown_.byteColumn(line, static_cast<std::size_t>(at.positionInBlock())));
         if (notes.isEmpty())
             QToolTip::hideText();
         else
@@ -253,13 +199,14 @@ void TReportViewer::setZoom(int steps) {
 
 void TReportViewer::paintEvent(QPaintEvent* event) {
     QPlainTextEdit::paintEvent(event);
-    if (pageBreakLines_.empty()) return;
+    const std::vector<std::size_t>& pageBreakLines = shown_.pageBreakLines();
+    if (pageBreakLines.empty()) return;
     // A thin rule above each line that holds a page-break byte, where the printer starts a page.
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
     const int top = firstVisibleBlock().blockNumber();
-    const auto from = std::lower_bound(pageBreakLines_.begin(), pageBreakLines_.end(), static_cast<std::size_t>(top));
-    for (auto it = from; it != pageBreakLines_.end(); ++it) {
+    const auto from = std::lower_bound(pageBreakLines.begin(), pageBreakLines.end(), static_cast<std::size_t>(top));
+    for (auto it = from; it != pageBreakLines.end(); ++it) {
         const QTextBlock block = document()->findBlockByNumber(static_cast<int>(*it));
         const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
         if (box.top() > viewport()->height()) break;

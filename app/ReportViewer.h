@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The viewer: a report in the fixed-pitch OEM font, read-only, with the matches of a find and
-// the watched names highlighted, a zoom, and no glyph for the page-break bytes that open each
+// the watched names highlighted, a zoom, and no character for the page-break bytes that open each
 // report (a thin rule above the line instead; the files keep their bytes).
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 
+#include "app/ShownText.h"
 #include "search/TextSearch.h"
 #include "search/WatchList.h"
 
@@ -22,7 +23,7 @@ public:
     explicit TReportViewer(QWidget* parent = nullptr);
 
     /// Shows report text in line form (code page 437 bytes, each line followed by LF). Line n of
-    /// the text is block n of the view, byte k of a line its character k.
+    /// the text is block n of the view; lines, columns and offsets below count the text's bytes.
     void showReport(std::string lineText);
     /// Shows a note that is no report (the ruler before the first report, a hint).
     void showNote(const QString& text);
@@ -53,6 +54,13 @@ public:
     /// Puts `line` at the top of the view, the cursor on it; with `context`, up to that many
     /// lines directly above it that are not blank come into view above it.
     void goToLine(std::size_t line, std::size_t context = 0);
+    /// The offset in the report text of the byte a place in the view's document stands for.
+    std::size_t offsetAt(int position) const;
+    /// The offsets of the selection's ends (the cursor's place when nothing is selected).
+    std::size_t selectionStartOffset() const;
+    std::size_t selectionEndOffset() const;
+    /// The offset in the report text of the first byte of `line`.
+    std::size_t lineOffset(std::size_t line) const;
     /// The line at the top of the view.
     std::size_t topLine() const;
     /// The line the status bar names: the cursor's when it is in view, else the top line.
@@ -81,7 +89,7 @@ private:
 
     std::string text_;
     bool showsReport_ = false;
-    std::vector<std::size_t> pageBreakLines_;
+    TShownText shown_;
     QList<QTextEdit::ExtraSelection> findMarks_;
     QList<QTextEdit::ExtraSelection> watchMarks_;
     std::vector<NoteMark> notes_;

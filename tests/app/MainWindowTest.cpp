@@ -60,11 +60,11 @@ std::string reportText(const std::string& name) {
                  "\xC0" + bar + "\xD9"});
 }
 
-// The same report as the viewer must show it: the form feed as nothing (a character of no
-// width), the box as lines.
+// The same report as the viewer must show it: no character for the form feed (a rule above the
+// line instead), the box as lines.
 QString shownText(const QString& name) {
     const QString bar(name.size() + 4, QChar(0x2500));
-    return QStringLiteral("\u200B@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
+    return QStringLiteral("@") + name + QStringLiteral("  Velmoor test day\n\u250C") + bar +
            QStringLiteral("\u2510\n\u2502 ") + name + QStringLiteral("   \u2502\n\u2514") + bar +
            QStringLiteral("\u2518");
 }

@@ -104,10 +104,10 @@ QString Joined(const Lines& lines) {
     return text.join(QLatin1Char('\n'));
 }
 
-/// The lines as the viewer shows them: a page-break byte (form feed, 0x02) draws nothing.
+/// The lines as the viewer shows them: a page-break byte (form feed, 0x02) is left out.
 QString Viewed(const Lines& lines) {
     QString text = Joined(lines);
-    for (const char16_t glyph : {cp437ToUnicode(0x0C), cp437ToUnicode(0x02)}) text.replace(QChar(glyph), QChar(0x200B));
+    for (const char16_t glyph : {cp437ToUnicode(0x0C), cp437ToUnicode(0x02)}) text.remove(QChar(glyph));
     return text;
 }
 

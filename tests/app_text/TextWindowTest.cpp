@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The report text on screen: the viewer shows no character for a page-break byte yet finds,
+// selects and counts by the report's bytes.
+#include <string>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QtTest>
+
+#include "app/FindBar.h"
+#include "app/ReportViewer.h"
+#include "app/ShownText.h"
+
+using morvanta::TFindBar;
+using morvanta::TReportViewer;
+using morvanta::TShownText;
+
+namespace {
+
+// A report in line form with a form feed opening it, a page mark inside a line, and a line cut
+// for its length; "Silver" stands after each of them.
+std::string pageBrokenReport() {
+    return "\f@Silver Tide  A01Aqu\n"
+           "\x02Race 1 \x02 Silver Tide\n"
+           "plain Silver line\n" +
+           std::string(1200, '-') + "Silver\n" + "last Silver\n";
+}
+
+}  // namespace
+
+class TextWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void viewerShowsNoPageBreakCharacter() {
+        TReportViewer viewer;
+        viewer.showReport(pageBrokenReport());
+        const QString text = viewer.toPlainText();
+        QVERIFY2(!text.contains(QChar(0x200B)), "a zero-width character is left for a screen reader to read");
+        for (const QChar c : text) QVERIFY2(c.isPrint() || c == QLatin1Char('\n'), qPrintable(text.left(80)));
+        QCOMPARE(viewer.document()->blockCount(), 5);
+        QCOMPARE(viewer.document()->findBlockByNumber(0).text(), QStringLiteral("@Silver Tide  A01Aqu"));
+        QCOMPARE(viewer.document()->findBlockByNumber(1).text(), QStringLiteral("Race 1  Silver Tide"));
+        QCOMPARE(viewer.lineCount(), std::size_t{5});
+    }
+
+    // Every byte the view shows maps to its place in the text and back; a left-out byte to the
+    // character after it.
+    void shownColumnsMapToBytes() {
+        const std::string report = pageBrokenReport();
+        const TShownText shown(report);
+        std::size_t line = 0;
+        std::size_t lineStart = 0;
+        for (std::size_t at = 0; at < report.size(); ++at) {
+            const char c = report[at];
+            if (c == '\n') {
+                ++line;
+                lineStart = at + 1;
+                continue;
+            }
+            const std::size_t column = at - lineStart;
+            QCOMPARE(shown.lineOffset(line), lineStart);
+            if (c == '\f' || c == '\x02' || column >= TShownText::kLongestShownLine) continue;
+            QCOMPARE(shown.byteColumn(line, shown.shownColumn(line, column)), column);
+        }
+        QCOMPARE(shown.shownColumn(1, 0), std::size_t{0});  // the page mark: the "R" after it
+        QCOMPARE(shown.shownColumn(1, 8), std::size_t{7});  // the second page mark
+        QCOMPARE(shown.pageBreakLines(), (std::vector<std::size_t>{0, 1}));
+    }
+
+    // The find bar goes through every "Silver" in order and round again; each one selected is
+    // the word, so the offsets it starts from are the text's bytes and not the view's characters.
+    void findStepsByTheBytes() {
+        QWidget window;
+        auto* viewer = new TReportViewer(&window);
+        auto* bar = new TFindBar(viewer, &window);
+        viewer->showReport(pageBrokenReport());
+        bar->open(QStringLiteral("Silver"));
+        const std::string report = pageBrokenReport();
+        std::vector<std::size_t> offsets;
+        for (std::size_t at = report.find("Silver"); at != std::string::npos; at = report.find("Silver", at + 1))
+            offsets.push_back(at);
+        QCOMPARE(offsets.size(), std::size_t{5});
+        const auto showsMatch = [&](std::size_t i) {
+            const QTextCursor cursor = viewer->textCursor();
+            QCOMPARE(std::size_t(cursor.blockNumber()), i);  // one match a line
+            QVERIFY2(bar->note->text().contains(QStringLiteral("%1 of 5").arg(i + 1)), qPrintable(bar->note->text()));
+            if (i == 3) {
+                // The cut line shows its match as the ellipsis that stands for it.
+                QCOMPARE(cursor.selectedText(), QString(QChar(0x2026)));
+            } else {
+                QCOMPARE(cursor.selectedText(), QStringLiteral("Silver"));
+                QCOMPARE(viewer->selectionStartOffset(), offsets[i]);
+                QCOMPARE(viewer->selectionEndOffset(), offsets[i] + 6);
+            }
+        };
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < offsets.size(); ++i) {
+                if (round > 0 || i > 0) bar->findNext();
+                showsMatch(i);
+            }
+        for (std::size_t i = offsets.size() - 1; i-- > 0;) {
+            bar->findPrevious();
+            showsMatch(i);
+        }
+    }
+};
+
+QTEST_MAIN(TextWindowTest)
+#include "TextWindowTest.moc"
