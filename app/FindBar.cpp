@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/Accessibility.h"
 #include "app/Cp437Text.h"
@@ -44,8 +45,11 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     nextButton->setArrowType(Qt::DownArrow);
     nextButton->setToolTip(QStringLiteral("Next match (F3)"));
     nextButton->setAccessibleName(QStringLiteral("Next match"));
-    matchCase = new QCheckBox(QStringLiteral("Matc&h case"), this);
+    matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
     matchCase->setObjectName(QStringLiteral("FindMatchCase"));
+    wholeWords = new QCheckBox(QStringLiteral("W&hole words"), this);
+    wholeWords->setObjectName(QStringLiteral("FindWholeWords"));
+    wholeWords->setToolTip(QStringLiteral("Only where the text stands as words, not inside a longer word"));
     watchButton = new QPushButton(QStringLiteral("&Watch"), this);
     watchButton->setObjectName(QStringLiteral("FindWatch"));
     watchButton->setToolTip(QStringLiteral("Keep this name on the watch list"));
@@ -66,7 +70,13 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     layout->addWidget(textEdit, 2);
     layout->addWidget(previousButton);
     layout->addWidget(nextButton);
-    layout->addWidget(matchCase);
+    // One above the other: side by side they would make the bar, and so the window, wider than
+    // the narrowest screens leave it.
+    auto* options = new QVBoxLayout;
+    options->setSpacing(0);
+    options->addWidget(matchCase);
+    options->addWidget(wholeWords);
+    layout->addLayout(options);
     layout->addWidget(watchButton);
     layout->addWidget(note, 2);
     layout->addWidget(closeButton);
@@ -82,6 +92,7 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     });
     connect(textEdit, &QLineEdit::returnPressed, this, &TFindBar::findNext);
     connect(matchCase, &QCheckBox::toggled, this, [this] { reportChanged(); });
+    connect(wholeWords, &QCheckBox::toggled, this, [this] { reportChanged(); });
     connect(nextButton, &QToolButton::clicked, this, &TFindBar::findNext);
     connect(previousButton, &QToolButton::clicked, this, &TFindBar::findPrevious);
     connect(watchButton, &QPushButton::clicked, this, [this] {
@@ -127,7 +138,7 @@ bool TFindBar::collectMatches() {
         note->setText(QStringLiteral("Not found: the text holds a character no report can hold"));
         return false;
     }
-    needle_ = Needle(*bytes, matchCase->isChecked());
+    needle_ = Needle(*bytes, matchCase->isChecked(), wholeWords->isChecked());
     if (!viewer_->showsReport()) {
         note->setText(QStringLiteral("No report is on show"));
         return false;
@@ -188,13 +199,15 @@ void TFindBar::reportChanged() {
     note->setText(QStringLiteral("%1 in this report").arg(locale.toString(static_cast<qulonglong>(matches_.size()))));
 }
 
-void TFindBar::showMatchAt(const QString& text, bool caseMatters, std::size_t line, std::size_t column) {
+void TFindBar::showMatchAt(const QString& text, bool caseMatters, bool words, std::size_t line, std::size_t column) {
     show();
     {
         const QSignalBlocker blockText(textEdit);
         const QSignalBlocker blockCase(matchCase);
+        const QSignalBlocker blockWords(wholeWords);
         textEdit->setText(text);
         matchCase->setChecked(caseMatters);
+        wholeWords->setChecked(words);
     }
     current_ = SIZE_MAX;
     if (!collect()) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The find bar under the viewer: finds as the text is typed, F3 and Shift+F3 step through the
-// matches and wrap round with a note, every match is highlighted, case is ignored unless asked.
+// matches and wrap round with a note, every match is highlighted, case is ignored unless asked
+// and a match inside a longer word counts unless whole words are asked for.
 // Escape closes it.
 #pragma once
 
@@ -35,10 +36,11 @@ public:
     void reportChanged();
     /// Shows `text` found at a line and column of the report on show, as a jump from the results
     /// of a search across the reports does; F3 goes on from there.
-    void showMatchAt(const QString& text, bool matchCase, std::size_t line, std::size_t column);
+    void showMatchAt(const QString& text, bool matchCase, bool wholeWords, std::size_t line, std::size_t column);
 
     QLineEdit* textEdit = nullptr;
     QCheckBox* matchCase = nullptr;
+    QCheckBox* wholeWords = nullptr;
     QLabel* note = nullptr;
     QPushButton* watchButton = nullptr;
     QToolButton* nextButton = nullptr;

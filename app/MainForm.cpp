@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -261,10 +262,18 @@ void TMainForm::LayOutAreas(QWidget* central) {
 
     auto* layout = new QHBoxLayout(central);
     layout->addLayout(left);
-    auto* right = new QVBoxLayout;
+    // The viewer with its find bar, and below them the panel of Find in All Reports once it is
+    // opened: beside the list's column, so the panel costs the window no height.
+    auto* reading = new QWidget(central);
+    auto* right = new QVBoxLayout(reading);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(viewer, 1);
     right->addWidget(findBar);
-    layout->addLayout(right, 1);
+    readingSplit = new QSplitter(Qt::Vertical, central);
+    readingSplit->setObjectName(QStringLiteral("ReadingSplit"));
+    readingSplit->setChildrenCollapsible(false);
+    readingSplit->addWidget(reading);
+    layout->addWidget(readingSplit, 1);
 }
 
 void TMainForm::BuildMenus() {

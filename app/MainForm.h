@@ -42,6 +42,7 @@ class QTreeWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 
 namespace morvanta {
 
@@ -52,7 +53,7 @@ class TPrinterXForm;
 class TSimoOpts;
 class TReportViewer;
 class TFindBar;
-class TFindAllDialog;
+class TFindAllPanel;
 class TWatchNames;
 class TWatchDialog;
 class TGoToRace;
@@ -234,7 +235,8 @@ private:
     /// Asks until the answer is a valid archive name; nullopt when it is empty or cancelled.
     std::optional<std::string> AskArchiveName(const QString& title, const QString& prompt);
     /// Shows a report at a line with `text` found there, as a chosen hit does.
-    void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase);
+    void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase,
+                 bool wholeWords);
     /// Names the archive on show in the race date label and the title; an empty name: the day.
     void ShowArchiveOnShow(const QString& name);
     /// Asks whether to open the handed-over day file, once no dialog or print job is in the way.
@@ -260,6 +262,7 @@ private:
     void MarkWatched();
     /// Makes the "Watched Today" panel and its dock, once.
     void MakeWatchPanel();
+    void MakeFindAllPanel();
     /// A day was listed: with names watched, the panel shows where they appear in it.
     void ShowWatchedForDay();
     /// What the start-up sequence left for the window: the race date label's text once the
@@ -353,7 +356,8 @@ private:
     QLabel* OutcomeLabel = nullptr;  ///< the status bar's last outcome
     /// The running job's progress display, shown half a second into a job (null before).
     QProgressDialog* JobProgress = nullptr;
-    TFindAllDialog* findAll = nullptr;  ///< made on first use
+    QSplitter* readingSplit = nullptr;  ///< the viewer and its find bar above, findAll below
+    TFindAllPanel* findAll = nullptr;   ///< made on first use
     TWatchNames* watchNames = nullptr;
     TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
     QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer

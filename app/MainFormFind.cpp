@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reading the day: the find bar, the search of every report, Go to Race, the watch list, the
 // viewer's zoom, the status bar, the keyboard paths and the accessible names.
+#include <algorithm>
 #include <memory>
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -30,7 +32,7 @@
 #include "app/Cp437Text.h"
 #include "app/ElidedLabel.h"
 #include "app/ErrorBox.h"
-#include "app/FindAllDialog.h"
+#include "app/FindAllPanel.h"
 #include "app/FindBar.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
@@ -45,8 +47,9 @@ namespace {
 // A race's header line comes into view with the lines just above it: the framed race box of a
 // performances report.
 constexpr std::size_t kRaceContextLines = 4;
-// The watch panel's first height: its row of controls, five names or reports, and its note.
-constexpr int kWatchPanelHeight = 190;
+// The first height of a panel below the viewer: its row of controls, five names or hits, and
+// its note.
+constexpr int kPanelHeight = 190;
 
 QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
     auto* action = new QAction(text, window);
@@ -290,17 +293,32 @@ void TMainForm::FindClick() {
     findBar->open(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
 }
 
+void TMainForm::MakeFindAllPanel() {
+    if (findAll) return;
+    findAll = new TFindAllPanel([this] { return SearchTargets(); }, readingSplit);
+    readingSplit->addWidget(findAll);
+    findAll->hide();
+    connect(findAll, &TFindAllPanel::hitChosen, this, &TMainForm::ShowHit);
+    connect(findAll, &TFindAllPanel::closeRequested, this, [this] {
+        findAll->hide();
+        viewer->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void TMainForm::FindAllClick() {
-    if (!findAll) {
-        findAll = new TFindAllDialog([this] { return SearchTargets(); }, this);
-        connect(findAll, &TFindAllDialog::hitChosen, this, &TMainForm::ShowHit);
+    MakeFindAllPanel();
+    if (findAll->isHidden()) {
+        findAll->show();
+        const int height = readingSplit->height();
+        const int panel = std::min(kPanelHeight, height / 2);
+        readingSplit->setSizes({height - panel, panel});
     }
     const QString selected = viewer->textCursor().selectedText();
     findAll->openWith(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
 }
 
 void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text,
-                        bool matchCase) {
+                        bool matchCase, bool wholeWords) {
     const std::string file = target.path.filename().string();
     try {
         if (!ShowReportFile(file)) {
@@ -313,7 +331,7 @@ void TMainForm::ShowHit(const SearchTarget& target, std::size_t line, std::size_
         return;
     }
     SelectEntryOf(file);
-    findBar->showMatchAt(text, matchCase, line, column);
+    findBar->showMatchAt(text, matchCase, wholeWords, line, column);
     viewer->setFocus(Qt::OtherFocusReason);
 }
 
@@ -346,7 +364,7 @@ void TMainForm::MakeWatchPanel() {
     watchDock->hide();
     connect(watchDialog, &TWatchDialog::hitChosen, this,
             [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
-                ShowHit(target, line, column, name, false);
+                ShowHit(target, line, column, name, false, false);
             });
     connect(watchDialog, &TWatchDialog::closeRequested, watchDock, &QWidget::close);
     watchDock->installEventFilter(this);  // its title bar's close too
@@ -363,7 +381,7 @@ void TMainForm::ShowWatchedForDay() {
     watchDialog->refresh();
     if (watchDock->isHidden() && !watchPanelClosed_) {
         watchDock->show();
-        resizeDocks({watchDock}, {kWatchPanelHeight}, Qt::Vertical);
+        resizeDocks({watchDock}, {kPanelHeight}, Qt::Vertical);
     }
 }
 
@@ -373,7 +391,7 @@ void TMainForm::WatchClick() {
     watchDialog->refresh();
     if (watchDock->isHidden()) {
         watchDock->show();
-        resizeDocks({watchDock}, {kWatchPanelHeight}, Qt::Vertical);
+        resizeDocks({watchDock}, {kPanelHeight}, Qt::Vertical);
     }
     watchDock->raise();
     if (watchDock->isFloating()) watchDock->activateWindow();

@@ -115,7 +115,7 @@ bool TMainForm::ShowTodaysHit(const KeptDay& kept, const PastHit& hit) {
     for (const SearchTarget& target : SearchTargets()) {
         if (target.report != hit.report) continue;
         const std::string match = hit.excerpt.substr(std::min(hit.column, hit.excerpt.size()), hit.length);
-        ShowHit(target, hit.line, hit.lineColumn, FromCp437(match), false);
+        ShowHit(target, hit.line, hit.lineColumn, FromCp437(match), false, false);
         raise();
         activateWindow();
         return true;

@@ -15,6 +15,7 @@
 #include "search/RaceHeaders.h"
 #include "search/ReportSearch.h"
 #include "search/TextSearch.h"
+#include "search/WholeWords.h"
 
 namespace morvanta {
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Cp437.h"
+#include "search/WholeWords.h"
 
 namespace morvanta {
 namespace {
@@ -22,8 +23,11 @@ std::string foldBytes(std::string_view bytes) {
 
 }  // namespace
 
-Needle::Needle(std::string_view bytes, bool matchCase)
-    : bytes_(bytes), key_(matchCase ? std::string(bytes) : foldBytes(bytes)), matchCase_(matchCase) {
+Needle::Needle(std::string_view bytes, bool matchCase, bool wholeWords)
+    : bytes_(bytes),
+      key_(matchCase ? std::string(bytes) : foldBytes(bytes)),
+      matchCase_(matchCase),
+      wholeWords_(wholeWords) {
     findable_ = !bytes.empty() && bytes.find_first_of(std::string_view("\n\r\x1A", 3)) == std::string_view::npos;
 }
 
@@ -65,7 +69,9 @@ std::size_t TextScan::find(const Needle& needle, std::vector<TextMatch>& matches
         if (fold[c] == last) {
             std::size_t i = 0;
             while (i + 1 < m && fold[text[pos + i]] == k[i]) ++i;
-            if (i + 1 >= m) {
+            // A match inside a longer word is passed over as a mismatch is: the next may
+            // begin within it.
+            if (i + 1 >= m && (!needle.wholeWords() || StandsAsWords(text_, pos, m, true))) {
                 if (count < limit) {
                     // Lines are counted only up to a match that is kept.
                     const char* p = text_.data() + counted;

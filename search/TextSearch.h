@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Finding a text in report text: the search text as code page 437 bytes, matched without regard
-// to case by default, line by line, in the text as the viewer shows it.
+// to case by default, line by line, in the text as the viewer shows it; on demand only where it
+// stands as whole words.
 #pragma once
 
 #include <atomic>
@@ -16,11 +17,13 @@ namespace morvanta {
 class Needle {
 public:
     Needle() = default;
-    /// `bytes` in code page 437; unless `matchCase`, letters match in either case.
-    explicit Needle(std::string_view bytes, bool matchCase = false);
+    /// `bytes` in code page 437; unless `matchCase`, letters match in either case. With
+    /// `wholeWords` a match inside a longer word is none (the rule of search/WholeWords.h).
+    explicit Needle(std::string_view bytes, bool matchCase = false, bool wholeWords = false);
 
     const std::string& bytes() const noexcept { return bytes_; }
     bool matchCase() const noexcept { return matchCase_; }
+    bool wholeWords() const noexcept { return wholeWords_; }
     /// The bytes compared with the text: folded unless the case must match.
     const std::string& key() const noexcept { return key_; }
     /// False for an empty text and for one holding a byte no line holds (LF, CR, Ctrl-Z):
@@ -31,6 +34,7 @@ private:
     std::string bytes_;
     std::string key_;
     bool matchCase_ = false;
+    bool wholeWords_ = false;
     bool findable_ = false;
 };
 

@@ -44,7 +44,7 @@
 
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"
-#include "app/FindAllDialog.h"
+#include "app/FindAllPanel.h"
 #include "app/FindBar.h"
 #include "app/FindField.h"
 #include "app/History.h"
@@ -66,6 +66,7 @@
 #include "tests/support/WindowTestSupport.h"
 
 using morvanta::test::controls;
+using morvanta::test::MainControls;
 using namespace morvanta;
 using morvanta::test::TempWorkingFolder;
 using morvanta::test::whenModalShown;
@@ -104,26 +105,36 @@ QStringList reportsHolding(const std::vector<SearchTarget>& targets, const std::
     return reports;
 }
 
+// The matches of `key` (folded to lower case) in `line`, none overlapping the one before; with
+// `wholeWords` only those no ASCII letter or digit runs on into from either side.
+std::size_t countInLine(const std::string& line, const std::string& key, bool wholeWords) {
+    std::string folded = line;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto letter = [&](std::size_t i) { return std::isalnum(static_cast<unsigned char>(folded[i])) != 0; };
+    std::size_t n = 0;
+    for (std::size_t at = folded.find(key); at != std::string::npos;) {
+        const std::size_t end = at + key.size();
+        const bool stands = !wholeWords || ((at == 0 || !letter(at - 1) || !letter(at)) &&
+                                            (end == folded.size() || !letter(end) || !letter(end - 1)));
+        if (stands) ++n;
+        at = folded.find(key, stands ? end : at + 1);
+    }
+    return n;
+}
+
 // Every match of `text` in any case over the reports, and the reports holding one: a plain count
 // of the files as they stand.
 struct PlainCount {
     std::size_t hits = 0;
     std::size_t reports = 0;
 };
-PlainCount countPlainly(const std::vector<SearchTarget>& targets, const std::string& text) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    const std::string key = lower(text);
+PlainCount countPlainly(const std::vector<SearchTarget>& targets, const std::string& text, bool wholeWords = false) {
+    std::string key = text;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     PlainCount count;
     for (const SearchTarget& target : targets) {
         std::size_t inReport = 0;
-        for (const std::string& line : readTextLines(target.path)) {
-            const std::string folded = lower(line);
-            for (std::size_t at = folded.find(key); at != std::string::npos; at = folded.find(key, at + key.size()))
-                ++inReport;
-        }
+        for (const std::string& line : readTextLines(target.path)) inReport += countInLine(line, key, wholeWords);
         count.hits += inReport;
         if (inReport > 0) ++count.reports;
     }
@@ -274,30 +285,55 @@ private slots:
         auto w = open(*day);
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(controls(*w).findAll && controls(*w).findAll->isVisible());
-        TFindAllDialog& dialog = *controls(*w).findAll;
+        TFindAllPanel& panel = *controls(*w).findAll;
         // the changes reports are never listed, and only they tell of scratches
-        QTest::keyClicks(dialog.textEdit, QStringLiteral("SCRATCHED"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 5000);
-        QVERIFY(dialog.summary->text().contains(QStringLiteral("hits in")));
-        for (int i = 0; i < dialog.results->count(); ++i) {
-            const QString text = dialog.results->item(i)->text();
+        QTest::keyClicks(panel.textEdit, QStringLiteral("SCRATCHED"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.results->count() > 0, 5000);
+        QVERIFY(panel.summary->text().contains(QStringLiteral("hits in")));
+        for (int i = 0; i < panel.results->count(); ++i) {
+            const QString text = panel.results->item(i)->text();
             QVERIFY2(text.startsWith(QStringLiteral("C01")) && text.contains(QStringLiteral(" \u00B7 line ")) &&
                          text.contains(QStringLiteral("scratched")),
                      qPrintable(text));
         }
-        const QString first = dialog.results->item(0)->text();
+        const QString first = panel.results->item(0)->text();
         const QString report = first.section(QStringLiteral(" \u00B7 "), 0, 0);
         const int line = first.section(QStringLiteral("line "), 1).section(QLatin1Char(':'), 0, 0).toInt();
 
-        dialog.results->setCurrentRow(0);
-        dialog.results->setFocus();
-        QTest::keyClick(dialog.results, Qt::Key_Return);
+        panel.results->setCurrentRow(0);
+        panel.results->setFocus();
+        QTest::keyClick(panel.results, Qt::Key_Return);
         QTRY_COMPARE(QString::fromStdString(w->day().shownFile().filename().string()), report);
         QCOMPARE(selected(*w), QStringLiteral("scratched"));
         QCOMPARE(selectedLine(*w) + 1, line);
         QVERIFY(controls(*w).findBar->isVisible());  // F3 goes on from there
         QVERIFY2(controls(*w).PlaceLabel->text().startsWith(report + QStringLiteral(" \u2014 ")),
                  qPrintable(controls(*w).PlaceLabel->text()));
+        // the hits stay beside the text, in the window and over none of the viewer, and the
+        // next is a key away
+        QVERIFY(panel.isVisible());
+        QCOMPARE(panel.window(), w.get());
+        const QRect text(controls(*w).viewer->mapTo(w.get(), QPoint()), controls(*w).viewer->size());
+        QVERIFY(!QRect(panel.mapTo(w.get(), QPoint()), panel.size()).intersects(text));
+        QVERIFY(panel.results->hasFocus());
+        if (panel.results->count() > 1) {
+            const QString second = panel.results->item(1)->text();
+            QTest::keyClick(panel.results, Qt::Key_Down);
+            QTest::keyClick(panel.results, Qt::Key_Return);
+            QCOMPARE(selectedLine(*w) + 1,
+                     second.section(QStringLiteral("line "), 1).section(QLatin1Char(':'), 0, 0).toInt());
+            QVERIFY(panel.isVisible());
+        }
+        // Escape puts the panel away; Ctrl+Shift+F brings it back for the text selected
+        const int listed = panel.results->count();
+        QTest::keyClick(panel.results, Qt::Key_Escape);
+        QVERIFY(!panel.isVisible());
+        QVERIFY(controls(*w).viewer->hasFocus());
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(panel.isVisible());
+        QVERIFY(panel.textEdit->hasFocus());
+        QCOMPARE(panel.textEdit->text(), QStringLiteral("scratched"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.results->count(), listed, 5000);
 
         // ScratchX edits the report on show, not the list's entry, and says which in its title
         QVERIFY(!w->day().EntryFile(controls(*w).ReportListBox->currentRow()).empty());
@@ -315,15 +351,15 @@ private slots:
         QVERIFY(edited.contains(QStringLiteral("scratched")));
 
         // typing on stops the search and starts the next; text nowhere gives a plain note
-        dialog.textEdit->clear();
-        QTest::keyClicks(dialog.textEdit, QStringLiteral("zzqzzq"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.summary->text().contains(QStringLiteral("is in none of")), 5000);
-        QCOMPARE(dialog.results->count(), 0);
-        QVERIFY(MarkedNoMatch(dialog.textEdit));
-        dialog.textEdit->setText(QStringLiteral("SCRATCHED"));
-        dialog.searchNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 5000);
-        QVERIFY(!MarkedNoMatch(dialog.textEdit));
+        panel.textEdit->clear();
+        QTest::keyClicks(panel.textEdit, QStringLiteral("zzqzzq"));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.summary->text().contains(QStringLiteral("is in none of")), 5000);
+        QCOMPARE(panel.results->count(), 0);
+        QVERIFY(MarkedNoMatch(panel.textEdit));
+        panel.textEdit->setText(QStringLiteral("SCRATCHED"));
+        panel.searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.results->count() > 0, 5000);
+        QVERIFY(!MarkedNoMatch(panel.textEdit));
         QVERIFY(errors_.isEmpty());
     }
 
@@ -336,30 +372,84 @@ private slots:
         for (const char* text : {"Race", "e"}) {
             const PlainCount plain = countPlainly(targets, text);
             controls(*w).FindMenuAll->trigger();
-            TFindAllDialog& dialog = *controls(*w).findAll;
-            dialog.textEdit->setText(QString::fromLatin1(text));
-            dialog.searchNow();
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.searching() && dialog.results->count() > 0, 10000);
+            TFindAllPanel& panel = *controls(*w).findAll;
+            panel.textEdit->setText(QString::fromLatin1(text));
+            panel.searchNow();
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.results->count() > 0, 10000);
             const QLocale english(QLocale::English);
             const QString expected =
                 QStringLiteral("%1 hits in %2 reports.")
                     .arg(english.toString(qulonglong(plain.hits)), english.toString(qulonglong(plain.reports)));
-            QVERIFY2(dialog.summary->text().startsWith(expected),
-                     qPrintable(dialog.summary->text() + QStringLiteral(" / ") + expected));
+            QVERIFY2(panel.summary->text().startsWith(expected),
+                     qPrintable(panel.summary->text() + QStringLiteral(" / ") + expected));
             if (plain.hits > kDefaultHitLimit) {
-                QCOMPARE(dialog.results->count(), int(kDefaultHitLimit));
+                QCOMPARE(panel.results->count(), int(kDefaultHitLimit));
                 QSet<QString> listed;
-                for (int i = 0; i < dialog.results->count(); ++i)
-                    listed << dialog.results->item(i)->text().section(QStringLiteral(" \u00B7 "), 0, 0);
+                for (int i = 0; i < panel.results->count(); ++i)
+                    listed << panel.results->item(i)->text().section(QStringLiteral(" \u00B7 "), 0, 0);
                 QVERIFY(std::size_t(listed.size()) < plain.reports);  // so the count is not the list's
-                QVERIFY(dialog.summary->text().contains(
+                QVERIFY(panel.summary->text().contains(
                     QStringLiteral("The first %1 are listed").arg(english.toString(qulonglong(kDefaultHitLimit)))));
             } else {
-                QCOMPARE(dialog.results->count(), int(plain.hits));
+                QCOMPARE(panel.results->count(), int(plain.hits));
             }
         }
         const std::size_t many = countPlainly(targets, "e").hits;
         QVERIFY2(many > kDefaultHitLimit, qPrintable(QString::number(many)));  // the limit is passed
+    }
+
+    // Whole words in both finds, each box on a letter of its own: a match inside a longer word is
+    // none, as a plain count of the words says; a hit chosen in the panel is stepped on in the
+    // bar as whole words too.
+    void wholeWordsInBothFinds() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        const MainControls c = controls(*w);
+        const std::string report(c.viewer->reportText());
+        std::size_t anywhere = 0;
+        std::size_t asWords = 0;
+        for (const std::string& line : splitTextLines(report)) {
+            anywhere += countInLine(line, "10", false);
+            asWords += countInLine(line, "10", true);
+        }
+        QVERIFY2(asWords > 0 && asWords < anywhere, qPrintable(QStringLiteral("%1 of %2").arg(asWords).arg(anywhere)));
+
+        c.FindMenuFind->trigger();
+        QTest::keyClicks(c.findBar->textEdit, QStringLiteral("10"));
+        QCOMPARE(c.findBar->matchCount(), anywhere);
+        QTest::keyClick(c.findBar->textEdit, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(c.findBar->wholeWords->isChecked());  // a button's letter clicks it a moment later
+        QCOMPARE(c.findBar->matchCount(), asWords);
+        QVERIFY(controls(*w).viewer->extraSelections().size() == qsizetype(asWords));
+        QTest::keyClick(c.findBar->textEdit, Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(c.findBar->matchCount(), anywhere);
+
+        const std::vector<SearchTarget> targets = w->day().SearchTargets();
+        const PlainCount words = countPlainly(targets, "10", true);
+        QVERIFY(words.hits < countPlainly(targets, "10").hits);
+        c.FindMenuAll->trigger();
+        TFindAllPanel& all = *controls(*w).findAll;
+        all.textEdit->setText(QStringLiteral("10"));
+        QTest::keyClick(all.textEdit, Qt::Key_J, Qt::AltModifier);
+        QTRY_VERIFY(all.wholeWords->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!all.searching() && all.results->count() > 0, 10000);
+        const QLocale english(QLocale::English);
+        const QString expected =
+            QStringLiteral("%1 hits in %2 reports.")
+                .arg(english.toString(qulonglong(words.hits)), english.toString(qulonglong(words.reports)));
+        QVERIFY2(all.summary->text().startsWith(expected),
+                 qPrintable(all.summary->text() + QStringLiteral(" / ") + expected));
+
+        c.findBar->wholeWords->setChecked(false);
+        all.results->setCurrentRow(0);
+        QTest::keyClick(all.results, Qt::Key_Return);
+        QTRY_VERIFY(c.findBar->wholeWords->isChecked());
+        QCOMPARE(selected(*w).toLower(), QStringLiteral("10"));
+        std::size_t inShown = 0;
+        for (const std::string& line : splitTextLines(std::string(c.viewer->reportText())))
+            inShown += countInLine(line, "10", true);
+        QCOMPARE(c.findBar->matchCount(), inShown);
+        QVERIFY(errors_.isEmpty());
     }
 
     // A report deleted since the list was made is named, the others searched all the same.

@@ -142,15 +142,17 @@ shows "Nothing is checked: check the reports to print" 10 || fail "PRINT with no
 keys alt+k
 
 # ---- Find in All Reports: the changes reports are never listed, and only they tell of scratches -
+# The hits stand in a panel below the viewer, in the main window: Enter in the text goes to them,
+# Enter on one shows it and the panel stays, Escape puts it away.
 keys ctrl+shift+f
-finder=$(xvfb_window "$pid" "Find in All Reports" 10) || fail "Find in All Reports did not open"
+shows "Text to find in all reports" 10 || fail "Find in All Reports did not open"
 typed "scratched"
 shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 15 || fail "no hit of an unlisted report"
 shows "hits? in [0-9]+ reports?" 10 || fail "the search says nothing of its hits"
-shot "$finder" find-all.png
 keys Return Return
 shows "^label"$'\t'"C01[A-Za-z]+ — (Race [0-9]+ — )?line [0-9,]+ of" 10 || fail "Enter did not show the hit's report"
-xvfb_activate "$finder"
+shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 5 || fail "the hits went away once one was shown"
+shot "$main" find-all.png
 keys Escape
 
 # ---- the window's size, and the watch list, after a restart ----------------------------------------

@@ -17,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -31,7 +32,7 @@
 #include <QTimer>
 
 #include "app/ErrorBox.h"
-#include "app/FindAllDialog.h"
+#include "app/FindAllPanel.h"
 #include "app/FindBar.h"
 #include "app/MainForm.h"
 #include "app/SimoForm.h"
@@ -221,11 +222,28 @@ private slots:
         c.FontSelect->setValue(0);
         onDialog([&] { QTest::keyClick(c.SpinFont, Qt::Key_Return); }, check);
         onDialog([&] { c.FindMenuRace->trigger(); }, check);
-        c.FindMenuAll->trigger();
-        QVERIFY(controls(*w.form).findAll && controls(*w.form).findAll->isVisible());
-        check(controls(*w.form).findAll);
-        controls(*w.form).findAll->close();
         QCOMPARE(misfits, QStringList{});
+    }
+
+    // Find in All Reports stands below the viewer: with it and the find bar the window fits, and
+    // neither a long summary nor thousands of hits make it larger.
+    void findAllPanelFits() {
+        Window w = show();
+        const MainControls c = controls(*w.form);
+        const QSize size = w.form->size();
+        c.FindMenuFind->trigger();
+        c.FindMenuAll->trigger();
+        TFindAllPanel& panel = *controls(*w.form).findAll;
+        QVERIFY(panel.isVisible());
+        QCOMPARE(panel.window(), w.form.get());
+        panel.textEdit->setText(QStringLiteral("e"));
+        panel.searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.results->count() > 0, 10000);
+        panel.summary->setText(QString(400, QLatin1Char('x')));
+        QCOMPARE(misfit(*w.form), QString());
+        QCOMPARE(w.form->size(), size);
+        // The viewer keeps room to read in.
+        QVERIFY(c.viewer->height() >= 5 * c.viewer->fontMetrics().height());
     }
 
     // ---- mnemonics -----------------------------------------------------------------------------
@@ -253,8 +271,15 @@ private slots:
         c.FindMenuWatch->trigger();
         QVERIFY(controls(*w.form).watchDock->isVisible());
         inWindow(QStringLiteral("main with the find bar and Watched Today"), *w.form);
+        c.FindMenuAll->trigger();
+        QVERIFY(controls(*w.form).findAll->isVisible());
+        inWindow(QStringLiteral("main with the find bar and Find in All Reports"), *w.form);
+        QTest::keyClick(controls(*w.form).findAll->textEdit, Qt::Key_Escape);
         QTest::keyClick(c.findBar->textEdit, Qt::Key_Escape);
         inWindow(QStringLiteral("main with Watched Today"), *w.form);
+        c.FindMenuAll->trigger();
+        inWindow(QStringLiteral("main with Find in All Reports"), *w.form);
+        QTest::keyClick(controls(*w.form).findAll->textEdit, Qt::Key_Escape);
 
         // Within each menu.
         for (const QAction* item : w.form->menuBar()->actions()) {
@@ -278,9 +303,6 @@ private slots:
         onDialog([&] { c.FindMenuRace->trigger(); }, dialog(QStringLiteral("Go to Race")));
         c.FontSelect->setValue(0);
         onDialog([&] { QTest::keyClick(c.SpinFont, Qt::Key_Return); }, dialog(QStringLiteral("PCL printer")));
-        c.FindMenuAll->trigger();
-        inDialog(QStringLiteral("Find in All Reports"), *controls(*w.form).findAll);
-        controls(*w.form).findAll->close();
 
         // A job's progress, and the question when the window closes during it: a job long enough
         // to show them, of many reports of many pages.
@@ -324,6 +346,7 @@ private slots:
         const MainControls c = controls(*w.form);
         // Every part the window shows in some state is shown: what then stays hidden never shows.
         c.FindMenuFind->trigger();
+        c.FindMenuAll->trigger();
         c.FindMenuWatch->trigger();
         w.form->ShowOutcome(QStringLiteral("Exported"), QString::fromStdString(day_->root().string()));
         QStringList unnamed;

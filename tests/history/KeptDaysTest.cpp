@@ -10,9 +10,9 @@
 #include "history/Database.h"
 #include "history/KeptDays.h"
 #include "history/PastSearch.h"
-#include "history/Words.h"
 #include "platform/Cp437.h"
 #include "platform/TextLines.h"
+#include "search/WholeWords.h"
 #include "tests/history/HistoryFixture.h"
 
 namespace morvanta {

@@ -68,6 +68,51 @@ INSTANTIATE_TEST_SUITE_P(
             "EveryByteValue", std::string("\x01\x7F\xFF\x00z\n", 6), std::string("\xFF\x00Z", 3), false, {{0, 2}}}),
     [](const auto& info) { return info.param.label; });
 
+// Whole words, case folded as ever: the rule of the finds across kept days, for the find bar
+// and the search of every report alike.
+struct WordCase {
+    const char* label;
+    std::string text;  ///< in line form
+    std::string needle;
+    std::vector<std::pair<std::size_t, std::size_t>> at;  ///< line, column of each match
+};
+
+class WholeWordFinding : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WholeWordFinding, KeepsOnlyMatchesStandingAsWords) {
+    const WordCase& c = GetParam();
+    TextScan scan(c.text);
+    std::vector<TextMatch> matches;
+    EXPECT_EQ(scan.find(Needle(c.needle, false, true), matches), c.at.size());
+    std::vector<std::pair<std::size_t, std::size_t>> at;
+    for (const TextMatch& m : matches) at.emplace_back(m.line, m.column);
+    EXPECT_EQ(at, c.at);
+    // Every match of the whole word is a match of the text too.
+    std::vector<TextMatch> plain;
+    scan.find(Needle(c.needle), plain);
+    EXPECT_TRUE(std::includes(plain.begin(), plain.end(), matches.begin(), matches.end(),
+                              [](const TextMatch& a, const TextMatch& b) { return a.offset < b.offset; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WholeWordFinding,
+    ::testing::Values(
+        WordCase{"AtLineStartAndEnd", "Tide rises\nhigh TIDE\ntide\n", "tide", {{0, 0}, {1, 5}, {2, 0}}},
+        WordCase{"BesidePunctuation", "(Tide), tide-mark; 'tide'.\n", "tide", {{0, 1}, {0, 8}, {0, 20}}},
+        WordCase{"InsideALongerWordRefused", "Tidewater riptide tides 4tide tide_ tide\n", "tide", {{0, 30}, {0, 36}}},
+        WordCase{"DigitsAreWordBytes", "Race 10  Race 100  Race 210\n", "10", {{0, 5}}},
+        WordCase{"Cp437LettersAreWordBytes",
+                 "caf\x82 caf\x82s \x90"
+                 "caf\x82 CAF\x90\n",
+                 "caf\x82",
+                 {{0, 0}, {0, 17}}},
+        WordCase{"Cp437LetterBeforeRefuses", "\x81tide \xE1tide \xB3tide\xB3\n", "tide", {{0, 13}}},
+        WordCase{"ManyWords", "Silver Tide  Silver Tides  silver tide\n", "silver tide", {{0, 0}, {0, 27}}},
+        WordCase{"EndsNeedNothingWhereTheNeedleHasNoLetter", "a(3)b (3)\n", "(3)", {{0, 1}, {0, 6}}},
+        WordCase{"ARefusedMatchLeavesTheNextFree", "aaa aa\n", "aa", {{0, 4}}},
+        WordCase{"LinesAreApart", "tide\ntide\n", "tide", {{0, 0}, {1, 0}}}),
+    [](const auto& info) { return info.param.label; });
+
 TEST(Finding, KeepsAtMostTheLimitAndCountsTheRest) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "Race 1 Race 2\n";

@@ -18,7 +18,7 @@
 
 #include "app/Accessibility.h"
 #include "app/ErrorBox.h"
-#include "app/FindAllDialog.h"
+#include "app/FindAllPanel.h"
 #include "app/FindBar.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
@@ -137,7 +137,7 @@ MainControls::MainControls(const TMainForm& form)
       OutcomeLabel(required<QLabel>(form, "OutcomeLabel")),
       watchNames(required<TWatchNames>(form, "WatchNames")),
       JobProgress(optional<QProgressDialog>(form, "JobProgress")),
-      findAll(optional<TFindAllDialog>(form, "FindAllDialog")),
+      findAll(optional<TFindAllPanel>(form, "FindAllPanel")),
       goToRace(optional<TGoToRace>(form, "GoToRace")),
       watchDialog(optional<TWatchDialog>(form, "WatchDialog")),
       watchDock(optional<QDockWidget>(form, "WatchDock")) {}

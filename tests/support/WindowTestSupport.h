@@ -29,7 +29,7 @@ class QPushButton;
 class QWidget;
 
 namespace morvanta {
-class TFindAllDialog;
+class TFindAllPanel;
 class TFindBar;
 class TGoToRace;
 class TMainForm;
@@ -116,7 +116,7 @@ struct MainControls {
     TWatchNames* watchNames;
 
     QProgressDialog* JobProgress;
-    TFindAllDialog* findAll;
+    TFindAllPanel* findAll;
     TGoToRace* goToRace;
     TWatchDialog* watchDialog;
     QDockWidget* watchDock;

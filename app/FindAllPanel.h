@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // "Find in All Reports": the text searched in every report file of the day, listed or not, on
-// a worker thread; the hits in a list of report, race and line. Enter or a click on a hit shows
-// that report at the line. Typing on stops a running search and starts the next.
+// a worker thread; the hits in a list of report, race and line, in a panel the window docks
+// below the viewer. Enter or a click on a hit shows that report at the line and the panel stays;
+// Escape puts it away. Typing on stops a running search and starts the next.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <QDialog>
+#include <QWidget>
 
 #include "search/ReportSearch.h"
 
@@ -17,21 +18,21 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QProgressBar;
 class QTimer;
 
 namespace morvanta {
 
 class TSearchRunner;
 
-class TFindAllDialog : public QDialog {
+class TFindAllPanel : public QWidget {
     Q_OBJECT
 
 public:
     using TargetSource = std::function<std::vector<SearchTarget>()>;
-    explicit TFindAllDialog(TargetSource targets, QWidget* parent = nullptr);
+    explicit TFindAllPanel(TargetSource targets, QWidget* parent = nullptr);
 
-    /// Shows the dialog with the focus in its text (`text`, or the last one, selected).
+    /// Takes the focus to its text (`text`, or the last one, selected) and searches unless the
+    /// list already holds that search; the window shows the panel.
     void openWith(const QString& text = QString());
     /// Stops a running search and waits for it (before the day's files change).
     void stopSearch();
@@ -44,14 +45,20 @@ public:
 
     QLineEdit* textEdit = nullptr;
     QCheckBox* matchCase = nullptr;
+    QCheckBox* wholeWords = nullptr;
     QListWidget* results = nullptr;
     QLabel* summary = nullptr;
-    QProgressBar* progress = nullptr;
 
 signals:
-    /// A hit was chosen: its report, the line and column of the match, the text and its case.
+    /// A hit was chosen: its report, the line and column of the match, the text and how it was
+    /// matched.
     void hitChosen(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text,
-                   bool matchCase);
+                   bool matchCase, bool wholeWords);
+    /// Escape: the window puts the panel away.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showOutcome(const std::shared_ptr<const SearchOutcome>& outcome);
@@ -65,6 +72,7 @@ private:
     std::shared_ptr<const SearchOutcome> outcome_;
     QString searchedText_;
     bool searchedCase_ = false;
+    bool searchedWords_ = false;
 };
 
 }  // namespace morvanta

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/FindAllDialog.h"
+#include "app/FindAllPanel.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/Accessibility.h"
 #include "app/Cp437Text.h"
+#include "app/ElidedLabel.h"
 #include "app/FindField.h"
 #include "app/FixedFont.h"
 #include "app/SearchRunner.h"
@@ -35,55 +35,59 @@ QString count(std::size_t n) { return QLocale(QLocale::English).toString(static_
 
 }  // namespace
 
-TFindAllDialog::TFindAllDialog(TargetSource targets, QWidget* parent)
-    : QDialog(parent),
+TFindAllPanel::TFindAllPanel(TargetSource targets, QWidget* parent)
+    : QWidget(parent),
       targetSource_(std::move(targets)),
       runner_(new TSearchRunner(this)),
       typingPause_(new QTimer(this)),
       progressTick_(new QTimer(this)) {
-    setObjectName(QStringLiteral("FindAllDialog"));
-    setWindowTitle(QStringLiteral("Find in All Reports"));
+    setObjectName(QStringLiteral("FindAllPanel"));
+    setAccessibleName(QStringLiteral("Find in all reports"));
 
-    auto* label = new QLabel(QStringLiteral("F&ind in every report of the day:"), this);
+    auto* label = new QLabel(QStringLiteral("Find in ever&y report:"), this);
     textEdit = new QLineEdit(this);
     textEdit->setObjectName(QStringLiteral("FindAllText"));
     textEdit->setAccessibleName(QStringLiteral("Text to find in all reports"));
     EnableNamedClearButton(*textEdit);
     label->setBuddy(textEdit);
-    matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    matchCase = new QCheckBox(QStringLiteral("Case m&ust match"), this);
     matchCase->setObjectName(QStringLiteral("FindAllMatchCase"));
-    progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("FindAllProgress"));
-    progress->setAccessibleName(QStringLiteral("Search progress"));
-    progress->hide();
-    summary = new QLabel(this);
+    wholeWords = new QCheckBox(QStringLiteral("&Just whole words"), this);
+    wholeWords->setObjectName(QStringLiteral("FindAllWholeWords"));
+    wholeWords->setToolTip(QStringLiteral("Only where the text stands as words, not inside a longer word"));
+    // One line however long the summary, so it takes neither the window's width nor the hits'
+    // height; a running search says how far it got there too.
+    summary = new TElidedLabel(this);
     summary->setObjectName(QStringLiteral("FindAllSummary"));
-    summary->setWordWrap(true);
     results = new QListWidget(this);
     results->setObjectName(QStringLiteral("FindAllResults"));
     results->setAccessibleName(QStringLiteral("Search results"));
     results->setUniformItemSizes(true);
     results->setFont(FixedFont(9, false));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setAutoDefault(false);
 
+    // The text and its options on one row, so the hits keep most of the panel's height.
     auto* top = new QHBoxLayout;
+    top->addWidget(label);
     top->addWidget(textEdit, 1);
     top->addWidget(matchCase);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(summary, 1);
-    bottom->addWidget(close);
+    top->addWidget(wholeWords);
+    auto* closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("FindAllClose"));
+    closeButton->setText(QStringLiteral("\u2715"));
+    closeButton->setToolTip(QStringLiteral("Close Find in All Reports (Escape)"));
+    closeButton->setAccessibleName(QStringLiteral("Close Find in All Reports"));
+    closeButton->setAutoRaise(true);
+    connect(closeButton, &QToolButton::clicked, this, &TFindAllPanel::closeRequested);
+    top->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
+    layout->setContentsMargins(4, 2, 4, 2);
     layout->addLayout(top);
-    layout->addWidget(progress);
     layout->addWidget(results, 1);
-    layout->addLayout(bottom);
-    resize(720, 460);
+    layout->addWidget(summary);
 
     typingPause_->setSingleShot(true);
     typingPause_->setInterval(kTypingPauseMs);
-    progressTick_->setInterval(50);
+    progressTick_->setInterval(200);
     connect(textEdit, &QLineEdit::textEdited, this, [this] {
         runner_->stop();  // typing on stops the search of the text before
         typingPause_->start();
@@ -96,51 +100,55 @@ TFindAllDialog::TFindAllDialog(TargetSource targets, QWidget* parent)
         }
         searchNow();
     });
-    connect(matchCase, &QCheckBox::toggled, this, &TFindAllDialog::searchNow);
-    connect(typingPause_, &QTimer::timeout, this, &TFindAllDialog::searchNow);
+    connect(matchCase, &QCheckBox::toggled, this, &TFindAllPanel::searchNow);
+    connect(wholeWords, &QCheckBox::toggled, this, &TFindAllPanel::searchNow);
+    connect(typingPause_, &QTimer::timeout, this, &TFindAllPanel::searchNow);
     connect(progressTick_, &QTimer::timeout, this, [this] {
-        progress->setMaximum(static_cast<int>(runner_->total()));
-        progress->setValue(static_cast<int>(runner_->done()));
-        progress->show();
+        summary->setText(
+            QStringLiteral("Searching %1 reports... %2 done").arg(count(runner_->total()), count(runner_->done())));
     });
-    connect(runner_, &TSearchRunner::finished, this, &TFindAllDialog::showOutcome);
-    connect(results, &QListWidget::itemActivated, this, &TFindAllDialog::choose);
-    connect(results, &QListWidget::itemClicked, this, &TFindAllDialog::choose);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(runner_, &TSearchRunner::finished, this, &TFindAllPanel::showOutcome);
+    connect(results, &QListWidget::itemActivated, this, &TFindAllPanel::choose);
+    connect(results, &QListWidget::itemClicked, this, &TFindAllPanel::choose);
 }
 
-void TFindAllDialog::openWith(const QString& text) {
+void TFindAllPanel::openWith(const QString& text) {
     if (!text.isEmpty())
         textEdit->setText(text);
     else if (textEdit->text().isEmpty() && !AppSettings().findTexts().isEmpty())
         textEdit->setText(AppSettings().findTexts().first());
-    show();
-    raise();
-    activateWindow();
     textEdit->setFocus(Qt::ShortcutFocusReason);
     textEdit->selectAll();
-    if (textEdit->text() != searchedText_ || matchCase->isChecked() != searchedCase_ || results->count() == 0)
+    if (textEdit->text() != searchedText_ || matchCase->isChecked() != searchedCase_ ||
+        wholeWords->isChecked() != searchedWords_ || results->count() == 0)
         searchNow();
 }
 
-bool TFindAllDialog::searching() const { return runner_->running(); }
+void TFindAllPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
-void TFindAllDialog::stopSearch() {
+bool TFindAllPanel::searching() const { return runner_->running(); }
+
+void TFindAllPanel::stopSearch() {
     runner_->stop();
     typingPause_->stop();
     progressTick_->stop();
-    progress->hide();
 }
 
-void TFindAllDialog::searchNow() {
+void TFindAllPanel::searchNow() {
     typingPause_->stop();
     progressTick_->stop();
-    progress->hide();
     results->clear();
     outcome_.reset();
     MarkNoMatch(textEdit, false);
     searchedText_ = textEdit->text();
     searchedCase_ = matchCase->isChecked();
+    searchedWords_ = wholeWords->isChecked();
     if (searchedText_.isEmpty()) {
         runner_->stop();
         summary->setText(QStringLiteral("Type a name or any text to find it in every report of the day."));
@@ -161,13 +169,13 @@ void TFindAllDialog::searchNow() {
     }
     AppSettings().rememberFindText(searchedText_);
     summary->setText(QStringLiteral("Searching %1 reports...").arg(count(targets_.size())));
-    runner_->start(targets_, {Needle(*bytes, searchedCase_)});
+    runner_->start(targets_, {Needle(*bytes, searchedCase_, searchedWords_)});
     QTimer::singleShot(kProgressAfterMs, progressTick_, [this] {
         if (runner_->running()) progressTick_->start();
     });
 }
 
-QString TFindAllDialog::HitText(const std::string& report, const ReportHit& hit) {
+QString TFindAllPanel::HitText(const std::string& report, const ReportHit& hit) {
     QString excerpt = FromCp437(hit.excerpt);
     excerpt.replace(QChar(0x2640), QChar(' ')).replace(QChar(0x263B), QChar(' '));  // page-break bytes
     excerpt = excerpt.simplified();
@@ -180,9 +188,8 @@ QString TFindAllDialog::HitText(const std::string& report, const ReportHit& hit)
     return text + excerpt;
 }
 
-void TFindAllDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome) {
+void TFindAllPanel::showOutcome(const std::shared_ptr<const SearchOutcome>& outcome) {
     progressTick_->stop();
-    progress->hide();
     outcome_ = outcome;
     results->setUpdatesEnabled(false);
     for (std::size_t i = 0; i < outcome->hits.size(); ++i) {
@@ -216,12 +223,14 @@ void TFindAllDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& out
     summary->setText(text);
 }
 
-void TFindAllDialog::choose(QListWidgetItem* item) {
+void TFindAllPanel::choose(QListWidgetItem* item) {
     if (!item || !outcome_) return;
     const auto i = item->data(kHitRole).toULongLong();
     if (i >= outcome_->hits.size()) return;
     const ReportHit& hit = outcome_->hits[i];
-    emit hitChosen(targets_[hit.target], hit.line, hit.column, searchedText_, searchedCase_);
+    emit hitChosen(targets_[hit.target], hit.line, hit.column, searchedText_, searchedCase_, searchedWords_);
+    // The panel stays beside the text: the next hit is a key away.
+    results->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace morvanta
