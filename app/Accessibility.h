@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What a screen reader needs beyond the controls' own names: the clear buttons of the find
-// fields named, and labels that act when pressed offering a Press action.
+// What a screen reader needs beyond the controls' own names: only what is on show in the tree,
+// the clear buttons of the find fields named, and labels that act when pressed offering a Press
+// action.
 #pragma once
 
 #include <QLabel>
@@ -8,6 +9,11 @@
 class QLineEdit;
 
 namespace morvanta {
+
+/// Shows a screen reader only what is on show: a closed window (the splash once the start is
+/// over, a dialog closed again), a hidden control or a closed dock is left out of the tree rather
+/// than listed as invisible. Called once, right after the application object is made.
+void InstallShownOnlyAccessibility();
 
 /// Turns on `edit`'s clear button and names it for a screen reader.
 void EnableNamedClearButton(QLineEdit& edit);

@@ -55,7 +55,9 @@ TFindBar::TFindBar(TReportViewer* viewer, QWidget* parent) : QWidget(parent), vi
     watchButton->setToolTip(QStringLiteral("Keep this name on the watch list"));
     watchButton->setAutoDefault(false);
     // However long the note, the bar keeps the window's width.
-    note = new TElidedLabel(this);
+    auto* elidedNote = new TElidedLabel(this);
+    elidedNote->setNameWhenEmpty(QStringLiteral("Find result"));
+    note = elidedNote;
     note->setObjectName(QStringLiteral("FindNote"));
     auto* closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("FindClose"));

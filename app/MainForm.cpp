@@ -280,6 +280,7 @@ void TMainForm::BuildMenus() {
     // Menu bar, from the left. The original spaced it out with empty items; a screen reader
     // reads each of them as a nameless menu item, so the items follow one another.
     QMenuBar* bar = menuBar();
+    bar->setAccessibleName(QStringLiteral("Main menu"));
     QMenu* archive = bar->addMenu(QStringLiteral("&Archive"));
     archive->setObjectName(QStringLiteral("ArchiveMenu"));
     FileMenuSave = archive->addAction(QStringLiteral("&Save"));

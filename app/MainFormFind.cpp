@@ -66,12 +66,16 @@ QAction* addShortcut(QWidget* window, QMenu* menu, const QString& text, const QL
 
 void TMainForm::BuildReadingParts() {
     // The status bar: outcomes for a while, the place in the report for good.
-    PlaceLabel = new TElidedLabel(this);
+    auto* place = new TElidedLabel(this);
+    place->setNameWhenEmpty(QStringLiteral("Place in the report"));
+    PlaceLabel = place;
     PlaceLabel->setObjectName(QStringLiteral("PlaceLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     // The outcome is a label of its own rather than the bar's message, so a screen reader reads it;
     // it stays until the next outcome.
-    OutcomeLabel = new TElidedLabel(this);
+    auto* outcome = new TElidedLabel(this);
+    outcome->setNameWhenEmpty(QStringLiteral("Outcome"));
+    OutcomeLabel = outcome;
     OutcomeLabel->setObjectName(QStringLiteral("OutcomeLabel"));
     statusBar()->addWidget(OutcomeLabel, 1);
     // An outcome that wrote a file offers its folder.

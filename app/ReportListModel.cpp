@@ -23,6 +23,10 @@ QVariant TReportListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         return FromCp437(ListText(reports_, entry));
     }
+    case Qt::AccessibleTextRole:
+        // A screen reader says what a blank row is rather than nothing; a report's row reads as shown.
+        if (entry.blank()) return QStringLiteral("blank");
+        return {};
     case Qt::CheckStateRole:
         // A blank row keeps the columns aligned and stands for no report: it draws no check box.
         if (entry.blank()) return {};

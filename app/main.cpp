@@ -18,6 +18,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include "app/Accessibility.h"
 #include "app/EditForm.h"
 #include "app/MainForm.h"
 #include "app/OptionsForm.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     const std::string foreign = morvanta::WhyNotOwnCode(programFile);
 
     QApplication app(argc, argv);
+    // Before the accessibility bus first asks for the program's tree.
+    morvanta::InstallShownOnlyAccessibility();
     // The application object adds the program's folder again; the system's folder stays alone.
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
     if (!foreign.empty()) {

@@ -12,32 +12,9 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 make_day=$2 src=$3 shots=${4:-}
 
-# The accessibility bus lives in a session bus of this test's own.
-if [ -z "${FIND_E2E_IN_SESSION:-}" ]; then
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
-    export XDG_RUNTIME_DIR=$runtime FIND_E2E_IN_SESSION=1
-    # The system's session configuration puts the bus's socket in /tmp, where a run that is
-    # killed leaves it: this one puts it in the runtime folder.
-    cat >"$runtime/session.conf" <<CONF
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:dir=$runtime</listen>
-  <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    status=0
-    dbus-run-session --config-file="$runtime/session.conf" -- bash "$0" "$@" || status=$?
-    rm -rf "$runtime"
-    exit $status
-fi
+# shellcheck source=../env/a11y_bus.sh
+. "$src/tests/env/a11y_bus.sh"
+a11y_bus_enter "$0" "$@"
 
 # shellcheck source=../env/e2e.sh
 . "$src/tests/env/e2e.sh"
@@ -50,9 +27,8 @@ e2e_logs() {
 }
 
 xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
-# The runtime folder is the session bus's, made above.
+# The runtime folder is the session bus's.
 e2e_private_env keep-runtime
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 W="$HOME/VelmoorData/Morvanta"
 mkdir -p "$W"/{Data,Exec,Help,Archive}
 "$make_day" --typical "$W/Data/Morvanta.DAT"

@@ -16,16 +16,9 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$1 make_day=$2 src=$3
 
-# The accessibility bus lives in a session bus of this test's own.
-if [ -z "${HISTORY_E2E_IN_SESSION:-}" ]; then
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
-    export XDG_RUNTIME_DIR=$runtime HISTORY_E2E_IN_SESSION=1
-    status=0
-    dbus-run-session -- bash "$0" "$@" || status=$?
-    rm -rf "$runtime"
-    exit $status
-fi
+# shellcheck source=../env/a11y_bus.sh
+. "$src/tests/env/a11y_bus.sh"
+a11y_bus_enter "$0" "$@"
 
 # shellcheck source=../env/e2e.sh
 . "$src/tests/env/e2e.sh"
@@ -39,7 +32,6 @@ e2e_logs() {
 
 xvfb_start "$tmp/x" >/dev/null || fail "no virtual display"
 e2e_private_env keep-runtime
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 W="$HOME/VelmoorData/Morvanta"
 data="$HOME/.local/share/Velmoor/Morvanta"
 mkdir -p "$W"/{Data,Exec,Help,Archive} "$tmp/files" "$HOME/.config/Velmoor"
