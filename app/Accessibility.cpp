@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSizeGrip>
+#include <QSplitterHandle>
 #include <QToolButton>
 #include <QWindow>
 
@@ -45,7 +46,8 @@ QWidgetList shownChildren(const QWidget* widget) {
     for (QObject* object : widget->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisibleTo(widget) || qobject_cast<QMenu*>(child) ||
-            qobject_cast<QFocusFrame*>(child) || qobject_cast<QSizeGrip*>(child))  // the grip serves the mouse alone
+            qobject_cast<QFocusFrame*>(child) || qobject_cast<QSizeGrip*>(child) ||
+            qobject_cast<QSplitterHandle*>(child))  // grips serve the mouse alone
             continue;
         const QString name = child->objectName();
         if (name == QLatin1String("qt_rubberband") || name == QLatin1String("qt_qmainwindow_extended_splitter") ||
@@ -56,8 +58,8 @@ QWidgetList shownChildren(const QWidget* widget) {
     return shown;
 }
 
-// A container (a window, a dialog, a status bar, a plain widget of others) with its shown
-// children only.
+// A container (a window, a dialog, a status bar, a splitter, a plain widget of others) with its
+// shown children only.
 class ShownChildrenInterface : public QAccessibleWidget {
 public:
     ShownChildrenInterface(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
@@ -111,6 +113,7 @@ QAccessibleInterface* shownOnlyFactory(const QString& className, QObject* object
     if (base == QLatin1String("QDialog")) return new ShownChildrenInterface(widget, QAccessible::Dialog);
     if (base == QLatin1String("QMainWindow")) return new ShownChildrenInterface(widget, QAccessible::Window);
     if (base == QLatin1String("QStatusBar")) return new ShownChildrenInterface(widget, QAccessible::StatusBar);
+    if (base == QLatin1String("QSplitter")) return new ShownChildrenInterface(widget, QAccessible::Splitter);
     return nullptr;
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real program read from outside over the accessibility bus, as a screen reader reads it, in
-# the states a user goes through: after the start (the splash closed), with the find bar open and
-# closed again, with Watched Today docked and closed, in Options and the scratch editor and after
-# them. In each, every control has a name and nothing that is not on show is in the tree.
+# the states a user goes through: after the start (the splash closed), with the find bar and with
+# Find in All Reports open and closed again, with Watched Today docked and closed, in Options and
+# the scratch editor and after them. In each, every control has a name and nothing that is not on show is in the tree.
 #
 # usage: a11y_e2e.sh PROGRAM SAMPLE_DAY_TOOL SOURCE_DIR
 set -euo pipefail
@@ -70,6 +70,13 @@ clean "with the find bar" $'^ *label\t[0-9]+ of [0-9]+'
 keys Escape
 clean "with the find bar closed" $'^ *text\tReport viewer\t'
 absent "with the find bar closed" $'\tText to find in this report\t'
+
+keys ctrl+shift+f
+typed "scratched"
+clean "with Find in All Reports" "hits? in [0-9]+ reports?"
+keys Escape
+clean "with Find in All Reports closed" $'^ *text\tReport viewer\t'
+absent "with Find in All Reports closed" $'\tText to find in all reports\t'
 
 keys alt+f
 keys w
