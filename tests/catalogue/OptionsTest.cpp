@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Options, HexTextDigits,
                                            HexTextCase{0xABC, 0, "ABC"}, HexTextCase{0x1B, 1, "B"},
                                            HexTextCase{7, 1, "7"}, HexTextCase{5, 3, "005"},
                                            HexTextCase{0x1234, 2, "34"}, HexTextCase{0, 4, "0000"},
-                                           HexTextCase{0xFFFFFFFF, 0, "FFFFFFFF"}));
+                                           HexTextCase{0xFFFFFFFF, 0, "FFFFFFFF"}),
+                         [](const auto& info) { return std::string(info.param.text); });
 
 TEST(HexValue, DigitsOnlyAnyCase) {
     EXPECT_EQ(HexValue("1b"), 27u);
@@ -185,7 +186,16 @@ INSTANTIATE_TEST_SUITE_P(TrackGroups, TrackFollowed,
                                            TrackCase{"Px", "K", true}, TrackCase{"Px", "R", true},
                                            TrackCase{"Px", "ABCDEGHJLMNOPQSTUVWXY", false}, TrackCase{"x", "B", true},
                                            TrackCase{"Zzz", kDefaultGroups.c_str(), false},
-                                           TrackCase{"", kDefaultGroups.c_str(), false}, TrackCase{"tam", "A", false}));
+                                           TrackCase{"", kDefaultGroups.c_str(), false}, TrackCase{"tam", "A", false}),
+                         // "TamInA", "PxInABCDEGHJLMNOPQSTUVWXY", "NothingInAnyGroup"
+                         [](const auto& info) {
+                             const TrackCase& c = info.param;
+                             const std::string groups = c.groups == kDefaultGroups ? "AnyGroup" : c.groups;
+                             std::string name = *c.code ? c.code : "Nothing";
+                             name += "In";
+                             for (char g : groups) name += g == '@' ? std::string("At") : std::string(1, g);
+                             return name;
+                         });
 
 TEST(TrackGroups, ReportFollowedByTypeAndTrack) {
     Options options;  // "AXE" of every group

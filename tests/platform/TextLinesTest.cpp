@@ -194,7 +194,8 @@ TEST_P(SwappedTemporary, NeitherReceivesTheDataNorBecomesTheTarget) {
     if (kind == "file") EXPECT_EQ(wf.read(hidden.filename().string()), "theirs");
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, SwappedTemporary, ::testing::Values("link", "pipe", "file"));
+INSTANTIATE_TEST_SUITE_P(Entries, SwappedTemporary, ::testing::Values("link", "pipe", "file"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A new file gets the permissions asked for less the umask, as open() gives them; set
 // afterwards, they hold exactly.

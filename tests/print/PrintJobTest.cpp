@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <filesystem>
 #include <string>
@@ -118,7 +119,22 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoredCounter,
                                            std::pair{std::string("9999"), 9999}, std::pair{std::string("10000"), 0},
                                            std::pair{std::string("99999999999999999999"), 0},
                                            std::pair{std::string("abc"), 0}, std::pair{std::string("12x"), 0},
-                                           std::pair{std::string("-1"), 0}, std::pair{std::string(""), 0}));
+                                           std::pair{std::string("-1"), 0}, std::pair{std::string(""), 0}),
+                         // The stored text's letters and digits: "42Padded", "Minus1", "Empty".
+                         [](const auto& info) {
+                             std::string name;
+                             bool padded = false;
+                             for (char c : info.param.first) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                                 else if (c == '-')
+                                     name += "Minus";
+                                 else
+                                     padded = true;
+                             }
+                             if (name.empty()) return std::string("Empty");
+                             return padded ? name + "Padded" : name;
+                         });
 
 TEST(JobCounter, StoreIsFoundWithoutRegardToCaseAndReplacedInPlace) {
     TempWorkingFolder wf;

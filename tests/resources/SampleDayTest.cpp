@@ -320,7 +320,7 @@ TEST_P(ReportCount, WritesExactlyThatManyReports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ReportCount, ::testing::Values(1, 7, 250));
+INSTANTIATE_TEST_SUITE_P(Counts, ReportCount, ::testing::Values(1, 7, 250), ::testing::PrintToStringParamName());
 
 TEST(SampleDay, LargeDayHasAThousandReportsOverEveryTrackGroup) {
     DecodedDay day("--large");
