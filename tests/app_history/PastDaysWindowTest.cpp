@@ -19,6 +19,7 @@
 #include "history/Database.h"
 #include "history/KeptDays.h"
 #include "tests/support/DataFileBytes.h"
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -122,5 +123,12 @@ private slots:
 
 }  // namespace morvanta
 
-QTEST_MAIN(morvanta::PastDaysWindowTest)
+// A home of this run's own, removed at the end: the kept days, the database and the settings of
+// one run are not there for the next.
+int main(int argc, char** argv) {
+    morvanta::test::PrivateSession session;
+    QApplication app(argc, argv);
+    morvanta::PastDaysWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "PastDaysWindowTest.moc"

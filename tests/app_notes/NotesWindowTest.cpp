@@ -24,6 +24,7 @@
 #include "history/KeptDays.h"
 #include "history/Notes.h"
 #include "tests/support/DataFileBytes.h"
+#include "tests/support/PrivateSession.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempWorkingFolder.h"
 
@@ -72,12 +73,10 @@ class NotesWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // Every run starts with a damaged database and so without notes (the test's home
-        // outlives it): the start-up says so once, sets it aside and begins a new one.
+        // The run starts with a damaged database and so without notes: the start-up says so
+        // once, sets it aside and begins a new one.
         ProgramHistory& history = ProgramHistory::get();
         std::filesystem::create_directories(history.folder());
-        for (const auto& entry : std::filesystem::directory_iterator(history.folder()))
-            if (entry.path().filename().string().starts_with("history.sqlite")) std::filesystem::remove(entry.path());
         std::ofstream(history.databaseFile(), std::ios::binary) << std::string(8192, 'x');
         day_ = std::make_unique<test::TempWorkingFolder>();
         std::ofstream(*day_ / "Data/Morvanta.DAT", std::ios::binary) << test::dataFile(dayText(), 16852);
@@ -285,5 +284,12 @@ private slots:
 
 }  // namespace morvanta
 
-QTEST_MAIN(morvanta::NotesWindowTest)
+// A home of this run's own, removed at the end: the kept days, the database and the settings of
+// one run are not there for the next.
+int main(int argc, char** argv) {
+    morvanta::test::PrivateSession session;
+    QApplication app(argc, argv);
+    morvanta::NotesWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "NotesWindowTest.moc"

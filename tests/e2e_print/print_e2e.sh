@@ -45,8 +45,10 @@ fail() {
 
 export HOME="$tmp/home"
 export XDG_RUNTIME_DIR="$tmp/runtime"
+# The program's temporaries too, so that a copy killed half-way leaves none outside $tmp.
+export TMPDIR="$tmp/tmp"
 unset USERPROFILE XDG_CONFIG_HOME
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$TMPDIR"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 W="$HOME/VelmoorData/Morvanta"
 mkdir -p "$W/Data" "$W/Exec" "$W/Help" "$W/Archive"

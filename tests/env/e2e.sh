@@ -14,8 +14,9 @@
 #                                status, or "running" when it does not end in time
 #   answer PID TITLE KEY         the box TITLE of PID is up; KEY answers it and it goes
 #   e2e_private_env [keep-runtime]
-#                                a home folder ($tmp/home) and, unless kept, a runtime folder
-#                                ($tmp/runtime) of the test's own, and no inherited Qt settings
+#                                a home folder ($tmp/home), a temporary folder ($tmp/tmp) and,
+#                                unless kept, a runtime folder ($tmp/runtime) of the test's own,
+#                                and no inherited Qt settings
 
 # shellcheck source=xvfb.sh
 . "$src/tests/env/xvfb.sh"
@@ -75,6 +76,10 @@ e2e_private_env() {
     unset QT_QPA_PLATFORM USERPROFILE XDG_CONFIG_HOME
     export HOME="$tmp/home"
     mkdir -p "$HOME"
+    # What a copy killed at the end of a failed test leaves among its temporaries (a print
+    # file's folder) goes with $tmp.
+    export TMPDIR="$tmp/tmp"
+    mkdir "$TMPDIR"
     if [ "${1:-}" != keep-runtime ]; then
         export XDG_RUNTIME_DIR="$tmp/runtime"
         mkdir -m 700 "$XDG_RUNTIME_DIR"
