@@ -11,6 +11,7 @@
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
 #include "app/ShownText.h"
+#include "tests/support/PrivateSession.h"
 
 using morvanta::TFindBar;
 using morvanta::TReportViewer;
@@ -107,5 +108,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextWindowTest)
+// A home of this run's own, removed at the end: the find texts one run keeps in the settings are
+// not there for the next.
+int main(int argc, char** argv) {
+    morvanta::test::PrivateSession session;
+    QApplication app(argc, argv);
+    TextWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TextWindowTest.moc"
