@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <thread>
+#include <utility>
 
 #include "app/Cp437Text.h"
 #include "app/ErrorBox.h"
@@ -25,7 +25,6 @@
 #include "app/History.h"
 #include "app/ReportViewer.h"
 #include "history/Database.h"
-#include "intake/ReportFiles.h"
 
 namespace morvanta {
 namespace {
@@ -43,28 +42,17 @@ QString hitText(const KeptDay& day, const PastHit& hit) {
 
 // ---- one kept day ------------------------------------------------------------------------------
 
-TPastDayWindow::TPastDayWindow(const KeptDay& day, const DayText& text, QWidget* parent)
-    : QMainWindow(parent), day_(day) {
+TPastDayWindow::TPastDayWindow(const KeptDay& day, std::vector<KeptReport> reports, QWidget* parent)
+    : QMainWindow(parent), day_(day), reports_(std::move(reports)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PastDayWindow"));
     setWindowTitle(QStringLiteral("Past Day \u2014 %1 (read only)").arg(QString::fromStdString(day.raceDate)));
-    // The day's text cut as the start-up cuts it, in memory: one report from each marker line.
-    const std::string_view all = text.text;
-    for (std::size_t pos = 0; pos < all.size();) {
-        const char* lf = static_cast<const char*>(std::memchr(all.data() + pos, '\n', all.size() - pos));
-        const std::size_t end = lf ? static_cast<std::size_t>(lf - all.data()) + 1 : all.size();
-        const std::string_view line = all.substr(pos, end - pos);
-        const std::string_view name = MarkerReportName(line.substr(0, line.size() - (lf ? 1 : 0)));
-        if (!name.empty()) reports_.push_back({std::string(name), {}});
-        if (!reports_.empty()) reports_.back().text.append(line);
-        pos = end;
-    }
     auto* central = new QWidget(this);
     setCentralWidget(central);
     reportList = new QListWidget(central);
     reportList->setObjectName(QStringLiteral("PastReportList"));
     reportList->setFont(FixedFont(9, true));
-    for (const Report& r : reports_) reportList->addItem(FromCp437(r.name));
+    for (const KeptReport& r : reports_) reportList->addItem(FromCp437(r.name));
     viewer = new TReportViewer(central);
     viewer->setObjectName(QStringLiteral("PastViewer"));
     findBar = new TFindBar(viewer, central);
@@ -121,7 +109,7 @@ TPastDayWindow* OpenPastDay(QWidget* parent, std::int64_t dayId, const std::stri
             history.db().requireUsable("open the past day");
             const std::optional<KeptDay> day = history.days().find(dayId);
             if (!day) return nullptr;
-            window = new TPastDayWindow(*day, history.days().text(*day, false), parent ? parent->window() : nullptr);
+            window = new TPastDayWindow(*day, history.days().reports(*day), parent ? parent->window() : nullptr);
             window->setWindowFlag(Qt::Window);
         }
         if (!report.empty()) window->showReport(report, line, column, length);

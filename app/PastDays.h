@@ -33,7 +33,7 @@ class TPastDayWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    TPastDayWindow(const KeptDay& day, const DayText& text, QWidget* parent = nullptr);
+    TPastDayWindow(const KeptDay& day, std::vector<KeptReport> reports, QWidget* parent = nullptr);
 
     const KeptDay& day() const noexcept { return day_; }
     /// Shows report `name` at `line` (from 0), the match of `length` bytes at `column` selected.
@@ -47,12 +47,8 @@ public:
     TFindBar* findBar = nullptr;
 
 private:
-    struct Report {
-        std::string name;
-        std::string text;  ///< in line form
-    };
     KeptDay day_;
-    std::vector<Report> reports_;
+    std::vector<KeptReport> reports_;
 };
 
 /// Archive, Past Days: the kept days, newest first; Enter or a double click opens one.

@@ -17,11 +17,13 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/Database.h"
 #include "history/KeptDays.h"
 #include "history/PastSearch.h"
+#include "intake/DataDecoder.h"
 #include "platform/TextLines.h"
 
 namespace {
@@ -57,8 +59,11 @@ int main(int argc, char** argv) {
         }
         if (mode == "decode" && argc == 3) {
             const auto start = Clock::now();
-            const DayText text = DecodeDayBytes(readFileBytes(argv[2], ReadOrigin::Outside), "0000", argv[2]);
-            std::printf("bytes %zu ms %.3f\n", text.text.size(), msSince(start));
+            ByteFile in(argv[2], ReadOrigin::Outside);
+            std::size_t bytes = 0;
+            DecodeDay([&in](char* into, std::size_t size) { return in.read(into, size); }, "0000", argv[2], {},
+                      [&bytes](std::string_view piece) { bytes += piece.size(); });
+            std::printf("bytes %zu ms %.3f\n", bytes, msSince(start));
             return 0;
         }
         if (mode == "fill" && argc == 5) {
@@ -73,9 +78,14 @@ int main(int argc, char** argv) {
                 const std::string make =
                     std::string(argv[3]) + " --typical --day " + dayNumber + " " + day.string() + " > /dev/null";
                 if (std::system(make.c_str()) != 0) throw std::runtime_error("the sample day tool failed");
-                days.index(days.keep(day, "0000", static_cast<std::size_t>(n)).id);
-                const DayText text = DecodeDayBytes(readFileBytes(day, ReadOrigin::Outside), "0000", day.string());
-                replaceFileBytes(folder / "texts" / (dayNumber + ".TXT"), text.text);
+                const std::int64_t id = days.keep(day, "0000", static_cast<std::size_t>(n)).id;
+                days.index(id);
+                TextWriter text(folder / "texts" / (dayNumber + ".TXT"), TextWriter::Mode::Replace);
+                days.lines(*days.find(id), false, [&text](std::size_t, std::string_view line) {
+                    text.write(line);
+                    text.write("\n");
+                });
+                text.commit();
             }
             std::filesystem::remove(day);
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)", "checkpoint");

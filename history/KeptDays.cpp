@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "history/Database.h"
 #include "history/Words.h"
@@ -22,15 +23,35 @@ namespace {
 constexpr std::size_t kBlockSize = 4096;
 constexpr std::int64_t kLinesPerDay = std::int64_t{1} << kLineBits;
 
-std::string checksumOf(std::string_view bytes) {
-    std::uint64_t h = 0xCBF29CE484222325ULL;  // FNV-1a
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001B3ULL;
+// FNV-1a of a file's bytes, handed over piece by piece.
+class Checksum {
+public:
+    void add(const char* data, std::size_t size) noexcept {
+        for (std::size_t i = 0; i < size; ++i) {
+            h_ ^= static_cast<unsigned char>(data[i]);
+            h_ *= 0x100000001B3ULL;
+        }
     }
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
+    std::string text() const {
+        char out[17];
+        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h_));
+        return out;
+    }
+
+private:
+    std::uint64_t h_ = 0xCBF29CE484222325ULL;
+};
+
+// Reads `in` from where it stands to its end into `sum`, and into `copy` when given; returns
+// how many bytes that was.
+std::uintmax_t readThrough(ByteFile& in, Checksum& sum, NewFile* copy = nullptr) {
+    std::vector<char> chunk(std::size_t{1} << 16);
+    std::uintmax_t size = 0;
+    for (std::size_t n; (n = in.read(chunk.data(), chunk.size())) > 0; size += n) {
+        sum.add(chunk.data(), n);
+        if (copy) copy->write(chunk.data(), n);
+    }
+    return size;
 }
 
 std::string fileNameOf(std::uint16_t dayNumber) {
@@ -63,31 +84,20 @@ KeptDay dayOf(const Statement& s, const std::filesystem::path& folder) {
     return d;
 }
 
-// Calls `onLine(index, line)` for every line of a day's text that belongs to a report, with the
-// report it belongs to.
-template <typename OnLine>
-void forReportLines(std::string_view text, OnLine&& onLine) {
-    std::size_t index = 0;
-    bool inReport = false;
-    for (std::size_t pos = 0; pos < text.size(); ++index) {
-        const char* lf = static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
-        const std::size_t end = lf ? static_cast<std::size_t>(lf - text.data()) : text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        const std::string_view name = MarkerReportName(line);
-        if (!name.empty()) inReport = true;
-        if (inReport) onLine(index, line, name);
-        pos = end + 1;
-    }
-}
-
-// Adds or takes out (the index's own "delete") the report lines of a day.
-void putLines(HistoryDb& db, std::int64_t id, std::string_view text, bool add, std::string* tracks, int* reports) {
-    Statement put(db,
+// Adds or takes out (the index's own "delete") the report lines of a day, as they are decoded
+// from its file, which must be the one kept: the index takes a line out only given the words
+// it was put in with.
+void putLines(const KeptDays& days, const KeptDay& day, bool add, std::string* tracks, int* reports) {
+    Statement put(days.db(),
                   add ? "INSERT INTO lines(rowid, text) VALUES(?, ?)"
                       : "INSERT INTO lines(lines, rowid, text) VALUES('delete', ?, ?)",
                   "index the kept day");
     std::string indexed;
-    forReportLines(text, [&](std::size_t index, std::string_view line, std::string_view name) {
+    bool inReport = false;
+    days.lines(day, true, [&](std::size_t index, std::string_view line) {
+        const std::string_view name = MarkerReportName(line);
+        if (!name.empty()) inReport = true;
+        if (!inReport) return;
         if (!name.empty() && reports) {
             ++*reports;
             const std::string_view track = name.size() > 3 ? name.substr(3, 3) : std::string_view();
@@ -100,7 +110,7 @@ void putLines(HistoryDb& db, std::int64_t id, std::string_view text, bool add, s
         ToIndexedText(indexed);
         // A line without a word is found by no query.
         if (indexed.find_first_not_of(' ') == std::string::npos) return;
-        put.bind(1, (id << kLineBits) | static_cast<std::int64_t>(index)).bind(2, indexed);
+        put.bind(1, (day.id << kLineBits) | static_cast<std::int64_t>(index)).bind(2, indexed);
         put.step();
         put.reset();
     });
@@ -108,37 +118,24 @@ void putLines(HistoryDb& db, std::int64_t id, std::string_view text, bool add, s
 
 }  // namespace
 
-DayText DecodeDayBytes(std::string_view bytes, std::string_view subscriberCode, const std::string& file) {
-    if (bytes.size() < kBlockSize)
-        throw IoError("decode", file, "the data file is shorter than one block of 4096 bytes");
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto blockCount = static_cast<unsigned>(data[0] | (data[1] << 8));
-    DayText day;
-    day.dayNumber = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
-    // As the start-up decodes it: a missing block repeats the last one read (the header when
-    // none was), a partial tail is never used.
-    const std::size_t whole = bytes.size() / kBlockSize - 1;
-    day.text.resize(std::size_t{blockCount} * kBlockSize);
-    BlockDecoder decoder(subscriberCode);
-    const unsigned char* last = data;
-    for (std::size_t b = 0; b < blockCount; ++b) {
-        if (b < whole) last = data + (b + 1) * kBlockSize;
-        decoder.decode(last, kBlockSize, day.text.data() + b * kBlockSize);
-    }
-    toLineText(day.text);
-    return day;
-}
-
 KeptDays::KeptDays(HistoryDb& db, std::filesystem::path folder) : db_(db), folder_(std::move(folder)) {}
 
 KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string_view subscriberCode,
                               std::size_t limit) {
-    const std::string bytes = readFileBytes(dataFile, ReadOrigin::Outside);
-    if (bytes.size() < kBlockSize)
+    // Streamed, never held whole: read once for its checksum, and once more as it is copied
+    // when these bytes are not kept yet.
+    ByteFile in(dataFile, ReadOrigin::Outside);
+    std::array<unsigned char, kBlockSize> head{};
+    if (in.read(reinterpret_cast<char*>(head.data()), kBlockSize) != kBlockSize)
         throw IoError("keep the day", dataFile.string(), "the data file is shorter than one block of 4096 bytes");
-    const auto dayNumber =
-        static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8));
-    const std::string checksum = checksumOf(bytes);
+    const DataFileHeader header = HeaderOfBlock(head.data());
+    // What the start-up would never decode is not kept either.
+    RequirePlausibleDay(header, "keep the day", dataFile);
+    const std::uint16_t dayNumber = header.dayNumber;
+    Checksum sum;
+    sum.add(reinterpret_cast<const char*>(head.data()), kBlockSize);
+    const std::uintmax_t size = kBlockSize + readThrough(in, sum);
+    const std::string checksum = sum.text();
     Kept kept;
     {
         Transaction t(db_, "keep the day");
@@ -157,7 +154,14 @@ KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         const std::string name = fileNameOf(dayNumber);
-        replaceFileBytes(folder_ / name, bytes);
+        {
+            NewFile copy(folder_ / name, NewFile::Mode::Replace);
+            in.seek(0);
+            Checksum copied;
+            if (readThrough(in, copied, &copy) != size || copied.text() != checksum)
+                throw IoError("keep the day", dataFile.string(), "the file changed while it was being kept");
+            copy.commit();
+        }
         Statement add(db_,
                       "INSERT INTO days(day_number, race_date, file, size, checksum, subscriber, kept_at)"
                       " VALUES(?, ?, ?, ?, ?, ?, ?)",
@@ -165,7 +169,7 @@ KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string
         add.bind(1, dayNumber)
             .bind(2, DayToDateText(dayNumber))
             .bind(3, name)
-            .bind(4, static_cast<std::int64_t>(bytes.size()))
+            .bind(4, static_cast<std::int64_t>(size))
             .bind(5, checksum)
             .bind(6, subscriberCode)
             .bind(7, now());
@@ -181,11 +185,10 @@ KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string
 void KeptDays::index(std::int64_t id) {
     const std::optional<KeptDay> day = find(id);
     if (!day || day->indexed) return;
-    const DayText text = this->text(*day);
     Transaction t(db_, "index the kept day");
     std::string tracks;
     int reports = 0;
-    putLines(db_, id, text.text, true, &tracks, &reports);
+    putLines(*this, *day, true, &tracks, &reports);
     Statement mark(db_, "UPDATE days SET indexed = 1, tracks = ?, reports = ? WHERE id = ?", "index the kept day");
     mark.bind(1, tracks).bind(2, reports).bind(3, id);
     mark.step();
@@ -218,13 +221,11 @@ std::vector<std::int64_t> KeptDays::trim(std::size_t limit) {
 void KeptDays::remove(std::int64_t id) {
     const std::optional<KeptDay> day = find(id);
     if (!day) return;
-    // The index takes a line out only given the words it was put in with: from the kept file,
-    // when it is still the file that was indexed. Otherwise the lines stay behind, found by no
-    // search, since no day has their id again.
+    // The lines are taken out from the kept file when it is still the file that was indexed.
+    // Otherwise they stay behind, found by no search, since no day has their id again.
     if (day->indexed) {
         try {
-            const DayText text = this->text(*day);
-            putLines(db_, id, text.text, false, nullptr, nullptr);
+            putLines(*this, *day, false, nullptr, nullptr);
         } catch (const IoError&) {
         }
     }
@@ -249,11 +250,32 @@ std::optional<KeptDay> KeptDays::find(std::int64_t id) const {
     return dayOf(s, folder_);
 }
 
-DayText KeptDays::text(const KeptDay& day, bool fully) const {
-    const std::string bytes = readFileBytes(day.file, ReadOrigin::Outside);
-    if (static_cast<std::int64_t>(bytes.size()) != day.size || (fully && checksumOf(bytes) != day.checksum))
-        throw IoError("read the kept day", day.file.string(), "the file is not the one that was kept");
-    return DecodeDayBytes(bytes, day.subscriber, day.file.string());
+void KeptDays::lines(const KeptDay& day, bool fully, const OnLine& onLine) const {
+    ByteFile in(day.file, ReadOrigin::Outside);
+    bool same = static_cast<std::int64_t>(in.size()) == day.size;
+    if (same && fully) {
+        Checksum sum;
+        same = static_cast<std::int64_t>(readThrough(in, sum)) == day.size && sum.text() == day.checksum;
+        in.seek(0);
+    }
+    if (!same) throw IoError("read the kept day", day.file.string(), "the file is not the one that was kept");
+    std::size_t index = 0;
+    LineStream text([&](std::string_view line) { onLine(index++, line); });
+    DecodeDay([&in](char* into, std::size_t size) { return in.read(into, size); }, day.subscriber, day.file, {},
+              [&text](std::string_view piece) { text.add(piece); });
+    text.finish();
+}
+
+std::vector<KeptReport> KeptDays::reports(const KeptDay& day) const {
+    std::vector<KeptReport> reports;
+    lines(day, false, [&reports](std::size_t, std::string_view line) {
+        const std::string_view name = MarkerReportName(line);
+        if (!name.empty()) reports.push_back({std::string(name), {}});
+        if (reports.empty()) return;
+        reports.back().text.append(line);
+        reports.back().text.push_back('\n');
+    });
+    return reports;
 }
 
 }  // namespace morvanta

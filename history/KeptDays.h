@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,15 +15,6 @@
 namespace morvanta {
 
 class HistoryDb;
-
-/// A day file's text as the start-up decodes it, in line form (each line followed by LF).
-struct DayText {
-    std::uint16_t dayNumber = 0;
-    std::string text;
-};
-/// Decodes the bytes of a day data file; throws IoError naming `file` when they are shorter than
-/// a header block.
-DayText DecodeDayBytes(std::string_view bytes, std::string_view subscriberCode, const std::string& file);
 
 struct KeptDay {
     std::int64_t id = 0;
@@ -35,6 +27,12 @@ struct KeptDay {
     std::filesystem::path file;
     std::string checksum;    ///< of its data file's bytes
     std::string subscriber;  ///< the code it was decoded with
+};
+
+/// One report of a kept day.
+struct KeptReport {
+    std::string name;
+    std::string text;  ///< in line form: each line followed by LF
 };
 
 /// The lines of a day's index share one range of row numbers: the day's id above, the line's
@@ -66,10 +64,19 @@ public:
     /// Newest race date first.
     std::vector<KeptDay> list() const;
     std::optional<KeptDay> find(std::int64_t id) const;
-    /// The kept day's text; throws IoError when its file is gone or changed. Without `fully`
-    /// the file's size alone is looked at, not its every byte: for reading, not for taking its
-    /// lines out of the index.
-    DayText text(const KeptDay& day, bool fully = true) const;
+    /// Each line of a kept day's text in order, without its line end (valid during the call),
+    /// with its place in the text from 0.
+    using OnLine = std::function<void(std::size_t index, std::string_view line)>;
+    /// Decodes the kept day's file as the start-up decodes a day file, handing on each line as
+    /// it comes. Throws IoError when its file is gone or changed, or is no day's (a header
+    /// claiming more than a race day holds). Without `fully` the file's size alone is looked
+    /// at, not its every byte: for reading, not for putting its lines in the index or taking
+    /// them out, which is done only once the whole file is known to be the one kept.
+    void lines(const KeptDay& day, bool fully, const OnLine& onLine) const;
+    /// The kept day's reports, cut as the start-up cuts the day (one from each marker line; what
+    /// comes before the first is no report's), for reading: its file's size alone is looked
+    /// at. Throws IoError as lines() does.
+    std::vector<KeptReport> reports(const KeptDay& day) const;
 
     HistoryDb& db() const noexcept { return db_; }
     const std::filesystem::path& folder() const noexcept { return folder_; }

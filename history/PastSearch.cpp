@@ -2,7 +2,6 @@
 #include "history/PastSearch.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <map>
@@ -32,22 +31,19 @@ void cutExcerpt(PastHit& hit, std::string_view line, std::size_t column) {
     hit.column = before;
 }
 
-// Checks the candidate lines (ascending) of one day's text and returns its hits.
-std::vector<PastHit> checkDay(std::string_view text, const std::vector<std::size_t>& candidates, const Needle& needle,
-                              bool wholeWords, std::size_t room, std::size_t& count) {
+// Checks the candidate lines (ascending) of one kept day as its text is decoded, and returns
+// its hits.
+std::vector<PastHit> checkDay(const KeptDays& days, const KeptDay& day, const std::vector<std::size_t>& candidates,
+                              const Needle& needle, bool wholeWords, std::size_t room, std::size_t& count) {
     std::vector<PastHit> hits;
     std::string report;
     std::size_t reportLine = 0;
     int race = 0;
     std::size_t next = 0;
-    std::size_t index = 0;
     std::string lineText;
     std::vector<TextMatch> matches;
-    for (std::size_t pos = 0; pos < text.size() && next < candidates.size(); ++index) {
-        const char* lf = static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
-        const std::size_t end = lf ? static_cast<std::size_t>(lf - text.data()) : text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    days.lines(day, false, [&](std::size_t index, std::string_view line) {
+        if (next == candidates.size()) return;
         const std::string_view name = MarkerReportName(line);
         if (!name.empty()) {
             report.assign(name);
@@ -57,7 +53,7 @@ std::vector<PastHit> checkDay(std::string_view text, const std::vector<std::size
             ++reportLine;
         }
         if (const std::optional<int> r = RaceOfHeaderLine(line)) race = *r;
-        if (candidates[next] != index) continue;
+        if (candidates[next] != index) return;
         ++next;
         lineText.assign(line);
         lineText += '\n';
@@ -81,7 +77,7 @@ std::vector<PastHit> checkDay(std::string_view text, const std::vector<std::size
             }
             break;
         }
-    }
+    });
     return hits;
 }
 
@@ -121,8 +117,7 @@ PastSearchOutcome FindInPastDays(const KeptDays& days, std::string_view needle, 
     const auto check = [&](const KeptDay& day) {
         Checked c;
         try {
-            const DayText text = days.text(day, false);
-            c.hits = checkDay(text.text, candidates.at(day.id), key, options.wholeWords, options.hitLimit, c.count);
+            c.hits = checkDay(days, day, candidates.at(day.id), key, options.wholeWords, options.hitLimit, c.count);
         } catch (const IoError&) {
             c.unreadable = true;
         }

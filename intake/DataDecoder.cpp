@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/FreeSpace.h"
 #include "platform/IoError.h"
@@ -67,19 +69,26 @@ namespace {
 
 // The report text is decoded, handed on and written in pieces of this many blocks.
 constexpr unsigned kBlocksPerPiece = 64;
+constexpr std::size_t kPieceBytes = std::size_t{kBlocksPerPiece} * kBlockSize;
 
-DataFileHeader headerOf(const unsigned char* block) {
-    return {static_cast<unsigned>(block[0] | (block[1] << 8)), static_cast<std::uint16_t>(block[2] | (block[3] << 8))};
-}
+constexpr const char* kShortDataFile = "the data file is shorter than one block of 4096 bytes";
 
-// Reads block 0; throws IoError when the file is shorter.
-DataFileHeader readHeader(ByteFile& data, std::array<unsigned char, kBlockSize>& block) {
-    if (data.read(reinterpret_cast<char*>(block.data()), kBlockSize) != kBlockSize)
-        throw IoError("read", data.path().string(), "the data file is shorter than one block of 4096 bytes");
-    return headerOf(block.data());
+// Reads until `size` bytes are in or the bytes end; returns how many.
+std::size_t readFully(const DataBytes& bytes, unsigned char* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = bytes(reinterpret_cast<char*>(into) + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
 }
 
 }  // namespace
+
+DataFileHeader HeaderOfBlock(const unsigned char* block) {
+    return {static_cast<unsigned>(block[0] | (block[1] << 8)), static_cast<std::uint16_t>(block[2] | (block[3] << 8))};
+}
 
 void RequirePlausibleDay(const DataFileHeader& header, const std::string& operation,
                          const std::filesystem::path& dataFile) {
@@ -99,7 +108,9 @@ void RequirePlausibleDay(const DataFileHeader& header, const std::string& operat
 DataFileHeader ReadDataFileHeader(const WorkingFolder& folder) {
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
     std::array<unsigned char, kBlockSize> block{};
-    return readHeader(data, block);
+    if (data.read(reinterpret_cast<char*>(block.data()), kBlockSize) != kBlockSize)
+        throw IoError("read", data.path().string(), kShortDataFile);
+    return HeaderOfBlock(block.data());
 }
 
 void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header) {
@@ -110,56 +121,72 @@ void RequireRoomForDay(const WorkingFolder& folder, const DataFileHeader& header
                 "the report text and the report files of the day");
 }
 
+void DecodeDay(const DataBytes& bytes, std::string_view subscriberCode, const std::filesystem::path& file,
+               const std::function<void(const DataFileHeader&)>& onHeader,
+               const std::function<void(std::string_view)>& onText) {
+    // The last whole block read: the header until a data block comes.
+    std::array<unsigned char, kBlockSize> last{};
+    if (readFully(bytes, last.data(), kBlockSize) != kBlockSize) throw IoError("read", file.string(), kShortDataFile);
+    const DataFileHeader header = HeaderOfBlock(last.data());
+    RequirePlausibleDay(header, "decode", file);
+    if (onHeader) onHeader(header);
+
+    BlockDecoder decoder(subscriberCode);
+    std::vector<unsigned char> in(kPieceBytes);
+    std::string piece;
+    bool dataLeft = true;
+    for (unsigned n = 0; n < header.blockCount;) {
+        const unsigned blocks = std::min(kBlocksPerPiece, header.blockCount - n);
+        piece.resize(std::size_t{blocks} * kBlockSize);
+        std::size_t whole = 0;
+        if (dataLeft) {
+            const std::size_t got = readFully(bytes, in.data(), piece.size());
+            whole = got / kBlockSize;
+            dataLeft = got == piece.size();
+        }
+        decoder.decode(in.data(), whole * kBlockSize, piece.data());
+        if (whole > 0) std::memcpy(last.data(), in.data() + (whole - 1) * kBlockSize, kBlockSize);
+        for (std::size_t b = whole; b < blocks; ++b)
+            decoder.decode(last.data(), kBlockSize, piece.data() + b * kBlockSize);
+        if (onText) onText(piece);
+        n += blocks;
+    }
+    // What follows the blocks of the header's count is read too: it belongs to the file the
+    // text came from, which a caller may be hashing.
+    while (dataLeft && bytes(reinterpret_cast<char*>(in.data()), in.size()) > 0) {
+    }
+}
+
 std::uint64_t DecodeDataFile(const WorkingFolder& folder, std::string_view subscriberCode,
                              const std::function<void(std::uint16_t)>& onDayNumber,
                              const std::function<void(std::string_view)>& onText) {
     // Opened read-only: the data file is input only, and a write-protected copy must decode too.
     ByteFile data(folder.path("Data/Morvanta.DAT"), ReadOrigin::Outside);
-    std::array<unsigned char, kBlockSize> block{};
-    const DataFileHeader header = readHeader(data, block);
     DataHash hash;
-    hash.add(reinterpret_cast<const char*>(block.data()), kBlockSize);
-    RequirePlausibleDay(header, "decode", data.path());
-    if (onDayNumber) onDayNumber(header.dayNumber);
-
-    // A header may claim far more blocks than the file holds (a missing block repeats the last
-    // one): what it asks for must fit before anything is written.
-    RequireRoom(folder.root(), header.textBytes(), 1, "decode", data.path().string(),
-                "the report text of its " + std::to_string(header.blockCount) + " blocks");
-
-    // The old report text stays whole until the new one is complete and renamed over it. It is
-    // readable by nobody the data file was not readable by.
-    NewFile text(folder.path("Morvanta.TXT"), NewFile::Mode::Replace, NewFile::Durable::No,
-                 NewFile::kOwnPermissions & data.permissions());
-    BlockDecoder decoder(subscriberCode);
-    std::array<unsigned char, kBlockSize> next{};
-    unsigned char* last = block.data();
-    unsigned char* spare = next.data();
-    bool dataLeft = true;
-    std::string piece;
-    for (unsigned n = 0; n < header.blockCount;) {
-        const unsigned blocks = std::min(kBlocksPerPiece, header.blockCount - n);
-        piece.resize(std::size_t{blocks} * kBlockSize);
-        for (unsigned b = 0; b < blocks; ++b, ++n) {
-            // A missing block repeats the last one read (the header itself when none was); a
-            // partial tail is never used.
-            if (dataLeft) {
-                const std::size_t got = data.read(reinterpret_cast<char*>(spare), kBlockSize);
-                hash.add(reinterpret_cast<const char*>(spare), got);
-                if (got == kBlockSize)
-                    std::swap(last, spare);
-                else
-                    dataLeft = false;
-            }
-            decoder.decode(last, kBlockSize, piece.data() + std::size_t{b} * kBlockSize);
-        }
-        if (onText) onText(piece);
-        text.write(piece.data(), piece.size());
-    }
-    // What follows the blocks of the header's count belongs to the file the text came from too.
-    for (std::size_t got; dataLeft && (got = data.read(reinterpret_cast<char*>(spare), kBlockSize)) > 0;)
-        hash.add(reinterpret_cast<const char*>(spare), got);
-    text.commit();
+    std::optional<NewFile> text;
+    DecodeDay(
+        [&](char* into, std::size_t size) {
+            const std::size_t got = data.read(into, size);
+            hash.add(into, got);
+            return got;
+        },
+        subscriberCode, data.path(),
+        [&](const DataFileHeader& header) {
+            if (onDayNumber) onDayNumber(header.dayNumber);
+            // A header may claim far more blocks than the file holds (a missing block repeats
+            // the last one): what it asks for must fit before anything is written.
+            RequireRoom(folder.root(), header.textBytes(), 1, "decode", data.path().string(),
+                        "the report text of its " + std::to_string(header.blockCount) + " blocks");
+            // The old report text stays whole until the new one is complete and renamed over
+            // it. It is readable by nobody the data file was not readable by.
+            text.emplace(folder.path("Morvanta.TXT"), NewFile::Mode::Replace, NewFile::Durable::No,
+                         NewFile::kOwnPermissions & data.permissions());
+        },
+        [&](std::string_view piece) {
+            if (onText) onText(piece);
+            text->write(piece.data(), piece.size());
+        });
+    text->commit();
     return hash.value();
 }
 

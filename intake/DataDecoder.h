@@ -48,9 +48,26 @@ inline constexpr unsigned kMostDayBlocks = 55200;
 void RequirePlausibleDay(const DataFileHeader& header, const std::string& operation,
                          const std::filesystem::path& dataFile);
 
+/// The header of a data file whose header block begins at `block` (four bytes are read).
+DataFileHeader HeaderOfBlock(const unsigned char* block);
+
 /// Reads the header of Data/Morvanta.DAT. Throws IoError (a missing file, one shorter than a
 /// block).
 DataFileHeader ReadDataFileHeader(const WorkingFolder& folder);
+
+/// The bytes of a data file in order, from a file or from memory: fills up to `size` bytes at
+/// `into` and returns how many, 0 only at the end.
+using DataBytes = std::function<std::size_t(char* into, std::size_t size)>;
+
+/// Decodes a day's data file, read from `bytes` to their end, into its report text, handed to
+/// `onText` piece by piece in order as it is decoded. `onHeader` receives the header before
+/// any text. What either throws stops the decode. A missing block repeats the last one read
+/// (the header itself when none was); a partial tail is never used. Throws IoError naming
+/// `file`: fewer bytes than a header block, or a header claiming more than a race day holds
+/// (RequirePlausibleDay), so no lying header makes a day of hundreds of megabytes.
+void DecodeDay(const DataBytes& bytes, std::string_view subscriberCode, const std::filesystem::path& file,
+               const std::function<void(const DataFileHeader&)>& onHeader,
+               const std::function<void(std::string_view)>& onText);
 
 /// Throws IoError unless the report text of `header` fits on the working folder's disk, and
 /// its report files and shadow copies (the text twice over) beside it: what the start-up's

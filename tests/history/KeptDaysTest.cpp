@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -11,6 +13,7 @@
 #include "history/KeptDays.h"
 #include "history/PastSearch.h"
 #include "platform/Cp437.h"
+#include "platform/IoError.h"
 #include "platform/TextLines.h"
 #include "search/WholeWords.h"
 #include "tests/history/HistoryFixture.h"
@@ -120,6 +123,38 @@ TEST_F(Kept, ADayWhoseFileWentIsNamedAndTheOthersAreSearched) {
     EXPECT_EQ(found.unreadable, std::vector<std::string>{"Sat 25-Jan-2020"});
     ASSERT_EQ(found.days.size(), 1u);
     EXPECT_EQ(found.days[0].day.raceDate, "Sat 18-Jan-2020");
+}
+
+// A header claiming more blocks than a race day holds (a missing block repeats the last one, so
+// a few kilobytes could decode to 256 MB) is refused as the start-up refuses it: a day file so
+// made is not kept, and a kept file whose header was changed so is not opened.
+TEST_F(Kept, AHeaderClaimingMoreThanARaceDayIsRefused) {
+    // The same day file, its header made to claim 65535 blocks; written in place of `file`.
+    const auto writeLying = [](const std::filesystem::path& from, const std::filesystem::path& file) {
+        std::string bytes = test::ReadBytes(from);
+        bytes[0] = bytes[1] = '\xFF';
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto expectRefused = [](const std::function<void()>& read, const std::filesystem::path& file) {
+        try {
+            read();
+            ADD_FAILURE() << "the day was read";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.file(), file.string());
+            EXPECT_NE(error.reason().find("claims 65535 blocks"), std::string::npos) << error.what();
+        }
+    };
+    const std::filesystem::path lying = dir.path() / "lying.DAT";
+    writeLying(dayFile(test::MadeUpDayText(1, 1), 16852), lying);
+    expectRefused([&] { days.keep(lying, "0000", 400); }, lying);
+    EXPECT_TRUE(days.list().empty());
+
+    keep(test::MadeUpDayText(1, 1, {"  Quartermaster"}), 16852);
+    const KeptDay kept = days.list().at(0);
+    writeLying(kept.file, kept.file);
+    expectRefused([&] { days.reports(kept); }, kept.file);
+    EXPECT_EQ(FindInPastDays(days, "Quartermaster").unreadable, std::vector<std::string>{kept.raceDate});
 }
 
 // The plain search the index must agree with: every report line, folded byte by byte, each
