@@ -2,7 +2,7 @@
 // The past days as the program's worker and Find in Past Days run them, timed in-process.
 //
 //   bench_history index DAYFILE FOLDER        keeps and indexes one day in a new database in FOLDER
-//   bench_history decode DAYFILE              the day's text decoded alone (the index's floor)
+//   bench_history decode DAYFILE              the day's text decoded alone, line by line (the index's floor)
 //   bench_history fill FOLDER TOOL N          keeps N typical days of different race dates, made by
 //                                             the sample-day TOOL; writes each day's text to FOLDER/texts
 //   bench_history find FOLDER TEXT RUNS [first]  Find in Past Days over what fill kept
@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             ByteFile in(argv[2], ReadOrigin::Outside);
             std::size_t bytes = 0;
+            LineStream lines([&bytes](std::string_view line) { bytes += line.size() + 1; });
             DecodeDay([&in](char* into, std::size_t size) { return in.read(into, size); }, "0000", argv[2], {},
-                      [&bytes](std::string_view piece) { bytes += piece.size(); });
+                      [&lines](std::string_view piece) { lines.add(piece); });
+            lines.finish();
             std::printf("bytes %zu ms %.3f\n", bytes, msSince(start));
             return 0;
         }
