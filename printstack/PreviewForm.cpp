@@ -45,6 +45,9 @@ TPreviewForm::TPreviewForm(std::function<TSheetView::Sheets()> layOut, bool faci
                                QKeySequence(Qt::Key_PageDown));
     QToolButton* last = button(QStringLiteral("⏭"), QStringLiteral("LastSheet"), QStringLiteral("Last sheet"),
                                QKeySequence(Qt::Key_End));
+    // The usual fonts of a desktop lack the skip symbols: these two show the style's icons.
+    first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     QToolButton* zoomOut =
         button(QStringLiteral("−"), QStringLiteral("ZoomOut"), QStringLiteral("Zoom out"), QKeySequence::ZoomOut);
     QToolButton* zoomIn =

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
@@ -593,6 +595,32 @@ private slots:
             others += entry.path().filename().string().rfind(".Morvanta-", 0) == 0;
         QCOMPARE(others, 0);
         std::filesystem::remove(pdf);
+    }
+
+    // Every button of the preview shows what it does: an icon, or a label whose every character
+    // the button's font can draw (not an empty box for a symbol the desktop's fonts lack).
+    void previewButtonsShowTheirLabels() {
+        writeSampleDay(*day, "AXEB", "27");
+        Window w = openWindow(*day);
+        QStringList blank;
+        int buttons = 0;
+        const auto shown = whenModalShown([&](QWidget* modal) {
+            for (QToolButton* b : modal->findChildren<QToolButton*>()) {
+                ++buttons;
+                if (!b->icon().isNull()) continue;
+                const QString label = b->text().remove(QLatin1Char('&'));
+                const QFontMetrics metrics(b->font());
+                const QList<uint> characters = label.toUcs4();
+                if (label.isEmpty() ||
+                    !std::all_of(characters.begin(), characters.end(), [&](uint c) { return metrics.inFontUcs4(c); }))
+                    blank << b->objectName();
+            }
+            modal->close();
+        });
+        controls(*w.form).PreviewMenu->trigger();
+        QVERIFY(*shown);
+        QVERIFY(buttons >= 8);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
     }
 
     // A printer whose default paper is Letter gets Letter sheets in every system-printer mode,
