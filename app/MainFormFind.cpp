@@ -361,7 +361,8 @@ void TMainForm::MakeWatchPanel() {
     watchDock->setObjectName(QStringLiteral("WatchDock"));
     watchDock->setAccessibleName(QStringLiteral("Watched today"));
     watchDialog = new TWatchDialog(
-        watchNames, [this] { return SearchTargets(); }, watchDock);
+        watchNames, noteKeeper, [this] { return SearchTargets(); },
+        [this] { return (raceDateText_.isNull() ? RaceDate->text() : raceDateText_).toStdString(); }, watchDock);
     watchDock->setWidget(watchDialog);
     // Below the window's fixed controls and the viewer, so neither loses its width.
     addDockWidget(Qt::BottomDockWidgetArea, watchDock);

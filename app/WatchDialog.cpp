@@ -6,13 +6,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/Cp437Text.h"
 #include "app/History.h"
+#include "app/NotesDialog.h"
 #include "app/SearchRunner.h"
+#include "history/Database.h"
+#include "history/KeptDays.h"
 #include "history/Notes.h"
 #include "app/Settings.h"
 
@@ -116,8 +120,14 @@ void TWatchNames::save() {
 
 // ---- the panel ---------------------------------------------------------------------------------
 
-TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* parent)
-    : QWidget(parent), names_(names), targetSource_(std::move(targets)), runner_(new TSearchRunner(this)) {
+TWatchDialog::TWatchDialog(TWatchNames* names, TNoteKeeper* notes, TargetSource targets, RaceDateSource raceDate,
+                           QWidget* parent)
+    : QWidget(parent),
+      names_(names),
+      notes_(notes),
+      targetSource_(std::move(targets)),
+      raceDate_(std::move(raceDate)),
+      runner_(new TSearchRunner(this)) {
     setObjectName(QStringLiteral("WatchDialog"));
     setWindowTitle(QStringLiteral("Watched Today"));
 
@@ -162,6 +172,7 @@ TWatchDialog::TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* pa
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { chooseItem(item); });
     connect(runner_, &TSearchRunner::finished, this, &TWatchDialog::showOutcome);
     connect(names_, &TWatchNames::changed, this, &TWatchDialog::refresh);
+    if (notes_) connect(notes_, &TNoteKeeper::changed, this, &TWatchDialog::refresh);
 }
 
 void TWatchDialog::refresh() {
@@ -171,12 +182,20 @@ void TWatchDialog::refresh() {
     for (int n = 0; n < names.size(); ++n) {
         auto* item = new QTreeWidgetItem(tree, {names[n]});
         item->setData(0, kNameRole, n);
+        // The notes come from an indexed read of a few rows: at once, on this thread.
+        if (!notes_) continue;
+        for (const Note& kept : notes_->of(names_->list().names()[static_cast<std::size_t>(n)]))
+            new QTreeWidgetItem(item, {QStringLiteral("Note, %1: %2")
+                                           .arg(NoteDateText(kept.changed), QString::fromStdString(kept.text))});
+        item->setExpanded(item->childCount() > 0);
     }
     if (names.isEmpty()) {
         runner_->stop();
+        ++lastSeenAsked_;
         note->setText(QStringLiteral("No names are watched: type a horse, jockey or trainer above and press Add."));
         return;
     }
+    lookUpLastSeen();
     targets_ = targetSource_ ? targetSource_() : std::vector<SearchTarget>{};
     if (targets_.empty()) {
         runner_->stop();
@@ -212,12 +231,15 @@ void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outco
         item->setText(0, item->text(0) + QStringLiteral(" \u2014 %1 report%2")
                                              .arg(watched.reports.size())
                                              .arg(watched.reports.size() == 1 ? "" : "s"));
+        // Today's reports first, above the notes and the past days.
+        int at = 0;
         for (const WatchedReport& report : watched.reports) {
             const QString text =
                 FromCp437(targets_[report.target].report) + QStringLiteral(" \u00B7 ") + racesText(report.races);
-            auto* child = new QTreeWidgetItem(item, {text});
+            auto* child = new QTreeWidgetItem({text});
             child->setData(0, kTargetRole, static_cast<qulonglong>(report.target));
             child->setData(0, kNameRole, static_cast<qulonglong>(watched.name));
+            item->insertChild(at++, child);
         }
         item->setExpanded(true);
     }
@@ -226,8 +248,47 @@ void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outco
                       .arg(summary.size()));
 }
 
+void TWatchDialog::lookUpLastSeen() {
+    const int asked = ++lastSeenAsked_;
+    ProgramHistory& history = ProgramHistory::get();
+    if (!history.usable()) return;  // the status bar said why at the start
+    // Decoding and checking the kept days takes milliseconds a name: on the worker.
+    QPointer<TWatchDialog> self(this);
+    history.run([self, asked, names = names_->list().names(), skip = raceDate_ ? raceDate_() : std::string(),
+                 folder = history.daysFolder()](HistoryDb& db) {
+        std::vector<std::optional<LastSeen>> seen;
+        try {
+            if (!db.usable()) return;
+            KeptDays days(db, folder);
+            seen = FindLastSeen(days, names, skip);
+        } catch (const std::exception&) {
+            return;  // the past days cannot be read now; the rows without them stand
+        }
+        // The worker ends before the window and its panel go (the window's destructor waits).
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, asked, seen = std::move(seen)] {
+                if (self && asked == self->lastSeenAsked_) self->showLastSeen(seen);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TWatchDialog::showLastSeen(const std::vector<std::optional<LastSeen>>& seen) {
+    for (std::size_t n = 0; n < seen.size(); ++n) {
+        QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(n));
+        if (!item || !seen[n]) continue;
+        const LastSeen& last = *seen[n];
+        QString text = QStringLiteral("Last seen %1 \u00B7 %2")
+                           .arg(QString::fromStdString(last.raceDate), FromCp437(last.report));
+        if (last.race > 0) text += QStringLiteral(" \u00B7 Race %1").arg(last.race);
+        new QTreeWidgetItem(item, {text});
+        item->setExpanded(true);
+    }
+}
+
 void TWatchDialog::chooseItem(QTreeWidgetItem* item) {
-    if (!item || !item->parent() || !outcome_) return;
+    if (!item || !item->parent() || !outcome_ || !item->data(0, kTargetRole).isValid()) return;
     const auto target = item->data(0, kTargetRole).toULongLong();
     const auto name = item->data(0, kNameRole).toULongLong();
     for (const ReportHit& hit : outcome_->hits) {

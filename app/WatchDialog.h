@@ -5,12 +5,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
 
+#include "history/PastSearch.h"
 #include "search/ReportSearch.h"
 #include "search/WatchList.h"
 
@@ -23,6 +26,7 @@ class QTreeWidgetItem;
 
 namespace morvanta {
 
+class TNoteKeeper;
 class TSearchRunner;
 
 class TWatchNames : public QObject {
@@ -47,14 +51,18 @@ private:
     bool inDatabase_ = false;
 };
 
-/// Where the watched names appear in the day's reports; a double click on a report shows it at
-/// the name's first line there. The window docks it below the viewer.
+/// Where the watched names appear in the day's reports, with each name's notes and where it
+/// stood last in the other kept days; a double click on a report shows it at the name's first
+/// line there. The window docks it below the viewer.
 class TWatchDialog : public QWidget {
     Q_OBJECT
 
 public:
     using TargetSource = std::function<std::vector<SearchTarget>()>;
-    TWatchDialog(TWatchNames* names, TargetSource targets, QWidget* parent = nullptr);
+    /// The race date of the day on show ("Sat 18-Jan-2020"), passed over in the kept days.
+    using RaceDateSource = std::function<std::string()>;
+    TWatchDialog(TWatchNames* names, TNoteKeeper* notes, TargetSource targets, RaceDateSource raceDate,
+                 QWidget* parent = nullptr);
 
     /// Searches the day again and shows the list.
     void refresh();
@@ -78,10 +86,16 @@ private:
     void addName();
     void removeSelected();
     void showOutcome(const std::shared_ptr<const SearchOutcome>& outcome);
+    /// Asks the past days' worker where each name stood last; the answer comes as showLastSeen.
+    void lookUpLastSeen();
+    void showLastSeen(const std::vector<std::optional<LastSeen>>& seen);
     void chooseItem(QTreeWidgetItem* item);
 
     TWatchNames* names_;
+    TNoteKeeper* notes_;
     TargetSource targetSource_;
+    RaceDateSource raceDate_;
+    int lastSeenAsked_ = 0;  ///< the lookup whose answer is shown; earlier ones are dropped
     TSearchRunner* runner_;
     std::vector<SearchTarget> targets_;
     std::shared_ptr<const SearchOutcome> outcome_;

@@ -6,6 +6,8 @@
 //   bench_history fill FOLDER TOOL N          keeps N typical days of different race dates, made by
 //                                             the sample-day TOOL; writes each day's text to FOLDER/texts
 //   bench_history find FOLDER TEXT RUNS [first]  Find in Past Days over what fill kept
+//   bench_history lastseen FOLDER RUNS NAME...   where each name stood last in what fill kept, as
+//                                             Watched Today asks it (the newest day passed over)
 //
 // Each prints its measurement in milliseconds last, for bench/pairs.py to read as a probe; find
 // prints "first F hits H days D bytes B text T ratio R ms A": the first day's hits after F ms, all
@@ -121,6 +123,26 @@ int main(int argc, char** argv) {
                 std::printf("first %.3f hits %zu days %zu bytes %ju text %ju ratio %.3f ms %.3f\n",
                             firsts[firsts.size() / 2], outcome.hitCount, outcome.days.size(), dbBytes, text,
                             static_cast<double>(dbBytes) / static_cast<double>(text), alls[alls.size() / 2]);
+            return 0;
+        }
+        if (mode == "lastseen" && argc >= 5) {
+            const std::filesystem::path folder = argv[2];
+            const int runs = std::max(1, std::atoi(argv[3]));
+            const std::vector<std::string> names(argv + 4, argv + argc);
+            std::vector<double> times;
+            std::size_t seen = 0;
+            for (int i = -1; i < runs; ++i) {
+                const auto start = Clock::now();
+                HistoryDb db(folder / "history.sqlite");
+                KeptDays days(db, folder / "days");
+                const std::vector<KeptDay> kept = days.list();
+                const auto found = FindLastSeen(days, names, kept.empty() ? "" : kept.front().raceDate);
+                if (i < 0) continue;
+                times.push_back(msSince(start));
+                seen = static_cast<std::size_t>(std::count_if(found.begin(), found.end(), [](const auto& f) { return f.has_value(); }));
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("names %zu seen %zu ms %.3f\n", names.size(), seen, times[times.size() / 2]);
             return 0;
         }
         std::fprintf(stderr, "usage: see the head of bench/HistoryDriver.cpp\n");

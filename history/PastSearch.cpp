@@ -113,7 +113,7 @@ PastSearchOutcome FindInPastDays(const KeptDays& days, std::string_view needle, 
     };
     std::vector<KeptDay> order;
     for (const KeptDay& day : days.list())
-        if (candidates.count(day.id)) order.push_back(day);
+        if (candidates.count(day.id) && day.raceDate != options.skipRaceDate) order.push_back(day);
     const auto check = [&](const KeptDay& day) {
         Checked c;
         try {
@@ -149,6 +149,27 @@ PastSearchOutcome FindInPastDays(const KeptDays& days, std::string_view needle, 
     }
     // What still runs is waited for by the futures' destructors.
     return outcome;
+}
+
+std::vector<std::optional<LastSeen>> FindLastSeen(const KeptDays& days, const std::vector<std::string>& names,
+                                                  std::string_view skipRaceDate) {
+    PastSearchOptions options;
+    options.hitLimit = 1;
+    options.dayLimit = 1;
+    options.skipRaceDate = skipRaceDate;
+    std::vector<std::optional<LastSeen>> seen;
+    seen.reserve(names.size());
+    for (const std::string& name : names) {
+        const PastSearchOutcome outcome = FindInPastDays(days, name, options);
+        if (outcome.days.empty() || outcome.days.front().hits.empty()) {
+            seen.emplace_back();
+            continue;
+        }
+        const PastDayHits& day = outcome.days.front();
+        const PastHit& hit = day.hits.front();
+        seen.push_back(LastSeen{day.day.raceDate, hit.report, hit.race, hit.line});
+    }
+    return seen;
 }
 
 }  // namespace morvanta

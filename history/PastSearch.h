@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ struct PastSearchOptions {
     bool wholeWords = true;  ///< false: the text may also begin a longer word
     std::size_t hitLimit = 5000;
     std::size_t dayLimit = SIZE_MAX;  ///< stop after so many days with hits
+    std::string skipRaceDate;         ///< the days of this race date are passed over (the day on show)
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -49,5 +51,19 @@ struct PastSearchOutcome {
 /// given, gets each day's hits as soon as they are known. Throws IoError for the database.
 PastSearchOutcome FindInPastDays(const KeptDays& days, std::string_view needle, const PastSearchOptions& options = {},
                                  const std::function<void(const PastDayHits&)>& onDay = {});
+
+/// Where a name stood last in the kept days: the newest day that holds it, its first place there.
+struct LastSeen {
+    std::string raceDate;
+    std::string report;
+    int race = 0;  ///< 0 before the report's first race header
+    std::size_t line = 0;
+};
+
+/// For each of `names` (code page 437 bytes), where it stood last as whole words, passing over
+/// the days of race date `skipRaceDate`; nullopt where no other kept day holds it. Throws
+/// IoError for the database.
+std::vector<std::optional<LastSeen>> FindLastSeen(const KeptDays& days, const std::vector<std::string>& names,
+                                                  std::string_view skipRaceDate);
 
 }  // namespace morvanta

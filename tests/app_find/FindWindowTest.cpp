@@ -142,10 +142,14 @@ PlainCount countPlainly(const std::vector<SearchTarget>& targets, const std::str
 }
 
 // The reports a name's entry in the panel lists, by their name before " · ".
+// The reports of today listed under a watched name (not its notes or its last past day).
 QStringList reportsListed(const QTreeWidgetItem* item) {
     QStringList reports;
-    for (int i = 0; i < item->childCount(); ++i)
-        reports << item->child(i)->text(0).section(QStringLiteral(" \u00B7 "), 0, 0);
+    for (int i = 0; i < item->childCount(); ++i) {
+        const QString text = item->child(i)->text(0);
+        if (text.startsWith(QStringLiteral("Last seen ")) || text.startsWith(QStringLiteral("Note, "))) continue;
+        reports << text.section(QStringLiteral(" \u00B7 "), 0, 0);
+    }
     return reports;
 }
 

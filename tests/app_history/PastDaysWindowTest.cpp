@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Three days opened one after the other are kept; Find in Past Days finds what only the first
 // held, names its race date, and opens it at the line in a past-day window while the day on
-// show stays as it was.
+// show stays as it was. Watched Today names each name's notes and its last day among them.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,15 +9,20 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
 #include "app/History.h"
 #include "app/MainForm.h"
 #include "app/PastDays.h"
+#include "app/NotesDialog.h"
 #include "app/ReportViewer.h"
+#include "app/WatchDialog.h"
 #include "history/Database.h"
 #include "history/KeptDays.h"
+#include "history/Notes.h"
+#include "intake/RaceDate.h"
 #include "tests/support/DataFileBytes.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempFolder.h"
@@ -117,6 +122,63 @@ private slots:
         QCOMPARE(w->day().shownFile().filename().string(), std::string("E01Aqu"));
         QCOMPARE(mainViewer->textCursor().selectedText(), QStringLiteral("Nightjar"));
         QCOMPARE(mainViewer->textCursor().blockNumber(), 6);
+        QVERIFY(w->close());
+    }
+
+    // Watched Today shows each name's notes and where it stood last in the other kept days
+    // (the day on show passed over); a name only today's day holds has no such row.
+    void watchedTodayShowsNotesAndTheLastDayOfEachName() {
+        test::TempWorkingFolder day;
+        test::TempDir elsewhere("past-watched");
+        writeDay(day / "Data/Morvanta.DAT", dayText("Wexford Lass"), 17000);
+        writeDay(elsewhere.path() / "second.DAT", dayText("Harrow Gale"), 17007);
+        writeDay(elsewhere.path() / "third.DAT", dayText("Dunmore Rook"), 17014);
+        const QString first = QString::fromStdString(DayToDateText(17000));
+        const QString second = QString::fromStdString(DayToDateText(17007));
+        ProgramHistory& history = ProgramHistory::get();
+        QVERIFY2(history.usable(), qPrintable(history.problem()));
+        // The data folder outlives the test: these days, the note and the names go with it, so
+        // that the other tests meet the days they keep alone.
+        const auto forget = [&history] {
+            history.waitIdle();
+            for (const KeptDay& kept : history.days().list())
+                if (kept.dayNumber >= 17000 && kept.dayNumber <= 17014) history.days().remove(kept.id);
+            NoteBook book(history.db());
+            for (const Note& note : book.of("Wexford Lass")) book.remove(note.id);
+            SaveWatchNames(history.db(), {});
+        };
+        forget();
+        const std::unique_ptr<void, std::function<void(void*)>> atTheEnd(this, [&forget](void*) { forget(); });
+        SaveWatchNames(history.db(), {"Silver Tide", "Wexford Lass", "Dunmore Rook"});
+        NoteBook(history.db()).add("Wexford Lass", "blocked in the stretch", 1700000000);
+
+        auto w = std::make_unique<TMainForm>(day.folder());
+        w->show();
+        QVERIFY(w->OpenDayFile(elsewhere.path() / "second.DAT"));
+        QVERIFY(w->OpenDayFile(elsewhere.path() / "third.DAT"));
+        history.waitIdle();
+        auto* watch = w->findChild<QAction*>(QStringLiteral("FindMenuWatch"));
+        QVERIFY(watch);
+        watch->trigger();
+        auto* panel = w->findChild<TWatchDialog*>();
+        QVERIFY(panel && panel->isVisible());
+        const auto rows = [panel](int n) {
+            QStringList texts;
+            if (QTreeWidgetItem* item = panel->tree->topLevelItem(n))
+                for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+            return texts;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rows(0).filter(QStringLiteral("Last seen")).size() == 1 &&
+                                     panel->note->text().contains(QStringLiteral("appear in today")),
+                                 10000);
+        QCOMPARE(rows(0).filter(QStringLiteral("Last seen")),
+                 QStringList{QStringLiteral("Last seen %1 \u00B7 A01Aqu \u00B7 Race 1").arg(second)});
+        // Not in today's reports: its note, then its last day.
+        QCOMPARE(rows(1), QStringList({QStringLiteral("Note, %1: blocked in the stretch").arg(NoteDateText(1700000000)),
+                                       QStringLiteral("Last seen %1 \u00B7 E01Aqu \u00B7 Race 1").arg(first)}));
+        // Only in today's reports: those alone.
+        QCOMPARE(rows(2).size(), 1);
+        QVERIFY2(rows(2)[0].startsWith(QStringLiteral("E01Aqu \u00B7 Race 1")), qPrintable(rows(2)[0]));
         QVERIFY(w->close());
     }
 };

@@ -115,6 +115,45 @@ TEST_F(Kept, HitsNameTheirDayReportRaceAndLineNewestFirst) {
     }
 }
 
+TEST_F(Kept, EachNameIsLastSeenInTheNewestOtherDayThatHoldsIt) {
+    const std::string lateRace =
+        "\x0C"
+        "Daily Report @X20Sar page 1\r\n"
+        "  Race 4    Track   6.0f Dirt                  ID: 1004\r\n"
+        "  5 \xB3Nightjar\xB3 (A. Rivera) 3-1\r\n";
+    keep(test::MadeUpDayText(1, 2, {"  Quartermaster", "  Lamplighter"}), 16852);  // Sat 18-Jan-2020
+    keep(test::MadeUpDayText(2, 2, {"  Quartermaster"}) + lateRace, 16859);       // Sat 25-Jan-2020
+    keep(test::MadeUpDayText(3, 2), 16866);                                        // Sat 01-Feb-2020
+    const std::vector<std::string> names{"QUARTERMASTER", "Lamplighter", "Nightjar", "Quarter", "Nobody Here"};
+    struct Case {
+        const char* skip;
+        std::vector<std::optional<LastSeen>> seen;
+    };
+    const std::optional<LastSeen> none;
+    const Case cases[] = {
+        {"",
+         {LastSeen{"Sat 25-Jan-2020", "E10Aqu", 0, 1}, LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 2},
+          LastSeen{"Sat 25-Jan-2020", "X20Sar", 4, 2}, none, none}},
+        // The day on show is passed over: the name's place before it.
+        {"Sat 25-Jan-2020",
+         {LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 1}, LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 2}, none, none,
+          none}},
+    };
+    for (const Case& c : cases) {
+        const auto seen = FindLastSeen(days, names, c.skip);
+        ASSERT_EQ(seen.size(), names.size());
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            SCOPED_TRACE(names[n] + " skipping '" + c.skip + "'");
+            ASSERT_EQ(seen[n].has_value(), c.seen[n].has_value());
+            if (!seen[n]) continue;
+            EXPECT_EQ(seen[n]->raceDate, c.seen[n]->raceDate);
+            EXPECT_EQ(seen[n]->report, c.seen[n]->report);
+            EXPECT_EQ(seen[n]->race, c.seen[n]->race);
+            EXPECT_EQ(seen[n]->line, c.seen[n]->line);
+        }
+    }
+}
+
 TEST_F(Kept, ADayWhoseFileWentIsNamedAndTheOthersAreSearched) {
     keep(test::MadeUpDayText(1, 2, {"  Quartermaster"}), 16852);
     keep(test::MadeUpDayText(2, 2, {"  Quartermaster"}), 16859);
