@@ -185,8 +185,9 @@ void TWatchDialog::refresh() {
         // The notes come from an indexed read of a few rows: at once, on this thread.
         if (!notes_) continue;
         for (const Note& kept : notes_->of(names_->list().names()[static_cast<std::size_t>(n)]))
-            new QTreeWidgetItem(item, {QStringLiteral("Note, %1: %2")
-                                           .arg(NoteDateText(kept.changed), QString::fromStdString(kept.text))});
+            new QTreeWidgetItem(
+                item,
+                {QStringLiteral("Note, %1: %2").arg(NoteDateText(kept.changed), QString::fromStdString(kept.text))});
         item->setExpanded(item->childCount() > 0);
     }
     if (names.isEmpty()) {
@@ -279,8 +280,8 @@ void TWatchDialog::showLastSeen(const std::vector<std::optional<LastSeen>>& seen
         QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(n));
         if (!item || !seen[n]) continue;
         const LastSeen& last = *seen[n];
-        QString text = QStringLiteral("Last seen %1 \u00B7 %2")
-                           .arg(QString::fromStdString(last.raceDate), FromCp437(last.report));
+        QString text =
+            QStringLiteral("Last seen %1 \u00B7 %2").arg(QString::fromStdString(last.raceDate), FromCp437(last.report));
         if (last.race > 0) text += QStringLiteral(" \u00B7 Race %1").arg(last.race);
         new QTreeWidgetItem(item, {text});
         item->setExpanded(true);

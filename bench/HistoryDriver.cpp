@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
                 const auto found = FindLastSeen(days, names, kept.empty() ? "" : kept.front().raceDate);
                 if (i < 0) continue;
                 times.push_back(msSince(start));
-                seen = static_cast<std::size_t>(std::count_if(found.begin(), found.end(), [](const auto& f) { return f.has_value(); }));
+                seen = static_cast<std::size_t>(
+                    std::count_if(found.begin(), found.end(), [](const auto& f) { return f.has_value(); }));
             }
             std::sort(times.begin(), times.end());
             std::printf("names %zu seen %zu ms %.3f\n", names.size(), seen, times[times.size() / 2]);

@@ -152,9 +152,12 @@ private slots:
         SaveWatchNames(history.db(), {"Silver Tide", "Wexford Lass", "Dunmore Rook"});
         NoteBook(history.db()).add("Wexford Lass", "blocked in the stretch", 1700000000);
 
+        // Each day kept before the next replaces its data file.
         auto w = std::make_unique<TMainForm>(day.folder());
         w->show();
+        history.waitIdle();
         QVERIFY(w->OpenDayFile(elsewhere.path() / "second.DAT"));
+        history.waitIdle();
         QVERIFY(w->OpenDayFile(elsewhere.path() / "third.DAT"));
         history.waitIdle();
         auto* watch = w->findChild<QAction*>(QStringLiteral("FindMenuWatch"));

@@ -122,7 +122,7 @@ TEST_F(Kept, EachNameIsLastSeenInTheNewestOtherDayThatHoldsIt) {
         "  Race 4    Track   6.0f Dirt                  ID: 1004\r\n"
         "  5 \xB3Nightjar\xB3 (A. Rivera) 3-1\r\n";
     keep(test::MadeUpDayText(1, 2, {"  Quartermaster", "  Lamplighter"}), 16852);  // Sat 18-Jan-2020
-    keep(test::MadeUpDayText(2, 2, {"  Quartermaster"}) + lateRace, 16859);       // Sat 25-Jan-2020
+    keep(test::MadeUpDayText(2, 2, {"  Quartermaster"}) + lateRace, 16859);        // Sat 25-Jan-2020
     keep(test::MadeUpDayText(3, 2), 16866);                                        // Sat 01-Feb-2020
     const std::vector<std::string> names{"QUARTERMASTER", "Lamplighter", "Nightjar", "Quarter", "Nobody Here"};
     struct Case {
@@ -136,8 +136,7 @@ TEST_F(Kept, EachNameIsLastSeenInTheNewestOtherDayThatHoldsIt) {
           LastSeen{"Sat 25-Jan-2020", "X20Sar", 4, 2}, none, none}},
         // The day on show is passed over: the name's place before it.
         {"Sat 25-Jan-2020",
-         {LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 1}, LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 2}, none, none,
-          none}},
+         {LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 1}, LastSeen{"Sat 18-Jan-2020", "E10Aqu", 0, 2}, none, none, none}},
     };
     for (const Case& c : cases) {
         const auto seen = FindLastSeen(days, names, c.skip);
