@@ -164,11 +164,15 @@ int main(int argc, char** argv) {
                      .arg(shown(dayFile), handOver.reason));
             return 1;
         }
-        // Nobody answered: either the other copy has ended meanwhile, or it hangs.
+        // Nobody answered: either the other copy has ended meanwhile, or it hangs (or listens
+        // only where this copy cannot reach it, when the reason says where it could not).
         if (!guard.tryAcquire(0)) {
-            tell(QStringLiteral("Morvanta is running already but did not answer within 2 seconds; the day file\n%1\n"
-                                "was not opened.")
-                     .arg(shown(dayFile)));
+            QString message = QStringLiteral(
+                                  "Morvanta is running already but did not answer within 2 seconds; the day file\n%1\n"
+                                  "was not opened.")
+                                  .arg(shown(dayFile));
+            if (!handOver.reason.isEmpty()) message += QStringLiteral("\n(%1.)").arg(handOver.reason);
+            tell(message);
             return 1;
         }
     }

@@ -15,7 +15,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -75,6 +77,40 @@ sockaddr_un socketAddress(const QByteArray& path) {
     std::memcpy(address.sun_path, path.constData(),
                 std::min<std::size_t>(std::size_t(path.size()), sizeof address.sun_path - 1));
     return address;
+}
+
+// What the running copy met where it would listen and could not, as the client sees it.
+QString notASocket(const QByteArray& path) {
+    return QStringLiteral("%1 is taken by something that is not a socket").arg(QFile::decodeName(path));
+}
+
+// Why no copy can ever answer at `socketPath`, where a connection has just failed with
+// `error`; empty while one still may (a copy that is starting has not yet made its socket, or
+// not yet replaced one a copy that died left). A socket is made there the way the running copy
+// would make its own, under a name of its own, and removed at once.
+QString whyNoCopyAnswersAt(const QByteArray& socketPath, int error) {
+    struct stat st {};
+    if (::lstat(socketPath.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return notASocket(socketPath);
+        // Refused or busy, a socket may yet be answered; one this user may not use never is.
+        if (error != EACCES && error != EPERM) return {};
+        return QStringLiteral("%1: %2").arg(QFile::decodeName(socketPath),
+                                            QString::fromLocal8Bit(std::strerror(error)));
+    }
+    const QByteArray folder = socketPath.left(std::max<qsizetype>(1, socketPath.lastIndexOf('/')));
+    // As long as the socket's own name, and never that name ("sock" is no hex number).
+    const QByteArray probe =
+        folder + "/.Morvanta." + QByteArray::number(QRandomGenerator::system()->bounded(0x1000, 0x10000), 16);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    const sockaddr_un address = socketAddress(probe);
+    const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    ::close(fd);
+    if (made) ::unlink(probe.constData());
+    if (made || bindError == EADDRINUSE) return {};
+    return QStringLiteral("no socket can be made in %1: %2")
+        .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(bindError)));
 }
 
 // The other end runs as this user (the kernel's word for it, not anything it says).
@@ -172,7 +208,10 @@ bool DayFileHandOverServer::listen() {
         // is its to remove. Anything else at that name is left alone.
         struct stat st {};
         if (::lstat(path.constData(), &st) == 0) {
-            if (!S_ISSOCK(st.st_mode)) continue;
+            if (!S_ISSOCK(st.st_mode)) {
+                failure = notASocket(path).toLocal8Bit();
+                continue;
+            }
             ::unlink(path.constData());
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -234,20 +273,33 @@ HandOverResult HandOverDayFile(const std::filesystem::path& root, const std::fil
         result.reason = places.why;
         return result;
     }
-    const std::vector<QByteArray>& paths = places.paths;
+    // A place where no copy can ever answer is given up at once, and what stands in the way kept.
+    std::vector<QByteArray> paths = places.paths;
+    std::vector<QByteArray> asked;
+    QStringList givenUp;
     const QDeadlineTimer deadline(timeoutMs);
     const QByteArray request = "OPEN " + path + '\n';
     // The running copy listens only once its window is up: until then, try again.
     while (!deadline.hasExpired()) {
-        for (const QByteArray& socketPath : paths) {
+        for (std::size_t place = 0; place < paths.size(); ++place) {
+            const QByteArray socketPath = paths[place];
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             if (fd < 0) continue;
             const sockaddr_un address = socketAddress(socketPath);
             bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            int connectError = connected ? 0 : errno;
             if (!connected && (errno == EAGAIN || errno == EINPROGRESS) && waitFor(fd, POLLOUT, deadline)) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+                socklen_t length = sizeof connectError;
+                connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &connectError, &length) == 0 && connectError == 0;
+            }
+            if (!connected && std::find(asked.begin(), asked.end(), socketPath) == asked.end()) {
+                asked.push_back(socketPath);
+                if (const QString why = whyNoCopyAnswersAt(socketPath, connectError); !why.isEmpty()) {
+                    ::close(fd);
+                    givenUp << why;
+                    paths.erase(paths.begin() + std::ptrdiff_t(place--));
+                    continue;
+                }
             }
             QByteArray reply;
             bool answered = false;
@@ -282,8 +334,13 @@ HandOverResult HandOverDayFile(const std::filesystem::path& root, const std::fil
             }
             return result;
         }
+        if (paths.empty()) {
+            result.kind = HandOverResult::Kind::NoSocket;
+            break;
+        }
         QThread::msleep(50);
     }
+    result.reason = givenUp.join(QStringLiteral("; "));
     return result;
 }
 

@@ -43,8 +43,9 @@ struct HandOverResult {
     enum class Kind {
         Delivered,  ///< the running copy took the path
         Refused,    ///< the running copy said why not (`reason`)
-        NoAnswer,   ///< nobody answered in time
-        NoSocket,   ///< no socket path fits the working folder and runtime folder (`reason`)
+        NoAnswer,   ///< nobody answered in time (`reason`: where no copy can, if anywhere)
+        NoSocket,   ///< no copy can answer at any place a socket may be (`reason`: why not): no
+                    ///< socket path fits, something else has the name, or none can be made there
     };
     Kind kind = Kind::NoAnswer;
     QString reason;

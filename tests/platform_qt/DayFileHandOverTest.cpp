@@ -24,8 +24,8 @@ namespace morvanta {
 namespace {
 
 // Hands `file` over from another thread while this one runs the server's events.
-HandOverResult handOver(const std::filesystem::path& root, const std::filesystem::path& file) {
-    auto asked = std::async(std::launch::async, [&] { return HandOverDayFile(root, file, 3000); });
+HandOverResult handOver(const std::filesystem::path& root, const std::filesystem::path& file, int timeoutMs = 3000) {
+    auto asked = std::async(std::launch::async, [&] { return HandOverDayFile(root, file, timeoutMs); });
     while (asked.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
     return asked.get();
 }
@@ -159,6 +159,39 @@ TEST(DayFileHandOver, UsesAnySocketPathAnAddressHoldsAndSaysWhyWhenNoneFits) {
                 << result.reason.toStdString();
         }
     }
+    std::filesystem::remove_all(base);
+}
+
+// A file planted at the socket's name beside the lock: the other copy is told so, at once when
+// no other place is left (the runtime folder's path too long), and with its "did not answer"
+// when the running copy listens in a runtime folder of another session, out of its reach.
+TEST(DayFileHandOver, SaysWhatStandsWhereNoCopyCanAnswer) {
+    const std::filesystem::path base = test::makeTempFolder("morvanta-socket-");
+    test::TempWorkingFolder wf;
+    wf.write("Exec/.Morvanta.sock", "planted");
+    wf.write("Data/Sunday.dat", "day");
+    const QString planted = QString::fromStdString((wf / "Exec/.Morvanta.sock").string()) +
+                            QStringLiteral(" is taken by something that is not a socket");
+    {
+        const RuntimeFolder runtime(pathOfLength(base / "r", 100));
+        DayFileHandOverServer server(wf.root());
+        EXPECT_FALSE(server.listen());
+        const auto started = std::chrono::steady_clock::now();
+        const HandOverResult result = handOver(wf.root(), wf / "Data/Sunday.dat");
+        EXPECT_EQ(result.kind, HandOverResult::Kind::NoSocket);
+        EXPECT_EQ(result.reason, planted);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "waited for no one";
+    }
+    std::optional<RuntimeFolder> runtime(std::in_place, base / "session-1");
+    DayFileHandOverServer server(wf.root());
+    ASSERT_TRUE(server.listen());
+    runtime.emplace(base / "session-2");
+    const HandOverResult result = handOver(wf.root(), wf / "Data/Sunday.dat", 300);
+    EXPECT_EQ(result.kind, HandOverResult::Kind::NoAnswer);
+    EXPECT_EQ(result.reason, planted);
+    EXPECT_EQ(wf.read("Exec/.Morvanta.sock"), "planted");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wf / "Exec"), {}), 1) << "a probe was left";
+    runtime.reset();
     std::filesystem::remove_all(base);
 }
 
