@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The scratch editor: report lines shown in the fixed-pitch font with the box drawing of code
-// page 437, and converted back byte for byte when the user confirms.
+// page 437, a form feed as a page-break mark, and converted back byte for byte when the user
+// confirms.
 #include "app/EditForm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 #include <QVBoxLayout>
 
 #include "app/Cp437Text.h"
@@ -23,13 +29,20 @@ namespace morvanta {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
+// The character code page 437 gives the form feed byte ("\u2640"), which reads as text; in the
+// editor a form feed is an object of the text instead, drawn as a page-break mark.
+constexpr char16_t kFormFeedCharacter = 0x2640;
+constexpr int kPageBreakObject = QTextFormat::UserObject + 1;
 
-/// The memo's text with every line end as LF. The raw text keeps characters that the plain-text
-/// view would change (a no-break space, which is a byte of the report, would become a blank).
+/// The memo's text with every line end as LF and every page-break mark as the form feed's
+/// character. The raw text keeps characters that the plain-text view would change (a no-break
+/// space, which is a byte of the report, would become a blank).
 QString MemoText(const QPlainTextEdit* memo) {
     QString text = memo->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // A mark copied and pasted comes back as the bare object character: still a form feed.
+    text.replace(QChar::ObjectReplacementCharacter, QChar(kFormFeedCharacter));
     return text;
 }
 
@@ -40,6 +53,30 @@ QString CharacterAt(const QString& text, qsizetype index) {
 }
 
 }  // namespace
+
+// The page-break mark: one character cell wide, so the columns stay the file's; a dashed corner
+// at its top left, where the printer starts a page, as a mark and not a letter.
+class TPageBreakMark : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat&) override {
+        const QFontMetricsF metrics(document->defaultFont());
+        return {metrics.horizontalAdvance(QLatin1Char('M')), metrics.height()};
+    }
+    void drawObject(QPainter* painter, const QRectF& cell, QTextDocument*, int, const QTextFormat&) override {
+        painter->save();
+        painter->setPen(QPen(QPalette().color(QPalette::Dark), 1, Qt::DashLine));
+        const QRectF corner = cell.adjusted(1.5, 1.5, -0.5, -1.5);
+        painter->drawLine(corner.topLeft(), corner.topRight());
+        painter->drawLine(corner.topLeft(), corner.bottomLeft());
+        painter->drawLine(corner.topLeft(), corner.center());
+        painter->restore();
+    }
+};
 
 TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Edit"));
@@ -52,6 +89,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent) {
     EditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     EditMemo->setTabChangesFocus(true);  // Tab goes on to OK, as in the other dialogs
     EditMemo->setFont(FixedFont(10));
+    EditMemo->document()->documentLayout()->registerHandler(kPageBreakObject, new TPageBreakMark(this));
 
     EditOK = new QPushButton(QStringLiteral("OK"), this);
     EditOK->setObjectName(QStringLiteral("EditOK"));
@@ -72,7 +110,22 @@ void TEditForm::LoadLines(const std::vector<std::string>& lines) {
         bytes += line;
         bytes += '\n';
     }
-    EditMemo->setPlainText(FromCp437(bytes));
+    QString text = FromCp437(bytes);
+    text.replace(QChar(kFormFeedCharacter), QChar::ObjectReplacementCharacter);
+    QTextDocument* document = EditMemo->document();
+    EditMemo->setPlainText(text);
+    // The marks are made as the text is loaded: no undo step takes them back to characters.
+    document->setUndoRedoEnabled(false);
+    QTextCharFormat mark;
+    mark.setObjectType(kPageBreakObject);
+    QTextCursor cursor(document);
+    for (qsizetype at = text.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
+         at = text.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
+        cursor.setPosition(static_cast<int>(at));
+        cursor.setPosition(static_cast<int>(at + 1), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(mark);
+    }
+    document->setUndoRedoEnabled(true);
     EditMemo->moveCursor(QTextCursor::Start);
     edited_.clear();
 }
@@ -126,3 +179,5 @@ void TEditForm::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace morvanta
+
+#include "EditForm.moc"

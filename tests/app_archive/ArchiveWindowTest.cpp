@@ -383,6 +383,10 @@ void ArchiveWindowTest::scratchRenormalisesOdds() {
     QCOMPARE(day.errors, QStringList{});
     QVERIFY(inEditor.contains(QStringLiteral("\u2500\u2500\u252C\u2500\u2500\u2500\u2500\u252C\u2500")));
     QVERIFY(inEditor.contains(QStringLiteral("Caf\u00E9")));
+    // The form feed opening the report shows as a mark, not as a letter, and comes back as the
+    // form feed below.
+    QVERIFY(!inEditor.contains(QChar(0x2640)));
+    QCOMPARE(inEditor.count(QChar::ObjectReplacementCharacter), 1);
 
     // The worked example: chances 1/3 + 1/5 + 1/10 and 1/4 + 1/4 + 1/6 shared out again; the
     // scratched line is gone and every other byte is as it was.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The report text on screen: the viewer shows no character for a page-break byte yet finds,
-// selects and counts by the report's bytes.
+// selects and counts by the report's bytes; the scratch editor shows a form feed as a mark, not
+// as a letter, and gives back every byte.
 #include <string>
 
 #include <QLabel>
@@ -8,11 +9,13 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include "app/EditForm.h"
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
 #include "app/ShownText.h"
 #include "tests/support/PrivateSession.h"
 
+using morvanta::TEditForm;
 using morvanta::TFindBar;
 using morvanta::TReportViewer;
 using morvanta::TShownText;
@@ -105,6 +108,51 @@ private slots:
             bar->findPrevious();
             showsMatch(i);
         }
+    }
+
+    // A form feed opening a line and one inside a line: marks of no letter, kept byte for byte
+    // through the edits around them, gone when deleted as a character is.
+    void editorShowsFormFeedAsAMark_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<std::vector<std::string>>("edited");
+        const std::vector<std::string> lines = {"\f@A01Aqu  Velmoor", "odds\f \x02 \xB3", "\x01\xFF plain"};
+        QTest::addRow("untouched") << 0 << 0 << QString() << lines;
+        QTest::addRow("typed after the mark")
+            << 0 << 1 << QStringLiteral("X") << std::vector<std::string>{"\fX@A01Aqu  Velmoor", lines[1], lines[2]};
+        QTest::addRow("typed before the mark")
+            << 1 << 4 << QStringLiteral("Y") << std::vector<std::string>{lines[0], "oddsY\f \x02 \xB3", lines[2]};
+        QTest::addRow("line broken before the mark")
+            << 0 << 0 << QStringLiteral("\n") << std::vector<std::string>{"", lines[0], lines[1], lines[2]};
+        QTest::addRow("the mark deleted")
+            << 1 << 4 << QStringLiteral("\x7F") << std::vector<std::string>{lines[0], "odds \x02 \xB3", lines[2]};
+    }
+    void editorShowsFormFeedAsAMark() {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QFETCH(std::vector<std::string>, edited);
+        TEditForm editor;
+        editor.LoadLines({"\f@A01Aqu  Velmoor", "odds\f \x02 \xB3", "\x01\xFF plain"});
+        QVERIFY2(!editor.EditMemo->toPlainText().contains(QChar(0x2640)), "the form feed shows as a letter");
+        const QTextBlock first = editor.EditMemo->document()->firstBlock();
+        QVERIFY(first.begin().fragment().charFormat().objectType() != QTextFormat::NoObject);
+        QCOMPARE(first.text().mid(1), QStringLiteral("@A01Aqu  Velmoor"));
+
+        QTextCursor cursor(editor.EditMemo->document()->findBlockByNumber(line));
+        cursor.setPosition(cursor.position() + column);
+        editor.EditMemo->setTextCursor(cursor);
+        for (const QChar key : keys) {
+            if (key == QLatin1Char('\n'))
+                QTest::keyClick(editor.EditMemo, Qt::Key_Return);
+            else if (key == QChar(0x7F))
+                QTest::keyClick(editor.EditMemo, Qt::Key_Delete);
+            else
+                QTest::keyClicks(editor.EditMemo, QString(key));
+        }
+        editor.EditOKClick();
+        QCOMPARE(editor.EditedLines(), edited);
     }
 };
 
