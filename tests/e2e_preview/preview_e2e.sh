@@ -47,9 +47,10 @@ copy_sheet() {
     keys ctrl+c
     sheet=$("$probe" clipboard | sed -E 's/[1-7] +[0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]{4}/STAMP/g') || sheet=""
 }
-# Copies until the sheet on show is `$1` (when `$2` is "is") or is not (when "not"), 5 s at most.
+# Copies until the sheet on show is `$1` (when `$2` is "is") or is not (when "not"), 30 s at most
+# (a sanitizer's build lays a large job out slowly).
 await_sheet() {
-    local deadline=$(($(now_ms) + 5000))
+    local deadline=$(($(now_ms) + 30000))
     while :; do
         copy_sheet
         if [ -n "$sheet" ]; then
