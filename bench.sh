@@ -278,6 +278,14 @@ row "Find in Past Days, 365 days, first results" ms under_ms 100 "peer: grep -i 
 out=$(pairs "" "probe:$B/bench/bench_history find $work/past 'Silver Tide' 1" \
             "" "grep -i -F -n -r -e 'Silver Tide' $work/past/texts > /dev/null")
 row "Find in Past Days, 365 days, all results" ms under_ms 300 "peer: grep -i over their text" $out
+# Watched Today's last day of each name over the same 365 days, on the worker while the panel
+# is up: six names every day holds and four none does (peer: grep -i for them all, which names
+# the files that hold any, not the newest day of each).
+watched=("Silver Tide" "Royal Charm" "Copper Penny" "Iron Ridge" "Misty Rain" "Okafor" "Pacheco" "Golden Arrow"
+         "Tall Tale" "Zephyr Quill")
+out=$(pairs "" "probe:$B/bench/bench_history lastseen $work/past 1$(printf " '%s'" "${watched[@]}")" \
+            "" "grep -i -F -r -l$(printf " -e '%s'" "${watched[@]}") $work/past/texts > /dev/null")
+row "Watched Today's last days, 365 days, 10 names" ms under_ms 200 "peer: grep -i over their text" $out
 read -r -a v <<<"$("$B/bench/bench_history" find "$work/past" 'Silver Tide' 1)"
 row "database of 365 typical days" MB at_most 0.6 "their report text" "$(( v[7] / 1048576 ))" "$(( v[9] / 1048576 ))"
 

@@ -192,7 +192,7 @@ void TWatchDialog::refresh() {
     }
     if (names.isEmpty()) {
         runner_->stop();
-        ++lastSeenAsked_;
+        ++*lastSeenAsked_;
         note->setText(QStringLiteral("No names are watched: type a horse, jockey or trainer above and press Add."));
         return;
     }
@@ -250,16 +250,16 @@ void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outco
 }
 
 void TWatchDialog::lookUpLastSeen() {
-    const int asked = ++lastSeenAsked_;
+    const int asked = ++*lastSeenAsked_;
     ProgramHistory& history = ProgramHistory::get();
     if (!history.usable()) return;  // the status bar said why at the start
     // Decoding and checking the kept days takes milliseconds a name: on the worker.
     QPointer<TWatchDialog> self(this);
-    history.run([self, asked, names = names_->list().names(), skip = raceDate_ ? raceDate_() : std::string(),
-                 folder = history.daysFolder()](HistoryDb& db) {
+    history.run([self, asked, latest = lastSeenAsked_, names = names_->list().names(),
+                 skip = raceDate_ ? raceDate_() : std::string(), folder = history.daysFolder()](HistoryDb& db) {
         std::vector<std::optional<LastSeen>> seen;
         try {
-            if (!db.usable()) return;
+            if (!db.usable() || *latest != asked) return;
             KeptDays days(db, folder);
             seen = FindLastSeen(days, names, skip);
         } catch (const std::exception&) {
@@ -269,7 +269,7 @@ void TWatchDialog::lookUpLastSeen() {
         QMetaObject::invokeMethod(
             self.data(),
             [self, asked, seen = std::move(seen)] {
-                if (self && asked == self->lastSeenAsked_) self->showLastSeen(seen);
+                if (self && asked == *self->lastSeenAsked_) self->showLastSeen(seen);
             },
             Qt::QueuedConnection);
     });

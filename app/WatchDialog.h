@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The watch list as the window keeps it: the names in the settings, a signal when they change,
-// and the "Watched Today" panel that lists them with the reports and races they appear in.
+// and the "Watched Today" panel that lists them with the reports and races they appear in, their
+// notes, and the other kept day that last held each.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,7 +97,8 @@ private:
     TNoteKeeper* notes_;
     TargetSource targetSource_;
     RaceDateSource raceDate_;
-    int lastSeenAsked_ = 0;  ///< the lookup whose answer is shown; earlier ones are dropped
+    /// The lookup whose answer is shown; earlier ones are dropped, and skipped if not begun.
+    std::shared_ptr<std::atomic<int>> lastSeenAsked_ = std::make_shared<std::atomic<int>>(0);
     TSearchRunner* runner_;
     std::vector<SearchTarget> targets_;
     std::shared_ptr<const SearchOutcome> outcome_;
