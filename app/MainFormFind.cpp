@@ -36,6 +36,7 @@
 #include "app/FindBar.h"
 #include "app/GoToRace.h"
 #include "app/MainForm.h"
+#include "app/PastDays.h"
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
 #include "app/WatchDialog.h"
@@ -371,6 +372,9 @@ void TMainForm::MakeWatchPanel() {
             [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
                 ShowHit(target, line, column, name, false, false);
             });
+    connect(watchDialog, &TWatchDialog::pastDayChosen, this, [this](const LastSeen& seen) {
+        OpenPastDay(this, seen.dayId, seen.report, seen.line, seen.column, seen.length);
+    });
     connect(watchDialog, &TWatchDialog::closeRequested, watchDock, &QWidget::close);
     watchDock->installEventFilter(this);  // its title bar's close too
 }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kTargetRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
+constexpr int kLastSeenRole = Qt::UserRole + 2;  // a name's last day: its place in lastSeen_
 // Hits kept for the jumps from the dialog: enough for the first of every name in every report.
 constexpr std::size_t kWatchHitLimit = 50000;
 
@@ -244,7 +245,8 @@ void TWatchDialog::showOutcome(const std::shared_ptr<const SearchOutcome>& outco
         }
         item->setExpanded(true);
     }
-    note->setText(QStringLiteral("%1 of %2 names appear in today's reports. Enter or a double click shows a report.")
+    note->setText(QStringLiteral(
+                      "%1 of %2 names appear in today's reports. Enter or a double click shows a report or a past day.")
                       .arg(found)
                       .arg(summary.size()));
 }
@@ -276,6 +278,7 @@ void TWatchDialog::lookUpLastSeen() {
 }
 
 void TWatchDialog::showLastSeen(const std::vector<std::optional<LastSeen>>& seen) {
+    lastSeen_ = seen;
     for (std::size_t n = 0; n < seen.size(); ++n) {
         QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(n));
         if (!item || !seen[n]) continue;
@@ -283,13 +286,20 @@ void TWatchDialog::showLastSeen(const std::vector<std::optional<LastSeen>>& seen
         QString text =
             QStringLiteral("Last seen %1 \u00B7 %2").arg(QString::fromStdString(last.raceDate), FromCp437(last.report));
         if (last.race > 0) text += QStringLiteral(" \u00B7 Race %1").arg(last.race);
-        new QTreeWidgetItem(item, {text});
+        auto* row = new QTreeWidgetItem(item, {text});
+        row->setData(0, kLastSeenRole, static_cast<qulonglong>(n));
         item->setExpanded(true);
     }
 }
 
 void TWatchDialog::chooseItem(QTreeWidgetItem* item) {
-    if (!item || !item->parent() || !outcome_ || !item->data(0, kTargetRole).isValid()) return;
+    if (!item || !item->parent()) return;
+    if (const QVariant n = item->data(0, kLastSeenRole); n.isValid()) {
+        const auto at = n.toULongLong();
+        if (at < lastSeen_.size() && lastSeen_[at]) emit pastDayChosen(*lastSeen_[at]);
+        return;
+    }
+    if (!outcome_ || !item->data(0, kTargetRole).isValid()) return;
     const auto target = item->data(0, kTargetRole).toULongLong();
     const auto name = item->data(0, kNameRole).toULongLong();
     for (const ReportHit& hit : outcome_->hits) {

@@ -78,6 +78,8 @@ public:
 signals:
     /// A report was chosen: the target, the line and column of the name's first place there, the name.
     void hitChosen(const SearchTarget& target, std::size_t line, std::size_t column, const QString& name);
+    /// A name's last day was chosen: the kept day, and the name's place in its report.
+    void pastDayChosen(const LastSeen& seen);
     /// Close or Escape: the window puts the panel away.
     void closeRequested();
 
@@ -102,6 +104,7 @@ private:
     TSearchRunner* runner_;
     std::vector<SearchTarget> targets_;
     std::shared_ptr<const SearchOutcome> outcome_;
+    std::vector<std::optional<LastSeen>> lastSeen_;  ///< by name, as shown
 };
 
 }  // namespace morvanta

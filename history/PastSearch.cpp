@@ -167,7 +167,8 @@ std::vector<std::optional<LastSeen>> FindLastSeen(const KeptDays& days, const st
         }
         const PastDayHits& day = outcome.days.front();
         const PastHit& hit = day.hits.front();
-        seen.push_back(LastSeen{day.day.raceDate, hit.report, hit.race, hit.line});
+        seen.push_back(
+            LastSeen{day.day.raceDate, hit.report, hit.race, hit.line, day.day.id, hit.lineColumn, hit.length});
     }
     return seen;
 }

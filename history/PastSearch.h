@@ -58,6 +58,9 @@ struct LastSeen {
     std::string report;
     int race = 0;  ///< 0 before the report's first race header
     std::size_t line = 0;
+    std::int64_t dayId = 0;  ///< the kept day
+    std::size_t column = 0;  ///< of the name in its line
+    std::size_t length = 0;  ///< of the name
 };
 
 /// For each of `names` (code page 437 bytes), where it stood last as whole words, passing over

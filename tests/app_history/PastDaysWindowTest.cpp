@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Three days opened one after the other are kept; Find in Past Days finds what only the first
 // held, names its race date, and opens it at the line in a past-day window while the day on
-// show stays as it was. Watched Today names each name's notes and its last day among them.
+// show stays as it was. Watched Today names each name's notes and its last day among them, and
+// opens that day.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,16 @@ private slots:
         // Only in today's reports: those alone.
         QCOMPARE(rows(2).size(), 1);
         QVERIFY2(rows(2)[0].startsWith(QStringLiteral("E01Aqu \u00B7 Race 1")), qPrintable(rows(2)[0]));
+
+        // The last day chosen opens in a past-day window at the name; today's day stays on show.
+        const std::string todayText = w->findChild<TReportViewer*>()->reportText();
+        emit panel->tree->itemActivated(panel->tree->topLevelItem(1)->child(1), 0);
+        auto* past = w->findChild<TPastDayWindow*>();
+        QVERIFY(past && past->isVisible());
+        QVERIFY(past->windowTitle().contains(first));
+        QCOMPARE(past->shownReport(), QStringLiteral("E01Aqu"));
+        QCOMPARE(past->viewer->textCursor().selectedText(), QStringLiteral("Wexford Lass"));
+        QCOMPARE(w->findChild<TReportViewer*>()->reportText(), todayText);
         QVERIFY(w->close());
     }
 };
