@@ -27,6 +27,8 @@ pid="" first="" second=""
 e2e__cleanup() {
     local p
     for p in $second $first $pid; do
+        # Only a process id is signalled: a word of text in one of these names is never a target.
+        case $p in '' | 0 | *[!0-9]*) continue ;; esac
         # A copy a test stopped on purpose is woken first, so that it can be reaped.
         kill -CONT "$p" 2>/dev/null || true
         kill -KILL "$p" 2>/dev/null || true
