@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QAction>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/DayFileDialog.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
 #include "app/Settings.h"
@@ -28,11 +28,6 @@
 
 namespace morvanta {
 namespace {
-
-// Qt's own file dialog matches names without regard to case, so "*.dat" finds "MORVANTA.DAT" too.
-const QStringList kDayFileFilters = {QStringLiteral("Day files (*.dat)"), QStringLiteral("All files (*)")};
-// Wide enough for the names with their size and date columns.
-constexpr QSize kDayFileDialogSize(900, 540);
 
 // Where the dialog opens: the folder of the last day file taken, else the downloads folder.
 QString startFolder() {
@@ -49,22 +44,18 @@ QString shown(const std::filesystem::path& path) { return QFile::decodeName(path
 
 void TMainForm::FileMenuOpenDayClick() {
     if (JobRunning()) return;
-    std::optional<QString> chosen;
+    std::optional<std::filesystem::path> chosen;
     if (chooseDayFile_) {
-        chosen = chooseDayFile_();
+        if (const std::optional<QString> name = chooseDayFile_(); name && !name->isEmpty())
+            chosen = std::filesystem::path(QFile::encodeName(*name).constData());
     } else {
-        QFileDialog dialog(this, QStringLiteral("Open Day File"), startFolder());
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(kDayFileFilters);
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.resize(kDayFileDialogSize);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().front();
+        chosen = ChooseDayFile(this, startFolder());
     }
-    if (!chosen || chosen->isEmpty()) return;
-    const std::filesystem::path path(QFile::encodeName(*chosen).constData());
-    if (OpenDayFile(path)) AppSettings().setValue(QStringLiteral("DayFile/folder"), QFileInfo(*chosen).absolutePath());
+    if (!chosen || chosen->empty()) return;
+    if (!OpenDayFile(*chosen)) return;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*chosen, ec);
+    AppSettings().setValue(QStringLiteral("DayFile/folder"), shown((ec ? *chosen : absolute).parent_path()));
 }
 
 void TMainForm::UpdateRecentMenu() {
@@ -93,7 +84,9 @@ bool TMainForm::OpenDayFile(const std::filesystem::path& source) {
         const std::uint16_t dayNumber = day_.OpenDayFile(source);
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(source, ec);
-        AppSettings().rememberDayFile(shown(ec ? source : absolute));
+        // The list keeps text: a name that is no UTF-8 would come back naming another file.
+        const std::filesystem::path opened = ec ? source : absolute;
+        if (QFile::encodeName(shown(opened)) == opened.c_str()) AppSettings().rememberDayFile(shown(opened));
         RaceDate->setText(QString::fromStdString(DayToDateText(dayNumber)));
         ShowArchiveOnShow(QString());
         // The old day's report is gone from the folder: the viewer shows the new day's first.
