@@ -12,9 +12,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "app/History.h"
 #include "app/MainForm.h"
@@ -23,6 +26,7 @@
 #include "history/Database.h"
 #include "history/KeptDays.h"
 #include "history/Notes.h"
+#include "platform/IoError.h"
 #include "tests/support/DataFileBytes.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempFolder.h"
@@ -279,6 +283,44 @@ private slots:
         QVERIFY(viewer->notesAt(3, 6).isEmpty());
         QVERIFY(!marked(3, 6));
         QCOMPARE(panel->topLevelItemCount(), 1);
+    }
+
+    // The window's writes wait for the program's own worker while it writes, and fail at once
+    // with another program's write lock: a note is never lost to the one, and the window never
+    // hangs on the other.
+    void theWindowWaitsForItsWorkerNotForAnotherProgram() {
+        test::TempDir dir("notes-wait");
+        ProgramHistory history(dir.path());
+        QVERIFY2(history.usable(), qPrintable(history.problem()));
+        using Clock = std::chrono::steady_clock;
+        std::promise<void> holding;
+        history.run([&holding](HistoryDb& db) {
+            Transaction t(db, "hold the database");
+            db.exec("INSERT INTO meta VALUES('held', '1')", "hold the database");
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t.commit();
+        });
+        holding.get_future().wait();
+        auto start = Clock::now();
+        NoteBook(history.db()).add("Silver Tide", "waited for the worker", 1);
+        QVERIFY(Clock::now() - start >= std::chrono::milliseconds(150));
+        history.waitIdle();
+
+        HistoryDb other(history.databaseFile());
+        Transaction held(other, "hold the database");
+        other.exec("DELETE FROM meta WHERE key = 'held'", "hold the database");
+        start = Clock::now();
+        bool refused = false;
+        try {
+            NoteBook(history.db()).add("Silver Tide", "not past another program", 2);
+        } catch (const IoError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(Clock::now() - start < std::chrono::milliseconds(150));
+        QCOMPARE(NoteBook(history.db()).all().size(), std::size_t{1});
+        history.finish();
     }
 };
 
