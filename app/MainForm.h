@@ -53,6 +53,7 @@ class TPrinterXForm;
 class TSimoOpts;
 class TReportViewer;
 class TFindBar;
+class TArchivePicker;
 class TFindAllPanel;
 class TWatchNames;
 class TWatchDialog;
@@ -233,7 +234,9 @@ private:
     /// Asks through the text asker, or the standard input box.
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& text = QString());
     /// Asks until the answer is a valid archive name; nullopt when it is empty or cancelled.
-    std::optional<std::string> AskArchiveName(const QString& title, const QString& prompt);
+    /// `offered`: the archives to pick from.
+    std::optional<std::string> AskArchiveName(const QString& title, const QString& prompt,
+                                              const QStringList* offered = nullptr);
     /// Shows a report at a line with `text` found there, as a chosen hit does.
     void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase,
                  bool wholeWords);
@@ -356,8 +359,9 @@ private:
     QLabel* OutcomeLabel = nullptr;  ///< the status bar's last outcome
     /// The running job's progress display, shown half a second into a job (null before).
     QProgressDialog* JobProgress = nullptr;
-    QSplitter* readingSplit = nullptr;  ///< the viewer and its find bar above, findAll below
-    TFindAllPanel* findAll = nullptr;   ///< made on first use
+    QSplitter* readingSplit = nullptr;        ///< the viewer and its find bar above, findAll below
+    TFindAllPanel* findAll = nullptr;         ///< made on first use
+    TArchivePicker* archivePicker = nullptr;  ///< made on first use
     TWatchNames* watchNames = nullptr;
     TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
     QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer

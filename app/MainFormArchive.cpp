@@ -8,7 +8,9 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QStringList>
 
+#include "app/ArchivePicker.h"
 #include "app/Cp437Text.h"
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"
@@ -27,6 +29,15 @@ void ShowFailure(QWidget* parent, const std::exception_ptr& failure) {
     }
 }
 
+// A name is judged by its code page 437 characters (one byte each, as the archive folder of a
+// subscriber's installation knows them); a character outside that set makes it invalid. Empty
+// for a valid name.
+QString ArchiveNameProblem(const QString& name) {
+    const std::optional<std::string> bytes = ToCp437(name);
+    return bytes ? QString::fromStdString(ArchiveNameFault(*bytes))
+                 : QStringLiteral("it holds a character that code page 437 cannot hold");
+}
+
 }  // namespace
 
 std::optional<QString> TMainForm::AskText(const QString& title, const QString& prompt, const QString& text_) {
@@ -37,11 +48,11 @@ std::optional<QString> TMainForm::AskText(const QString& title, const QString& p
     return text;
 }
 
-// A name is judged by its code page 437 characters (one byte each, as the archive folder of a
-// subscriber's installation knows them); a character outside that set makes it invalid. A
-// rejected name comes back in the box with the reason above it. The name is returned as the
-// file system spells it (UTF-8).
-std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const QString& prompt) {
+// A rejected name comes back in the box with the reason above it. The name is returned as the
+// file system spells it (UTF-8). With `offered`, the box is the list of those archives to pick
+// from, where a name can still be typed; the text asker, when set, stands for either box.
+std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const QString& prompt,
+                                                     const QStringList* offered) {
     QString reason;
     QString typed;
     for (;;) {
@@ -49,12 +60,16 @@ std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const
             reason.isEmpty()
                 ? prompt
                 : QStringLiteral("\u201C%1\u201D cannot be an archive name: %2.\n\n%3").arg(typed, reason, prompt);
-        const std::optional<QString> answer = AskText(title, ask, typed);
+        std::optional<QString> answer;
+        if (offered && !askText_) {
+            if (!archivePicker) archivePicker = new TArchivePicker(this);
+            answer = archivePicker->pick(title, ask, *offered, typed);
+        } else {
+            answer = AskText(title, ask, typed);
+        }
         if (!answer || answer->isEmpty()) return std::nullopt;
         typed = *answer;
-        const std::optional<std::string> bytes = ToCp437(typed);
-        reason = bytes ? QString::fromStdString(ArchiveNameFault(*bytes))
-                       : QStringLiteral("it holds a character that code page 437 cannot hold");
+        reason = ArchiveNameProblem(typed);
         if (reason.isEmpty()) return typed.toStdString();
     }
 }
@@ -82,8 +97,14 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::LoadButtonClick() {
+    // The archives a load takes: files whose name is one a typed name could be.
+    QStringList offered;
+    for (const std::string& file : day_.ArchiveFiles()) {
+        const QString name = QString::fromStdString(file);
+        if (name.toStdString() == file && ArchiveNameProblem(name).isEmpty()) offered << name;
+    }
     const std::optional<std::string> name =
-        AskArchiveName(QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "));
+        AskArchiveName(QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "), &offered);
     if (!name) return;
     StopSearches();  // the day's report files are joined back and cut anew
     try {

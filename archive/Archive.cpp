@@ -3,6 +3,10 @@
 // day's report text.
 #include "archive/Archive.h"
 
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -58,6 +62,23 @@ void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::st
 
 std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view name) {
     return folder.path("Archive/" + std::string(name));
+}
+
+std::vector<std::string> ArchiveFiles(const WorkingFolder& folder) {
+    std::vector<std::pair<std::string, std::string>> found;  // folded name, name
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder.path("Archive"), ec);
+    for (const std::filesystem::directory_iterator end; !ec && entries != end; entries.increment(ec)) {
+        std::error_code kind;
+        if (!std::filesystem::is_regular_file(entries->path(), kind)) continue;
+        std::string name = entries->path().filename().string();
+        found.emplace_back(foldName(name), std::move(name));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (auto& [folded, name] : found) names.push_back(std::move(name));
+    return names;
 }
 
 void CopyArchiveToReportText(const WorkingFolder& folder, const std::filesystem::path& archive) {

@@ -27,6 +27,11 @@ void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::st
 /// The path of an archive name in Archive/, found without regard to case.
 std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view name);
 
+/// The names of the files in Archive/ (a link to a file counts), in the order of their names
+/// without regard to case: the archives a load can be offered. None when the folder is missing
+/// or cannot be read.
+std::vector<std::string> ArchiveFiles(const WorkingFolder& folder);
+
 /// Copies the archive file line by line over Morvanta.TXT, replacing it in one step. Throws IoError.
 void CopyArchiveToReportText(const WorkingFolder& folder, const std::filesystem::path& archive);
 

@@ -342,6 +342,8 @@ bool Day::ArchiveExists(std::string_view name) const {
     return std::filesystem::exists(ArchivePath(folder_, name), ec);
 }
 
+std::vector<std::string> Day::ArchiveFiles() const { return morvanta::ArchiveFiles(folder_); }
+
 std::size_t Day::CheckedReportsStanding() const {
     std::size_t count = 0;
     for (const std::string& file : CheckedFiles()) count += folder_.exists(file) ? 1 : 0;

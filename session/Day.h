@@ -188,6 +188,8 @@ public:
     void SaveArchive(std::string_view name);
     /// Whether an archive `name` stands in Archive/, which a save would replace.
     bool ArchiveExists(std::string_view name) const;
+    /// The files in Archive/, which a load offers to pick from.
+    std::vector<std::string> ArchiveFiles() const;
     /// The checked reports whose files stand: the reports a save puts in an archive.
     std::size_t CheckedReportsStanding() const;
     /// Takes the archive `name` as the day's report text and rebuilds the list; false, changing

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/ArchivePicker.h"
 #include "app/EditForm.h"
 #include "app/ErrorBox.h"
 #include "app/MainForm.h"
@@ -181,6 +183,7 @@ private slots:
     void failedLoadKeepsTextAndList();
     void namesAskedAgain_data();
     void namesAskedAgain();
+    void loadPicksFromTheArchiveFolder();
     void cancelledEditLeavesReport();
     void scratchRenormalisesOdds();
     void unmappableCharacterRefused_data();
@@ -345,6 +348,99 @@ void ArchiveWindowTest::namesAskedAgain() {
         QStringList files = QDir(QString::fromStdString((day.dir / "Archive").string())).entryList(QDir::Files);
         QCOMPARE(files, archive.isEmpty() ? QStringList{} : QStringList{archive});
     }
+}
+
+// Each step acts in the next "Load File" box as it is shown; a box a step leaves open (a check
+// in it failed) is cancelled. Counts the boxes shown.
+std::shared_ptr<std::size_t> inPickers(std::vector<std::function<void(TArchivePicker&)>> steps) {
+    auto shown = std::make_shared<std::size_t>(0);
+    auto chain = std::make_shared<std::function<void(std::size_t)>>();
+    *chain = [chain, shown, steps](std::size_t i) {
+        if (i >= steps.size()) return;
+        test::whenModalShown([chain, shown, steps, i](QWidget* box) {
+            ++*shown;
+            (*chain)(i + 1);  // watching for the box asked again once this one is answered
+            auto* picker = qobject_cast<TArchivePicker*>(box);
+            if (picker) steps[i](*picker);
+            if (box->isVisible()) box->close();
+        });
+    };
+    (*chain)(0);
+    return shown;
+}
+
+// Archive -> Load offers the files of the Archive folder a name could be: a pick loads it, a
+// name typed in any case still finds its archive, one that stands nowhere is an outcome in the
+// status bar, and a name no archive can have is asked again with the reason.
+void ArchiveWindowTest::loadPicksFromTheArchiveFolder() {
+    WindowDay day(DayText());
+    day.SetChecked("X01Aqu", true);
+    day.Save(QStringLiteral("DAY1.TXT"));
+    const std::string archived = day.dir.read("Archive/DAY1.TXT");
+    day.dir.write("Archive/zeta", joinCrLf(ReportLines("A01Aqu")));
+    day.dir.write("Archive/two words", joinCrLf(ReportLines("A01Aqu")));  // no name a load takes
+    std::filesystem::create_directory(day.dir / "Archive/kept");
+    day.form->setTextAsker({});
+    const QLabel* outcome = controls(*day.form).OutcomeLabel;
+
+    QStringList listed;
+    auto shown = inPickers({[&](TArchivePicker& picker) {
+        QCOMPARE(picker.windowTitle(), QStringLiteral("Load File"));
+        for (int i = 0; i < picker.list->count(); ++i) listed << picker.list->item(i)->text();
+        QVERIFY(picker.name->hasFocus());
+        QTest::keyClick(picker.name, Qt::Key_Tab);  // into the list, at its first archive
+        QVERIFY(picker.list->hasFocus());
+        QCOMPARE(picker.name->text(), QStringLiteral("DAY1.TXT"));
+        QTest::keyClick(picker.list, Qt::Key_Down);
+        QCOMPARE(picker.name->text(), QStringLiteral("zeta"));
+        QTest::keyClick(picker.list, Qt::Key_Up);
+        QCOMPARE(picker.name->text(), QStringLiteral("DAY1.TXT"));
+        QTest::keyClick(picker.list, Qt::Key_Return);
+    }});
+    controls(*day.form).FileMenuLoad->trigger();
+    QCOMPARE(*shown, std::size_t{1});
+    QCOMPARE(listed, (QStringList{"DAY1.TXT", "zeta"}));
+    QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
+    QVERIFY2(outcome->text().startsWith(QStringLiteral("Loaded the archive Archive/DAY1.TXT")),
+             qPrintable(outcome->text()));
+
+    // Typed: the list follows the name as far as it goes, and the name in another case loads.
+    shown = inPickers({[&](TArchivePicker& picker) {
+        QTest::keyClicks(picker.name, QStringLiteral("ZE"));
+        QCOMPARE(picker.list->currentItem() ? picker.list->currentItem()->text() : QString(), QStringLiteral("zeta"));
+        QTest::keyClicks(picker.name, QStringLiteral("TA"));
+        QTest::keyClick(picker.name, Qt::Key_Return);
+    }});
+    controls(*day.form).FileMenuLoad->trigger();
+    QCOMPARE(*shown, std::size_t{1});
+    QCOMPARE(day.dir.read("Morvanta.TXT"), joinCrLf(ReportLines("A01Aqu")));
+
+    // A name no archive can have is asked again; one that stands nowhere loads nothing.
+    const std::string before = day.dir.read("Morvanta.TXT");
+    QString askedAgain;
+    shown = inPickers({[&](TArchivePicker& picker) {
+                           picker.name->setText(QStringLiteral("A.B.C"));
+                           QTest::keyClick(picker.name, Qt::Key_Return);
+                       },
+                       [&](TArchivePicker& picker) {
+                           askedAgain = picker.prompt->text();
+                           QCOMPARE(picker.name->text(), QStringLiteral("A.B.C"));
+                           picker.name->setText(QStringLiteral("NOSUCH"));
+                           QTest::keyClick(picker.name, Qt::Key_Return);
+                       }});
+    controls(*day.form).FileMenuLoad->trigger();
+    QCOMPARE(*shown, std::size_t{2});
+    QVERIFY2(askedAgain.startsWith(QStringLiteral("\u201CA.B.C\u201D cannot be an archive name: ")),
+             qPrintable(askedAgain));
+    QCOMPARE(outcome->text(), QStringLiteral("There is no archive NOSUCH in the Archive folder: nothing was loaded"));
+    QCOMPARE(day.dir.read("Morvanta.TXT"), before);
+
+    // Cancelled, nothing happens.
+    shown = inPickers({[&](TArchivePicker& picker) { picker.reject(); }});
+    controls(*day.form).FileMenuLoad->trigger();
+    QCOMPARE(*shown, std::size_t{1});
+    QCOMPARE(day.dir.read("Morvanta.TXT"), before);
+    QCOMPARE(day.errors, QStringList{});
 }
 
 void ArchiveWindowTest::cancelledEditLeavesReport() {

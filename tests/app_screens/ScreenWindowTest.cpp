@@ -222,6 +222,7 @@ private slots:
         c.FontSelect->setValue(0);
         onDialog([&] { QTest::keyClick(c.SpinFont, Qt::Key_Return); }, check);
         onDialog([&] { c.FindMenuRace->trigger(); }, check);
+        onDialog([&] { c.FileMenuLoad->trigger(); }, check);
         QCOMPARE(misfits, QStringList{});
     }
 
@@ -301,6 +302,7 @@ private slots:
         onDialog([&] { c.PreferencesMenu->trigger(); }, dialog(QStringLiteral("Preferences")));
         onDialog([&] { c.PreviewMenu->trigger(); }, dialog(QStringLiteral("preview")));
         onDialog([&] { c.FindMenuRace->trigger(); }, dialog(QStringLiteral("Go to Race")));
+        onDialog([&] { c.FileMenuLoad->trigger(); }, dialog(QStringLiteral("Load File")));
         c.FontSelect->setValue(0);
         onDialog([&] { QTest::keyClick(c.SpinFont, Qt::Key_Return); }, dialog(QStringLiteral("PCL printer")));
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "archive/Archive.h"
 #include "platform/IoError.h"
@@ -85,6 +87,23 @@ INSTANTIATE_TEST_SUITE_P(Names, ArchiveLookup,
                                            LookupCase{"Sigma", "\xCE\xA3UM", "\xCF\x83um"},
                                            LookupCase{"DeleteCharacter", "DAY\x7F.TXT", "day\x7F.txt"}),
                          [](const auto& info) { return info.param.label; });
+
+// The archives a load offers: the files of Archive/ by their names whatever the case, a link to
+// a file among them, a folder and a link to nothing left out; none once the folder is gone.
+TEST(ArchiveList, TheFilesOfTheArchiveFolderByName) {
+    test::TempWorkingFolder wf;
+    EXPECT_TRUE(ArchiveFiles(wf.folder()).empty());
+    for (const char* name : {"sat2.txt", "DAY1.TXT", "\xC3\x89LAN", "day10", "Mon"})
+        wf.write(std::string("Archive/") + name, "\x0C@A01Tam\r\n");
+    wf.write("kept.txt", "\x0C@A01Tam\r\n");
+    std::filesystem::create_symlink(wf / "kept.txt", wf / "Archive/linked");
+    std::filesystem::create_symlink(wf / "gone.txt", wf / "Archive/dangling");
+    std::filesystem::create_directory(wf / "Archive/FOLDER");
+    EXPECT_EQ(ArchiveFiles(wf.folder()),
+              (std::vector<std::string>{"DAY1.TXT", "day10", "linked", "Mon", "sat2.txt", "\xC3\x89LAN"}));
+    std::filesystem::remove_all(wf / "Archive");
+    EXPECT_TRUE(ArchiveFiles(wf.folder()).empty());
+}
 
 // A working folder with a day's report files, as the cutting of the report text leaves it.
 class ArchiveFiles : public ::testing::Test {
