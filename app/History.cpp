@@ -43,8 +43,9 @@ HistoryDb& ProgramHistory::db() {
     if (!db_) {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        // The window's own statements never wait for another program's lock, only for the
-        // worker's writes, which end within a second.
+        // The window's own statements meet a lock only when someone writes; they wait while the
+        // worker has work in hand (its writes end within a second), else fail at once: another
+        // program may hold the file for hours.
         db_ = std::make_unique<HistoryDb>(databaseFile(), 0);
         db_->waitWhile([this] { return worker_ && worker_->queue.busy(); }, kWorkerWaitMs);
         days_ = std::make_unique<KeptDays>(*db_, daysFolder());
