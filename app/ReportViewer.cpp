@@ -29,6 +29,7 @@ TReportViewer::TReportViewer(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TReportViewer::placeChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TReportViewer::placeChanged);
+    cellGlyphs_ = new TCellGlyphs(document());
 }
 
 void TReportViewer::showReport(std::string lineText) {
@@ -199,10 +200,31 @@ void TReportViewer::setZoom(int steps) {
 
 void TReportViewer::paintEvent(QPaintEvent* event) {
     QPlainTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const qreal pixelRatio = viewport()->devicePixelRatioF();
+    const QTextCursor selection = textCursor();
+    const QColor text = palette().color(QPalette::Text);
+    const QRect dirty = event->rect();
+    // The box drawing and blocks of the lines in view, each filling its cell; a selected one is
+    // left to the selection's own drawing.
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+        if (box.top() > dirty.bottom()) break;
+        if (box.bottom() < dirty.top() || !block.layout() || block.layout()->lineCount() == 0) continue;
+        const QString line = block.text();
+        const QTextLine layoutLine = block.layout()->lineAt(0);
+        for (int i = 0; i < line.size(); ++i) {
+            if (!TCellGlyphs::isCellGlyph(line[i])) continue;
+            const int at = block.position() + i;
+            if (selection.hasSelection() && at >= selection.selectionStart() && at < selection.selectionEnd()) continue;
+            const QRectF cell(QPointF(box.left() + layoutLine.cursorToX(i), box.top()),
+                              QPointF(box.left() + layoutLine.cursorToX(i + 1), box.bottom()));
+            cellGlyphs_->paint(painter, font(), text, line[i], cell, pixelRatio);
+        }
+    }
     const std::vector<std::size_t>& pageBreakLines = shown_.pageBreakLines();
     if (pageBreakLines.empty()) return;
     // A thin rule above each line that holds a page-break byte, where the printer starts a page.
-    QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
     const int top = firstVisibleBlock().blockNumber();
     const auto from = std::lower_bound(pageBreakLines.begin(), pageBreakLines.end(), static_cast<std::size_t>(top));

@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 
+#include "app/CellGlyphs.h"
 #include "app/ShownText.h"
 #include "search/TextSearch.h"
 #include "search/WatchList.h"
@@ -90,6 +91,7 @@ private:
     std::string text_;
     bool showsReport_ = false;
     TShownText shown_;
+    TCellGlyphs* cellGlyphs_ = nullptr;
     QList<QTextEdit::ExtraSelection> findMarks_;
     QList<QTextEdit::ExtraSelection> watchMarks_;
     std::vector<NoteMark> notes_;

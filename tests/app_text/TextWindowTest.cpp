@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The report text on screen: the viewer shows no character for a page-break byte yet finds,
-// selects and counts by the report's bytes; the scratch editor shows a form feed as a mark, not
-// as a letter, and gives back every byte.
+// selects and counts by the report's bytes; the box drawing and the shades tile without seams at
+// any zoom and scale; the scratch editor shows a form feed as a mark, not as a letter, and gives
+// back every byte.
 #include <string>
 
 #include <QLabel>
@@ -11,10 +12,12 @@
 
 #include "app/EditForm.h"
 #include "app/FindBar.h"
+#include "app/FixedFont.h"
 #include "app/ReportViewer.h"
 #include "app/ShownText.h"
 #include "tests/support/PrivateSession.h"
 
+using morvanta::FixedFont;
 using morvanta::TEditForm;
 using morvanta::TFindBar;
 using morvanta::TReportViewer;
@@ -108,6 +111,93 @@ private slots:
             bar->findPrevious();
             showsMatch(i);
         }
+    }
+
+    // A block of full shades, a column of vertical lines and a row of horizontal ones, drawn by the
+    // real viewer at each zoom (and, in the second run of this test, at twice the scale): every
+    // pixel row and column inside them is dark, so no seam of background shows between cells.
+    void boxGlyphsTileWithoutSeams_data() {
+        QTest::addColumn<int>("zoom");
+        for (const int zoom : {0, 1, 2, 3, 6, -2}) QTest::addRow("zoom %d", zoom) << zoom;
+    }
+    void boxGlyphsTileWithoutSeams() {
+        QFETCH(int, zoom);
+        TReportViewer viewer;
+        viewer.resize(600, 400);
+        viewer.setFont(FixedFont(TReportViewer::kBasePointSize));  // as the main window sets it
+        viewer.setZoom(zoom);
+        // Line 1 on: four lines of six full blocks, a vertical line in column 8, dark shades from
+        // column 10; line 5: a horizontal line of twelve cells.
+        std::string report = "\xDA\xC4\xC4\xBF\n";
+        for (int i = 0; i < 4; ++i) report += "\xDB\xDB\xDB\xDB\xDB\xDB  \xB3 \xB2\xB2\xB2\xB2\n";
+        report += std::string(12, '\xC4') + "\n";
+        viewer.showReport(report);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const QImage image = viewer.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+
+        // The device pixels of the cells from `column` on `line` to `lastColumn` on `lastLine`.
+        const auto cells = [&](int line, int column, int lastLine, int lastColumn) {
+            QTextCursor from(viewer.document()->findBlockByNumber(line));
+            from.setPosition(from.position() + column);
+            QTextCursor to(viewer.document()->findBlockByNumber(lastLine));
+            to.setPosition(to.position() + lastColumn + 1);
+            const QRect a = viewer.cursorRect(from);
+            const QRect b = viewer.cursorRect(to);
+            return QRect(QPoint(qCeil(a.left() * scale), qCeil(a.top() * scale)),
+                         QPoint(qFloor(b.left() * scale) - 1, qFloor(b.bottom() * scale)));
+        };
+        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        // The first row inside `box` without a dark pixel, or the first such column: a seam.
+        const auto lightRow = [&](const QRect& box) {
+            for (int y = box.top() + 1; y < box.bottom(); ++y) {
+                bool any = false;
+                for (int x = box.left(); x <= box.right() && !any; ++x) any = dark(x, y);
+                if (!any) return y;
+            }
+            return -1;
+        };
+        const auto lightColumn = [&](const QRect& box) {
+            for (int x = box.left() + 1; x < box.right(); ++x) {
+                bool any = false;
+                for (int y = box.top(); y <= box.bottom() && !any; ++y) any = dark(x, y);
+                if (!any) return x;
+            }
+            return -1;
+        };
+        const auto where = [&](const char* what, const QRect& box, int at) {
+            return QStringLiteral("%1 at %2 in %3,%4 %5x%6 (scale %7)")
+                .arg(QLatin1String(what))
+                .arg(at)
+                .arg(box.left())
+                .arg(box.top())
+                .arg(box.width())
+                .arg(box.height())
+                .arg(scale);
+        };
+        // Full blocks: no light row or column anywhere inside the block of them.
+        const QRect blocks = cells(1, 0, 4, 5);
+        for (int x = blocks.left() + 1; x < blocks.right(); ++x) {
+            const QRect column(x, blocks.top(), 1, blocks.height());
+            const int y = lightRow(column);
+            QVERIFY2(y < 0, qPrintable(where("a seam between full blocks", column, y)));
+        }
+        for (int y = blocks.top() + 1; y < blocks.bottom(); ++y) {
+            const QRect row(blocks.left(), y, blocks.width(), 1);
+            const int x = lightColumn(row);
+            QVERIFY2(x < 0, qPrintable(where("a seam between full blocks", row, x)));
+        }
+        // The vertical line down four lines, the horizontal one across twelve cells, the dark
+        // shades: some dark pixel in every row and column of them.
+        const QRect vertical = cells(1, 8, 4, 8);
+        QVERIFY2(lightRow(vertical) < 0, qPrintable(where("a gap in the vertical line", vertical, lightRow(vertical))));
+        const QRect horizontal = cells(5, 0, 5, 11);
+        QVERIFY2(lightColumn(horizontal) < 0,
+                 qPrintable(where("a gap in the horizontal line", horizontal, lightColumn(horizontal))));
+        const QRect shades = cells(1, 10, 4, 13);
+        QVERIFY2(lightRow(shades) < 0, qPrintable(where("a seam between dark shades", shades, lightRow(shades))));
+        QVERIFY2(lightColumn(shades) < 0, qPrintable(where("a seam between dark shades", shades, lightColumn(shades))));
     }
 
     // A form feed opening a line and one inside a line: marks of no letter, kept byte for byte
