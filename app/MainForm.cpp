@@ -40,6 +40,7 @@
 #include "app/ErrorBox.h"
 #include "app/FixedFont.h"
 #include "app/UpDown.h"
+#include "app/FindAllPanel.h"
 #include "app/FindBar.h"
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
@@ -476,6 +477,8 @@ void TMainForm::ShowList() {
         list.selected = -1;
     }
     ShowWatchedForDay();
+    // The hits of the day before name report files cut anew: the panel searches this day's.
+    if (findAll) findAll->searchNow();
 }
 
 void TMainForm::ReportBoxClick() {

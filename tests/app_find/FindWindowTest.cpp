@@ -402,6 +402,36 @@ private slots:
         QVERIFY2(many > kDefaultHitLimit, qPrintable(QString::number(many)));  // the limit is passed
     }
 
+    // Once another day is listed (here an archive of one report loaded in its place), the panel
+    // counts that day's reports, not the hits of the day before.
+    void findInAllReportsFollowsTheDay() {
+        const auto day = typicalDay();
+        auto w = open(*day);
+        const MainControls c = controls(*w);
+        c.FindMenuAll->trigger();
+        TFindAllPanel& panel = *controls(*w).findAll;
+        panel.textEdit->setText(QStringLiteral("Race"));
+        panel.searchNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.results->count() > 0, 10000);
+        const QString before = panel.summary->text();
+
+        c.clearALL->click();
+        c.ReportListBox->model()->setData(c.ReportListBox->indexOfRow(0), Qt::Checked, Qt::CheckStateRole);
+        QStringList answers = {QStringLiteral("ONE"), QStringLiteral("ONE")};
+        w->setTextAsker([&](const QString&, const QString&) -> std::optional<QString> { return answers.takeFirst(); });
+        c.FileMenuSave->trigger();
+        c.FileMenuLoad->trigger();
+        QCOMPARE(c.RaceDate->text(), QStringLiteral("Archive ONE"));
+        const PlainCount plain = countPlainly(w->day().SearchTargets(), "Race");
+        const QLocale english(QLocale::English);
+        const QString expected = QStringLiteral("%1 hit%2 in 1 report.")
+                                     .arg(english.toString(qulonglong(plain.hits)), plain.hits == 1 ? "" : "s");
+        QCOMPARE(plain.reports, std::size_t{1});
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.searching() && panel.summary->text().startsWith(expected), 10000);
+        QVERIFY(panel.summary->text() != before);
+        QVERIFY(errors_.isEmpty());
+    }
+
     // Whole words in both finds, each box on a letter of its own: a match inside a longer word is
     // none, as a plain count of the words says; a hit chosen in the panel is stepped on in the
     // bar as whole words too.
