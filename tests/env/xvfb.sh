@@ -58,7 +58,9 @@ xvfb__attempt() {
     fi
     export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
 
-    openbox --sm-disable </dev/null >>"$dir/openbox.log" 2>&1 &
+    # Its cache and settings go to the display's folder, never to the home of whoever runs the tests.
+    HOME="$dir" XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
+        openbox --sm-disable </dev/null >>"$dir/openbox.log" 2>&1 &
     echo $! >"$dir/openbox.pid"
     for ((i = 0; i < 1000; i++)); do
         # Up once it has named itself on the display, not merely claimed it. (Read whole: grep -q
