@@ -3,7 +3,8 @@
 // after one warm-up run: the day is cut into report files first, as the program's start-up
 // leaves it, and joined back at the end.
 //
-//   bench_search FOLDER TEXT [RUNS]     FOLDER is a working folder holding Morvanta.TXT
+//   bench_search FOLDER TEXT [RUNS [words]]     FOLDER is a working folder holding Morvanta.TXT;
+//                                               "words": the text as whole words only
 //
 // Prints "reports N bytes B hits H ms M", M the median of RUNS (default 1) timed searches in
 // milliseconds, last so that bench/pairs.py can read it as a probe.
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "intake/ReportFiles.h"
@@ -20,13 +22,13 @@
 
 int main(int argc, char** argv) {
     using namespace morvanta;
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: bench_search FOLDER TEXT [RUNS]\n");
+    if (argc < 3 || argc > 5 || (argc == 5 && std::string_view(argv[4]) != "words")) {
+        std::fprintf(stderr, "usage: bench_search FOLDER TEXT [RUNS [words]]\n");
         return 2;
     }
     try {
         const WorkingFolder folder{std::filesystem::path(argv[1])};
-        const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
+        const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
         const ReportNameList reports = SplitReportText(folder);
         std::vector<SearchTarget> targets;
         std::uintmax_t bytes = 0;
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
             targets.push_back({r.name, folder.path(r.file)});
             bytes += std::filesystem::file_size(targets.back().path);
         }
-        const std::vector<Needle> needles = {Needle(argv[2])};
+        const std::vector<Needle> needles = {Needle(argv[2], false, argc == 5)};
         std::vector<double> times;
         std::size_t hits = 0;
         for (int i = -1; i < runs; ++i) {
