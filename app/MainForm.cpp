@@ -50,6 +50,7 @@
 #include "platform/Cp437.h"
 #include "platform/Environment.h"
 #include "platform/OwnCode.h"
+#include "platform/SafeFiles.h"
 #include "platform/qt/DesktopShortcut.h"
 #include "platform/qt/Resources.h"
 #include "resources/ProgramIcon.h"
@@ -356,13 +357,18 @@ TMainForm::DayStart TMainForm::StartDay() {
         // have put there or can change: then it starts this program's own file.
         std::filesystem::path target = day_.folder().path("Exec/Morvanta.EXE");
         std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) && !WhyNotOwnCode(target).empty())
+        if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) &&
+            (!WhyNotOwnCode(target).empty() || !PlantedFolderFault(target.parent_path()).empty()))
             target = RunningProgramFile();
         MakeDesktopShortcut(target, kShortcutTitle, kIconName);
     };
     hooks.helpTexts = [this] {
-        for (const EmbeddedFile& embedded : kEmbeddedFiles)
-            ResourceToFile(embedded.resource, day_.folder().path(embedded.file));
+        // The help texts are not written into a Help/ another user planted; the sample
+        // schedule beside them still is.
+        for (const EmbeddedFile& embedded : kEmbeddedFiles) {
+            const std::filesystem::path file = day_.folder().path(embedded.file);
+            if (PlantedFolderFault(file.parent_path()).empty()) ResourceToFile(embedded.resource, file);
+        }
     };
     hooks.raceDate = [&outcome](std::uint16_t dayNumber) { outcome.raceDate = DayToDateText(dayNumber); };
     try {
@@ -404,6 +410,9 @@ void TMainForm::DirtyUp(const DayStart& started) {
         viewer->showNote(viewer->toPlainText() +
                          QStringLiteral("\n\nThe day's data file %1 holds no reports: there is nothing to list.")
                              .arg(QString::fromStdString(day_.folder().path("Data/Morvanta.DAT").string())));
+    // A subfolder another user planted is said once; the day goes on without it.
+    if (const std::string note = day_.PlantedSubfoldersNote(); !note.empty())
+        ShowOutcome(QString::fromLocal8Bit(note.c_str()));
     // With no day to show, the viewer tells where the day's file goes.
     if (day_.reports().empty() && !day_.HasDataFile())
         viewer->showNote(viewer->toPlainText() +

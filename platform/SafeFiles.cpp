@@ -78,6 +78,7 @@ constexpr const char* kTemporaryMark = "user.morvanta.temporary";
 
 std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
     std::size_t removed = 0;
+    if (!PlantedFolderFault(folder).empty()) return 0;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -115,6 +116,7 @@ std::string describeEntry(const std::filesystem::path& path) {
 }
 
 void linkOver(const std::filesystem::path& existing, const std::filesystem::path& target) {
+    RefusePlantedFolder("link", target);
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw folderInTheWay("link", target);
     std::filesystem::path hidden;
@@ -155,6 +157,7 @@ void syncFolder(const std::filesystem::path& folder, const std::filesystem::path
 NewFile::NewFile(std::filesystem::path target, Mode mode, Durable durable, unsigned permissions)
     : target_(std::move(target)), mode_(mode), durable_(durable) {
     const auto perms = static_cast<mode_t>(permissions);
+    RefusePlantedFolder(mode_ == Mode::Replace ? "replace" : "create", target_);
     if (mode_ == Mode::Replace) {
         // A folder at the name would only fail the rename at the end, after all the writing.
         struct stat st {};
@@ -267,7 +270,29 @@ bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() 
 
 }  // namespace
 
+std::string PlantedFolderFault(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) != 0 || ownedByUserOrRoot(entry)) return {};
+    if (S_ISLNK(entry.st_mode)) return "a symbolic link of another user";
+    if (!S_ISDIR(entry.st_mode)) return {};
+    struct stat above {};
+    const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
+    if (::stat(parent.c_str(), &above) == 0 && above.st_uid == ::geteuid())
+        return "a folder of another user in a folder of yours";
+    return {};
+}
+
+void RefusePlantedFolder(const std::string& operation, const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (const std::string fault = PlantedFolderFault(folder); !fault.empty())
+        throw IoError(operation, show(file),
+                      "its folder " + folder.filename().string() + " is " + fault +
+                          ", so Morvanta neither writes nor reads files there");
+}
+
 int openForReading(const std::filesystem::path& path, ReadOrigin origin) {
+    RefusePlantedFolder("open", path);
     const bool own = origin == ReadOrigin::Own;
     // An outside file may be a link to anything: what it points to is looked at first, so that
     // no device is ever opened. The program's own file is opened without following a link, and

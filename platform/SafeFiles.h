@@ -5,7 +5,8 @@
 // O_NOFOLLOW: never an entry someone left at the name. A link would send the writes wherever it
 // points, a hard link would change a file elsewhere, a pipe would block the program for good.
 // What stands at a name the program writes is replaced as an entry (removed, or renamed over),
-// never opened; a folder there is refused. Reads never block and take only regular files.
+// never opened; a folder there is refused. Reads never block and take only regular files. No
+// file is written, read or removed in a folder another user planted (see PlantedFolderFault).
 #pragma once
 
 #include <cstddef>
@@ -74,6 +75,18 @@ private:
 /// the source withholds from others, so a private day never gives a file others may read. A
 /// source that cannot be looked at leaves the user's own permissions only.
 unsigned PermissionsFrom(const std::filesystem::path& source);
+
+/// Why the folder at `folder` is one another user planted, which the program neither writes,
+/// reads nor removes files in: "a symbolic link of another user" (whoever may write the folder
+/// above could send the program's files wherever they like), or "a folder of another user in a
+/// folder of yours". A link the user (or root) made is the user's own choice, wherever it
+/// leads; a folder of another user's in a folder that is not the user's is theirs to share.
+/// Empty when it is neither, or nothing stands there.
+std::string PlantedFolderFault(const std::filesystem::path& folder);
+
+/// Throws IoError for `operation` on `file` when the folder it is in is planted (see above),
+/// naming that folder.
+void RefusePlantedFolder(const std::string& operation, const std::filesystem::path& file);
 
 /// Where a file that is read comes from.
 enum class ReadOrigin {

@@ -323,6 +323,7 @@ std::string readFileBytes(const std::filesystem::path& path, ReadOrigin origin) 
 }
 
 void removeFileIfExists(const std::filesystem::path& path) {
+    RefusePlantedFolder("delete", path);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw IoError::fromErrno("delete", show(path));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/Cp437.h"
+#include "platform/SafeFiles.h"
 
 namespace morvanta {
 namespace {
@@ -131,6 +132,16 @@ std::unordered_map<std::string, std::vector<std::string>> WorkingFolder::listNam
     }
     ::closedir(d);
     return names;
+}
+
+std::vector<std::pair<std::string, std::string>> WorkingFolder::plantedSubfolders() const {
+    std::vector<std::pair<std::string, std::string>> planted;
+    for (const char* name : kSubfolders) {
+        const std::filesystem::path at = path(name);
+        if (std::string fault = PlantedFolderFault(at); !fault.empty())
+            planted.emplace_back(at.filename().string(), std::move(fault));
+    }
+    return planted;
 }
 
 }  // namespace morvanta

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace morvanta {
@@ -30,6 +31,13 @@ public:
     /// The names in a subfolder ("" for the folder itself), keyed by their folded form, for
     /// callers that look up many names at once; every name that folds alike is listed.
     std::unordered_map<std::string, std::vector<std::string>> listNames(std::string_view subfolder = {}) const;
+
+    /// The system's own subfolders.
+    static constexpr const char* kSubfolders[] = {"Data", "Exec", "Help", "Archive"};
+
+    /// Of the subfolders, those another user planted (each as spelled on disk, with why: see
+    /// PlantedFolderFault), in which no file is written or read. Looked at anew on each call.
+    std::vector<std::pair<std::string, std::string>> plantedSubfolders() const;
 
 private:
     std::filesystem::path root_;

@@ -38,6 +38,9 @@ public:
     void load();
     /// Advances (9999 wraps to 0) and stores the new value at once, replacing the store safely.
     void advance();
+    /// Advances without storing: for a working folder whose Exec/ cannot be used, where the
+    /// number cannot be kept either.
+    void advanceUnkept() { value_ = next(); }
     std::uint16_t value() const { return value_; }
     /// The number the next advance() gives: the one a preview is stamped with.
     std::uint16_t next() const { return value_ >= 9999 ? 0 : static_cast<std::uint16_t>(value_ + 1); }

@@ -33,12 +33,33 @@ Day::Day(WorkingFolder folder) : folder_(std::move(folder)), jobCounter_(folder_
 
 // ---- start-up and close ------------------------------------------------------------------------
 
+bool Day::isPlanted(std::string_view name) const {
+    return std::any_of(planted_.begin(), planted_.end(),
+                       [&](const auto& planted) { return foldName(planted.first) == foldName(name); });
+}
+
+std::string Day::PlantedSubfoldersNote() const {
+    if (planted_.empty()) return {};
+    std::string note = "Not used: ";
+    for (std::size_t i = 0; i < planted_.size(); ++i)
+        note += (i ? "; the folder " : "the folder ") + planted_[i].first + ", " + planted_[i].second;
+    return note + ". Morvanta neither writes nor reads files there; put a folder of your own in its place.";
+}
+
 void Day::StartUp(const StartHooks& hooks) {
+    // Another user's link or folder at a subfolder is neither written nor read: the start goes
+    // on with what it can without it.
+    planted_ = folder_.plantedSubfolders();
+    const bool execUsable = !isPlanted("Exec");
+
     reached_ = StartStep::Options;
-    if (folder_.exists(kOptionsFile))
+    if (!execUsable) {
+        // The defaults, kept in memory only.
+    } else if (folder_.exists(kOptionsFile)) {
         LoadOptions(folder_, options_);
-    else
+    } else {
         SaveOptions(folder_, options_);
+    }
 
     reached_ = StartStep::Shortcut;
     if (hooks.desktopShortcut) hooks.desktopShortcut();
@@ -47,13 +68,13 @@ void Day::StartUp(const StartHooks& hooks) {
     output_ = OutputStateFromFlags(options_.flags);
 
     reached_ = StartStep::JobCounter;
-    jobCounter_.load();
+    if (execUsable) jobCounter_.load();
 
     reached_ = StartStep::HelpTexts;
     if (hooks.helpTexts) hooks.helpTexts();
 
     reached_ = StartStep::DataFile;
-    if (folder_.exists(kDataFile)) {
+    if (execUsable && HasDataFile()) {
         if (!TextIsFromDataFile()) {
             DecodeAndCut(hooks.raceDate, [this] { reached_ = StartStep::ReportList; });
             reached_ = StartStep::Done;
@@ -162,7 +183,12 @@ std::vector<std::string> Day::Close() {
     };
     // The options are saved only once the report text is whole again.
     if (!blocked("Morvanta.TXT", "the reports were left in their files")) RejoinReportFiles(folder_, reports_);
-    if (!blocked(kOptionsFile, "the options were not saved")) SaveOptions(folder_, options_);
+    const std::filesystem::path exec = folder_.path("Exec");
+    if (const std::string fault = PlantedFolderFault(exec); !fault.empty())
+        unwritten.push_back("The folder " + exec.filename().string() + " is " + fault +
+                            ", so the options were not saved.");
+    else if (!blocked(kOptionsFile, "the options were not saved"))
+        SaveOptions(folder_, options_);
     return unwritten;
 }
 
@@ -218,7 +244,7 @@ std::string Day::ReadText(std::string_view name) const {
     return text;
 }
 
-bool Day::HasDataFile() const { return folder_.exists("Data/Morvanta.DAT"); }
+bool Day::HasDataFile() const { return !isPlanted("Data") && folder_.exists(kDataFile); }
 
 // ---- printing ----------------------------------------------------------------------------------
 
@@ -230,8 +256,11 @@ void Day::SelectOutputMode(int mode, Paper paper) {
 }
 
 PrintJobPlan Day::PlanPrintChecked(std::chrono::system_clock::time_point when, Paper paper) {
-    // The number is used up even when the job fails later.
-    jobCounter_.advance();
+    // The number is used up even when the job fails later; without a usable Exec/ it is not kept.
+    if (isPlanted("Exec"))
+        jobCounter_.advanceUnkept();
+    else
+        jobCounter_.advance();
     output_.legal = paper.legal;
     output_.duplex = paper.duplex;
     return {folder_,       CheckedFiles(), JobStampAt(when, jobCounter_.value()), jobCounter_.value(), output_.mode,

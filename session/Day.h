@@ -101,6 +101,15 @@ public:
     void StartUp(const StartHooks& hooks);
     /// The first start-up step not completed (Done after a whole start-up).
     StartStep reached() const { return reached_; }
+    /// The subfolders the start-up found planted by another user (see
+    /// WorkingFolder::plantedSubfolders), with why. The start-up goes on without them: with the
+    /// default options and job counter when Exec is one (and the day's data file not decoded,
+    /// since its subscriber code is kept there), and without the data file when Data is one;
+    /// the report text as it stands is listed then. (The window's help-texts hook leaves out a
+    /// planted Help.)
+    const std::vector<std::pair<std::string, std::string>>& plantedSubfolders() const { return planted_; }
+    /// The sentence the window shows of them; empty when there are none.
+    std::string PlantedSubfoldersNote() const;
     /// Loads the schedule table, cuts Morvanta.TXT (when there is one) into report files and
     /// builds the list with the performance limit pending, then gives it the rebuild's check
     /// marks. Throws IoError. A schedule that cannot be read changes nothing; a failed cut keeps
@@ -111,7 +120,8 @@ public:
     /// the options are saved only once the report text is whole again, and a failed close may
     /// simply be tried again. A folder standing at the name of either file keeps only that file
     /// from being written (a join not made leaves the report files in place): the close goes
-    /// on, and returns what it left unwritten, one sentence each.
+    /// on, and returns what it left unwritten, one sentence each; so does an Exec/ another user
+    /// planted (the options are then not saved).
     std::vector<std::string> Close();
 
     // ---- the list and the viewer ---------------------------------------------------------------
@@ -257,6 +267,9 @@ private:
     JobCounter jobCounter_;
     SimoSettings simo_;
     StartStep reached_ = StartStep::Options;
+    std::vector<std::pair<std::string, std::string>> planted_;
+    /// Whether the subfolder `name` is among planted_.
+    bool isPlanted(std::string_view name) const;
 };
 
 }  // namespace morvanta

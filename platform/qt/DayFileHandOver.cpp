@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/SafeFiles.h"
 #include "platform/WorkingFolder.h"
 
 namespace morvanta {
@@ -49,8 +50,10 @@ struct SocketPlaces {
 
 SocketPlaces socketPlaces(const std::filesystem::path& root) {
     SocketPlaces places;
-    const std::filesystem::path beside = WorkingFolder(root).path("Exec") / ".Morvanta.sock";
-    if (beside.native().size() <= kMaxSocketPath) places.paths.emplace_back(beside.c_str());
+    const std::filesystem::path exec = WorkingFolder(root).path("Exec");
+    const std::filesystem::path beside = exec / ".Morvanta.sock";
+    if (beside.native().size() <= kMaxSocketPath && PlantedFolderFault(exec).empty())
+        places.paths.emplace_back(beside.c_str());
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     QByteArray inRuntime;
     if (!runtime.isEmpty()) {

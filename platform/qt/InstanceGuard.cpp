@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/SafeFiles.h"
 #include "platform/WorkingFolder.h"
 
 namespace morvanta {
@@ -69,6 +70,9 @@ bool InstanceGuard::tryAcquire(int waitMs) {
         std::fprintf(stderr, "The single-instance lock %s %s; starting without it.\n", path_.c_str(), why);
         return true;
     };
+    // In a folder another user planted the lock would be theirs to place.
+    if (const std::string fault = PlantedFolderFault(path_.parent_path()); !fault.empty())
+        return startWithout(("is not made: its folder is " + fault).c_str());
     for (int cleared = 0;;) {
         // Made private to the user: anyone who could open it could hold the lock themselves.
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

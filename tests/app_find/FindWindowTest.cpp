@@ -1058,6 +1058,26 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
+    // A subfolder that is another user's link is said once in the status bar; the day is shown
+    // all the same, and nothing reaches the folder the link leads to.
+    void plantedSubfolderIsSaid() {
+        if (geteuid() != 0) QSKIP("another user's link needs root to make");
+        const auto day = typicalDay();
+        const std::filesystem::path elsewhere = day->root().parent_path() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        std::filesystem::remove_all(day->root() / "Help");
+        std::filesystem::create_directory_symlink(elsewhere, day->root() / "Help");
+        QCOMPARE(::lchown((day->root() / "Help").c_str(), 65534, 65534), 0);
+        auto w = open(*day);
+        QCOMPARE(controls(*w).OutcomeLabel->text(),
+                 QStringLiteral("Not used: the folder Help, a symbolic link of another user. Morvanta neither "
+                                "writes nor reads files there; put a folder of your own in its place."));
+        QVERIFY(controls(*w).ReportListBox->model()->rowCount() > 0);
+        closeWindow(w);
+        QVERIFY(std::filesystem::is_empty(elsewhere));
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    }
+
     // A settings file far larger than settings can be is set aside unread, and the settings are
     // written afresh at their usual size.
     void oversizedSettingsFile() {

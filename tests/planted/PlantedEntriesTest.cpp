@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include "archive/Archive.h"
 #include "archive/Odds.h"
 #include "catalogue/Options.h"
 #include "intake/DataDecoder.h"
+#include "intake/DayFile.h"
 #include "intake/PerformanceLimit.h"
 #include "intake/ReportFiles.h"
 #include "intake/TextSource.h"
@@ -55,6 +58,13 @@ std::filesystem::path makeOutside(const test::TempWorkingFolder& wf) {
     std::fwrite(kOutside.data(), 1, kOutside.size(), f);
     std::fclose(f);
     return outside;
+}
+
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 struct Writer {
@@ -403,6 +413,151 @@ const char* placedName(Placed p) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, PlantedOutside, ::testing::ValuesIn(outsideCases()), [](const auto& info) {
     return std::string(info.param.reader.label) + "_" + placedName(info.param.placed);
+});
+
+// ---- subfolders planted by another user -----------------------------------------------------
+
+// Another user who may write the working folder puts a link of theirs at a subfolder (pointing
+// at a folder of the user's elsewhere), or a folder of theirs: no file is written, read or
+// removed in it, and the error names the subfolder. A link the user made (an Archive/ kept in a
+// synced folder, say) is followed as before.
+struct SubfolderUse {
+    const char* label;
+    std::string subfolder;
+    std::string file;  // the file of the subfolder it writes or reads, which stands there first
+    std::function<void(const WorkingFolder&)> run;
+};
+
+enum class PlantedFolder { LinkOfAnotherUser, LinkOfAnotherUserInAnotherCase, FolderOfAnotherUser, LinkOfTheUser };
+
+struct SubfolderCase {
+    SubfolderUse use;
+    PlantedFolder planted;
+};
+
+std::vector<SubfolderCase> subfolderCases() {
+    const std::vector<SubfolderUse> uses = {
+        {"OptionsSaved", "Exec", "Morvanta.OPT",
+         [](const WorkingFolder& f) {
+             Options options;
+             SaveOptions(f, options);
+         }},
+        {"OptionsRead", "Exec", "Morvanta.OPT",
+         [](const WorkingFolder& f) {
+             Options options;
+             LoadOptions(f, options);
+         }},
+        {"SubscriberCode", "Exec", "Morvanta.SUB", [](const WorkingFolder& f) { LoadSubscriberCode(f); }},
+        {"JobCounter", "Exec", "Morvanta.JOB", [](const WorkingFolder& f) { JobCounter(f).advance(); }},
+        {"TextSourceForgotten", "Exec", "Morvanta.SRC", [](const WorkingFolder& f) { ForgetTextSource(f); }},
+        {"DataFileDecoded", "Data", "Morvanta.DAT", [](const WorkingFolder& f) { DecodeDataFile(f, "0000", {}); }},
+        {"DayFileOpened", "Data", "Morvanta.DAT",
+         [](const WorkingFolder& f) {
+             const std::filesystem::path chosen = f.root().parent_path().parent_path() / "chosen.DAT";
+             writeFileBytes(chosen, dataFile());
+             StagedDayFile(f, chosen).commit();
+         }},
+        {"HelpTextWritten", "Help", "A-Report.HLP",
+         [](const WorkingFolder& f) { replaceTextFile(f.path("Help/A-Report.HLP"), {"a help text"}); }},
+        {"HelpTextRead", "Help", "A-Report.HLP",
+         [](const WorkingFolder& f) { readTextLines(f.path("Help/A-Report.HLP")); }},
+        {"ArchiveSaved", "Archive", "DAY1.TXT",
+         [](const WorkingFolder& f) {
+             writeFileBytes(f.path("A01ABC"), kReport);
+             GatherCheckedReports(f, {"A01ABC"}, ArchivePath(f, "DAY1.TXT"));
+         }},
+        {"ArchiveLoaded", "Archive", "DAY1.TXT",
+         [](const WorkingFolder& f) { CopyArchiveToReportText(f, ArchivePath(f, "DAY1.TXT")); }},
+    };
+    std::vector<SubfolderCase> all;
+    for (const SubfolderUse& use : uses)
+        for (PlantedFolder p : {PlantedFolder::LinkOfAnotherUser, PlantedFolder::LinkOfAnotherUserInAnotherCase,
+                                PlantedFolder::FolderOfAnotherUser, PlantedFolder::LinkOfTheUser})
+            all.push_back({use, p});
+    return all;
+}
+
+const char* plantedFolderName(PlantedFolder p) {
+    switch (p) {
+    case PlantedFolder::LinkOfAnotherUser: return "LinkOfAnotherUser";
+    case PlantedFolder::LinkOfAnotherUserInAnotherCase: return "LinkOfAnotherUserInAnotherCase";
+    case PlantedFolder::FolderOfAnotherUser: return "FolderOfAnotherUser";
+    case PlantedFolder::LinkOfTheUser: return "LinkOfTheUser";
+    }
+    return "";
+}
+
+// Every entry of a folder with its bytes (a folder's as "<folder>").
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_directory()) {
+            contents[e.path().filename()] = "<folder>";
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);  // not the program's reader, which refuses such a folder
+            contents[e.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return contents;
+}
+
+void PrintTo(const SubfolderCase& c, std::ostream* os) { *os << c.use.label << " " << plantedFolderName(c.planted); }
+
+class PlantedSubfolder : public Planted<SubfolderCase> {};
+
+TEST_P(PlantedSubfolder, IsNeitherWrittenNorReadUnlessTheUsersOwn) {
+    const SubfolderCase& c = GetParam();
+    const bool another = c.planted != PlantedFolder::LinkOfTheUser;
+    if (another && ::geteuid() != 0) GTEST_SKIP() << "another user's entry needs root";
+    test::TempWorkingFolder wf;
+    // A folder of the user's elsewhere, holding a file of the name the program uses.
+    const std::filesystem::path elsewhere = wf.root().parent_path().parent_path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    const std::string usersOwn = c.use.subfolder == "Data" ? dataFile() : kReport;
+    writeFileBytes(elsewhere / c.use.file, usersOwn);
+    std::filesystem::remove_all(wf / c.use.subfolder);
+    const uid_t other = 65534;
+    std::filesystem::path at = wf / c.use.subfolder;
+    std::filesystem::path inside = elsewhere;
+    switch (c.planted) {
+    case PlantedFolder::LinkOfAnotherUserInAnotherCase:
+        at = wf / foldName(c.use.subfolder);  // "exec" where the program asks for "Exec"
+        [[fallthrough]];
+    case PlantedFolder::LinkOfAnotherUser:
+        std::filesystem::create_directory_symlink(elsewhere, at);
+        ASSERT_EQ(::lchown(at.c_str(), other, other), 0);
+        break;
+    case PlantedFolder::FolderOfAnotherUser:
+        std::filesystem::create_directory(at);
+        writeFileBytes(at / c.use.file, usersOwn);
+        ASSERT_EQ(::chown(at.c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(at.c_str(), 0777), 0);
+        inside = at;
+        break;
+    case PlantedFolder::LinkOfTheUser: std::filesystem::create_directory_symlink(elsewhere, at); break;
+    }
+    const auto before = contentsOf(inside);
+
+    if (!another) {
+        c.use.run(wf.folder());
+        return;
+    }
+    try {
+        c.use.run(wf.folder());
+        FAIL() << "used";
+    } catch (const IoError& e) {
+        const std::string fault = c.planted == PlantedFolder::FolderOfAnotherUser
+                                      ? "a folder of another user in a folder of yours"
+                                      : "a symbolic link of another user";
+        EXPECT_EQ(e.reason(), "its folder " + at.filename().string() + " is " + fault +
+                                  ", so Morvanta neither writes nor reads files there");
+    }
+    EXPECT_EQ(contentsOf(inside), before);
+    EXPECT_FALSE(wf.exists("Morvanta.TXT")) << "read from the planted folder";
+    EXPECT_EQ(wf.folder().plantedSubfolders().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, PlantedSubfolder, ::testing::ValuesIn(subfolderCases()), [](const auto& info) {
+    return std::string(info.param.use.label) + "_" + plantedFolderName(info.param.planted);
 });
 
 // ---- reading ---------------------------------------------------------------------------------

@@ -812,6 +812,63 @@ TEST_F(DayFromDataFile, APrivateDayFileOpenedStaysPrivate) {
     EXPECT_EQ(modeOf(wf / "Morvanta.TXT"), 0600u);
 }
 
+// ---- subfolders another user planted ----------------------------------------------------------
+
+// A link of another user's at a subfolder, to a folder of the user's elsewhere: the start goes
+// on without that subfolder, says which it is, writes and reads nothing there, and the close
+// closes.
+class DayWithAPlantedSubfolder : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DayWithAPlantedSubfolder, StartsAndClosesWithoutIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's entry needs root";
+    const std::string planted = GetParam();
+    TempWorkingFolder wf;
+    writeDay(wf);
+    wf.write("Exec/Morvanta.OPT", crlf({"0000", "AXE", "ABCDEFGHIJKLMNOPQRSTUVWXY", "57"}));
+    wf.write("Data/Morvanta.DAT", dataFile(dayText({"A01Aqu", "A01Tam"}), 9500));
+    const std::filesystem::path elsewhere = wf.root().parent_path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::rename(wf / planted, elsewhere / planted);
+    const std::filesystem::path mine = elsewhere / planted;
+    std::filesystem::create_directory_symlink(mine, wf / planted);
+    ASSERT_EQ(::lchown((wf / planted).c_str(), 65534, 65534), 0);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(mine)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+
+    Day day(wf.folder());
+    day.StartUp({});
+    EXPECT_EQ(day.reached(), StartStep::Done);
+    ASSERT_EQ(day.plantedSubfolders().size(), 1u);
+    EXPECT_EQ(day.PlantedSubfoldersNote(),
+              "Not used: the folder " + planted +
+                  ", a symbolic link of another user. Morvanta neither writes nor reads files there; put a "
+                  "folder of your own in its place.");
+    // Without Exec/ the day's data file is not decoded (its subscriber code is kept there), and
+    // without Data/ there is none: the report text as it stands is listed.
+    const bool decoded = planted != "Exec" && planted != "Data";
+    EXPECT_EQ(listed(day).size(), decoded ? 2u : 8u);
+    EXPECT_EQ(day.HasDataFile(), planted != "Data");
+    if (planted == "Archive") EXPECT_THROW(day.SaveArchive("DAY1.TXT"), IoError);
+    // A job is numbered as ever; without Exec/ the number is not kept.
+    EXPECT_EQ(day.PlanPrintChecked(std::chrono::system_clock::now(), Paper{}).number, 1);
+
+    const std::vector<std::string> unwritten = day.Close();
+    EXPECT_EQ(unwritten.size(), planted == "Exec" ? 1u : 0u);
+    if (planted == "Exec")
+        EXPECT_EQ(unwritten[0], "The folder Exec is a symbolic link of another user, so the options were not saved.");
+    EXPECT_EQ(listing(), before);
+    const std::string text = decoded ? dayText({"A01Aqu", "A01Tam"}) : dayText();
+    EXPECT_EQ(wf.read("Morvanta.TXT").substr(0, text.size()), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Subfolders, DayWithAPlantedSubfolder, ::testing::Values("Data", "Exec", "Help", "Archive"),
+                         [](const auto& info) { return info.param; });
+
 struct RefusedCase {
     const char* name;
     std::function<std::filesystem::path(DayFromDataFile&)> choose;
