@@ -217,6 +217,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Exec/ that is another user's link, to a folder of the user's elsewhere: no lock is made
+// there, and the start goes on without one.
+TEST(InstanceGuard, NoLockInAnExecOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to make";
+    test::TempWorkingFolder wf;
+    const std::filesystem::path elsewhere = wf.root().parent_path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::remove_all(wf / "Exec");
+    std::filesystem::create_directory_symlink(elsewhere, wf / "Exec");
+    ASSERT_EQ(::lchown((wf / "Exec").c_str(), 65534, 65534), 0);
+    InstanceGuard guard(wf.folder());
+    EXPECT_TRUE(guard.tryAcquire(0));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
 // The lock lies in the folder the program uses, whatever the case of its name: with only an
 // EXEC folder, a second copy is refused as with Exec.
 TEST(InstanceGuard, LockLiesInTheExecFolderOfAnyCase) {
