@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> ChooseDayFile(QWidget* parent, const QStrin
     // A row below the dialog's own, on show only in a folder that holds such files: Qt lists no
     // name it cannot turn into text, and no such name can be typed.
     auto* row = new QWidget(&dialog);
-    auto* label = new QLabel(QStringLiteral("Not &listed above (the name is no UTF-8):"), row);
+    auto* label = new QLabel(QStringLiteral("Not &listed above (names that are not UTF-8):"), row);
     auto* names = new QComboBox(row);
     names->setObjectName(QStringLiteral("UnlistedDayFiles"));
     label->setBuddy(names);
