@@ -1032,7 +1032,9 @@ private slots:
             }
         } unblock{file};
         const auto day = typicalDay();
-        if (atStart) QVERIFY2(block(), "the settings file could not be made immutable");
+        // Root writes a read-only file anyway; where the file system keeps no immutable flag the
+        // row cannot be set up for root at all.
+        if (atStart && !block()) QSKIP("the settings file could not be made immutable here");
         auto w = open(*day);
         const auto saidOnce = [&] {
             const QString outcome = controls(*w).OutcomeLabel->text();
@@ -1043,7 +1045,7 @@ private slots:
             QVERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
         } else {
             QVERIFY(!controls(*w).OutcomeLabel->text().contains(QStringLiteral("could not be kept")));
-            QVERIFY2(block(), "the settings file could not be made immutable");
+            if (!block()) QSKIP("the settings file could not be made immutable here");
             QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
             // said after the zoom's own outcome
             QTRY_VERIFY2(saidOnce(), qPrintable(controls(*w).OutcomeLabel->text()));
