@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "history/Database.h"
 #include "history/KeptDays.h"
+#include "platform/TextLines.h"
 #include "platform/WorkQueue.h"
 
 namespace morvanta {
@@ -84,19 +85,29 @@ void ProgramHistory::run(std::function<void(HistoryDb&)> work) {
     });
 }
 
-void ProgramHistory::keepDay(std::filesystem::path dataFile, std::string subscriberCode,
+void ProgramHistory::keepDay(const std::filesystem::path& dataFile, std::string subscriberCode,
                              std::function<void(QString)> done) {
     const int limit = ProgramHistory::limit();
     const std::filesystem::path days = daysFolder();
-    run([=](HistoryDb& db) {
-        QString status;
+    // Opened here, as the day is listed: the next day file is renamed over the name, and the
+    // worker, however late it comes to this one, reads the bytes of this day.
+    std::shared_ptr<ByteFile> in;
+    QString status;
+    try {
+        in = std::make_shared<ByteFile>(dataFile, ReadOrigin::Outside);
+    } catch (const std::exception& e) {
+        status = QStringLiteral("The day is not kept: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    run([=](HistoryDb& db) mutable {
         try {
-            if (!db.usable()) {
+            if (!in) {
+                // `status` says why the file could not be opened.
+            } else if (!db.usable()) {
                 status = QStringLiteral("The day is not kept: %1").arg(QString::fromStdString(db.problem()));
             } else {
                 KeptDays kept(db, days);
                 if (limit > 0) {
-                    const KeptDays::Kept k = kept.keep(dataFile, subscriberCode, static_cast<std::size_t>(limit));
+                    const KeptDays::Kept k = kept.keep(*in, subscriberCode, static_cast<std::size_t>(limit));
                     kept.index(k.id);
                 }
                 kept.trim(static_cast<std::size_t>(limit));
@@ -105,6 +116,7 @@ void ProgramHistory::keepDay(std::filesystem::path dataFile, std::string subscri
         } catch (const std::exception& e) {
             status = QStringLiteral("The day is not kept: %1").arg(QString::fromLocal8Bit(e.what()));
         }
+        in.reset();
         if (done) done(status);
     });
 }

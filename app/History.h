@@ -43,9 +43,10 @@ public:
     static constexpr int kDefaultLimit = 400;
     static constexpr int kMaxLimit = 5000;
 
-    /// On the worker: keeps the day file, indexes it, trims to the limit, then calls `done` on
-    /// the worker with a line for the status bar (empty when all went well).
-    void keepDay(std::filesystem::path dataFile, std::string subscriberCode, std::function<void(QString)> done);
+    /// Opens the day file at once, then on the worker keeps what was opened, indexes it, trims
+    /// to the limit, and calls `done` on the worker with a line for the status bar (empty when
+    /// all went well).
+    void keepDay(const std::filesystem::path& dataFile, std::string subscriberCode, std::function<void(QString)> done);
     /// Runs `work` on the worker thread with a connection of its own.
     void run(std::function<void(HistoryDb&)> work);
     /// Waits until the worker has done everything asked of it so far.

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             HistoryDb db(folder / "history.sqlite");
             KeptDays days(db, folder / "days");
-            days.index(days.keep(argv[2], "0000", 400).id);
+            ByteFile in(argv[2], ReadOrigin::Outside);
+            days.index(days.keep(in, "0000", 400).id);
             std::printf("ms %.3f\n", msSince(start));
             return 0;
         }
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
                 const std::string make =
                     std::string(argv[3]) + " --typical --day " + dayNumber + " " + day.string() + " > /dev/null";
                 if (std::system(make.c_str()) != 0) throw std::runtime_error("the sample day tool failed");
-                const std::int64_t id = days.keep(day, "0000", static_cast<std::size_t>(n)).id;
+                ByteFile in(day, ReadOrigin::Outside);
+                const std::int64_t id = days.keep(in, "0000", static_cast<std::size_t>(n)).id;
                 days.index(id);
                 TextWriter text(folder / "texts" / (dayNumber + ".TXT"), TextWriter::Mode::Replace);
                 days.lines(*days.find(id), false, [&text](std::size_t, std::string_view line) {

@@ -53,10 +53,12 @@ std::uintmax_t readThrough(ByteFile& in, Checksum& sum, NewFile* copy = nullptr)
     return size;
 }
 
-std::string fileNameOf(std::uint16_t dayNumber) {
+// "2020-01-18.DAT", or as `second` "2020-01-18.2.DAT": a day that replaces the kept file of its
+// race date takes the name that file does not have.
+std::string fileNameOf(std::uint16_t dayNumber, bool second) {
     const CalendarDate d = DayToDate(dayNumber);
     char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d.DAT", d.year, d.month, d.day);
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d%s.DAT", d.year, d.month, d.day, second ? ".2" : "");
     return out;
 }
 
@@ -119,11 +121,11 @@ void putLines(const KeptDays& days, const KeptDay& day, bool add, std::string* t
 
 KeptDays::KeptDays(HistoryDb& db, std::filesystem::path folder) : db_(db), folder_(std::move(folder)) {}
 
-KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string_view subscriberCode,
-                              std::size_t limit) {
+KeptDays::Kept KeptDays::keep(ByteFile& in, std::string_view subscriberCode, std::size_t limit) {
     // Streamed, never held whole: read once for its checksum, and once more as it is copied
     // when these bytes are not kept yet.
-    ByteFile in(dataFile, ReadOrigin::Outside);
+    const std::filesystem::path& dataFile = in.path();
+    in.seek(0);
     std::array<unsigned char, kBlockSize> head{};
     if (in.read(reinterpret_cast<char*>(head.data()), kBlockSize) != kBlockSize)
         throw IoError("keep the day", dataFile.string(), "the data file is shorter than one block of 4096 bytes");
@@ -136,46 +138,63 @@ KeptDays::Kept KeptDays::keep(const std::filesystem::path& dataFile, std::string
     const std::uintmax_t size = kBlockSize + readThrough(in, sum);
     const std::string checksum = sum.text();
     Kept kept;
+    std::optional<KeptDay> replaced;
     {
         Transaction t(db_, "keep the day");
         Statement same(db_, std::string(kDayColumns) + " WHERE day_number = ?", "keep the day");
         same.bind(1, dayNumber);
         if (same.step()) {
-            const KeptDay old = dayOf(same, folder_);
+            KeptDay old = dayOf(same, folder_);
             if (old.checksum == checksum && old.subscriber == subscriberCode) {
                 kept.id = old.id;
                 return kept;
             }
             // Another file of the same race date: the newer one is the day now.
-            remove(old.id);
-            kept.removed.push_back(old.id);
+            replaced = std::move(old);
         }
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        const std::string name = fileNameOf(dayNumber);
+        // The copy gets a name of its own, so the kept file it replaces stays whole until the
+        // new day is on the disk and in the database: any failure before that leaves the old.
+        std::string name = fileNameOf(dayNumber, false);
+        if (replaced && replaced->file.filename() == name) name = fileNameOf(dayNumber, true);
+        const std::filesystem::path file = folder_ / name;
         {
-            NewFile copy(folder_ / name, NewFile::Mode::Replace);
+            NewFile copy(file, NewFile::Mode::Replace, NewFile::Durable::Yes);
             in.seek(0);
             Checksum copied;
             if (readThrough(in, copied, &copy) != size || copied.text() != checksum)
                 throw IoError("keep the day", dataFile.string(), "the file changed while it was being kept");
             copy.commit();
         }
-        Statement add(db_,
-                      "INSERT INTO days(day_number, race_date, file, size, checksum, subscriber, kept_at)"
-                      " VALUES(?, ?, ?, ?, ?, ?, ?)",
-                      "keep the day");
-        add.bind(1, dayNumber)
-            .bind(2, DayToDateText(dayNumber))
-            .bind(3, name)
-            .bind(4, static_cast<std::int64_t>(size))
-            .bind(5, checksum)
-            .bind(6, subscriberCode)
-            .bind(7, now());
-        add.step();
-        kept.id = db_.lastInsertId();
-        kept.added = true;
-        t.commit();
+        try {
+            if (replaced) {
+                forget(*replaced);
+                kept.removed.push_back(replaced->id);
+            }
+            Statement add(db_,
+                          "INSERT INTO days(day_number, race_date, file, size, checksum, subscriber, kept_at)"
+                          " VALUES(?, ?, ?, ?, ?, ?, ?)",
+                          "keep the day");
+            add.bind(1, dayNumber)
+                .bind(2, DayToDateText(dayNumber))
+                .bind(3, name)
+                .bind(4, static_cast<std::int64_t>(size))
+                .bind(5, checksum)
+                .bind(6, subscriberCode)
+                .bind(7, now());
+            add.step();
+            kept.id = db_.lastInsertId();
+            kept.added = true;
+            t.commit();
+        } catch (...) {
+            std::filesystem::remove(file, ec);
+            throw;
+        }
+    }
+    if (replaced) {
+        std::error_code ec;
+        std::filesystem::remove(replaced->file, ec);
     }
     for (const std::int64_t id : trim(limit)) kept.removed.push_back(id);
     return kept;
@@ -210,29 +229,38 @@ std::vector<std::int64_t> KeptDays::trim(std::size_t limit) {
     if (days.size() <= limit) return removed;
     Transaction t(db_, "remove the oldest kept days");
     for (std::size_t i = limit; i < days.size(); ++i) {
-        remove(days[i].id);
+        forget(days[i]);
         removed.push_back(days[i].id);
     }
     t.commit();
+    // The files go once their rows are gone for good.
+    std::error_code ec;
+    for (std::size_t i = limit; i < days.size(); ++i) std::filesystem::remove(days[i].file, ec);
     return removed;
 }
 
 void KeptDays::remove(std::int64_t id) {
     const std::optional<KeptDay> day = find(id);
     if (!day) return;
+    Transaction t(db_, "remove the kept day");
+    forget(*day);
+    t.commit();
+    std::error_code ec;
+    std::filesystem::remove(day->file, ec);
+}
+
+void KeptDays::forget(const KeptDay& day) {
     // The lines are taken out from the kept file when it is still the file that was indexed.
     // Otherwise they stay behind, found by no search, since no day has their id again.
-    if (day->indexed) {
+    if (day.indexed) {
         try {
-            putLines(*this, *day, false, nullptr, nullptr);
+            putLines(*this, day, false, nullptr, nullptr);
         } catch (const IoError&) {
         }
     }
     Statement gone(db_, "DELETE FROM days WHERE id = ?", "remove the kept day");
-    gone.bind(1, id);
+    gone.bind(1, day.id);
     gone.step();
-    std::error_code ec;
-    std::filesystem::remove(day->file, ec);
 }
 
 std::vector<KeptDay> KeptDays::list() const {

@@ -14,6 +14,7 @@
 
 namespace morvanta {
 
+class ByteFile;
 class HistoryDb;
 
 struct KeptDay {
@@ -49,10 +50,11 @@ public:
         bool added = false;                 ///< false: these very bytes were kept already
         std::vector<std::int64_t> removed;  ///< days gone to make room, or the one replaced
     };
-    /// Keeps a copy of the day file `dataFile`, decoded with `subscriberCode`: once for the same
-    /// bytes; a different file of the same race date replaces the one kept. Then the oldest race
-    /// dates beyond `limit` days go. Throws IoError.
-    Kept keep(const std::filesystem::path& dataFile, std::string_view subscriberCode, std::size_t limit);
+    /// Keeps a copy of the day file open as `dataFile` (read from its start), decoded with
+    /// `subscriberCode`: once for the same bytes; a different file of the same race date
+    /// replaces the one kept, which stays as it was when that fails. Then the oldest race dates
+    /// beyond `limit` days go. Throws IoError.
+    Kept keep(ByteFile& dataFile, std::string_view subscriberCode, std::size_t limit);
     /// Puts a kept day's report lines in the index (once). Throws IoError.
     void index(std::int64_t id);
     /// Indexes every kept day not yet indexed; returns how many.
@@ -82,6 +84,10 @@ public:
     const std::filesystem::path& folder() const noexcept { return folder_; }
 
 private:
+    /// Takes the day out of the index and the database, within the caller's transaction; its
+    /// file is left for the caller to remove once that commits.
+    void forget(const KeptDay& day);
+
     HistoryDb& db_;
     std::filesystem::path folder_;
 };

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <memory>
 
@@ -58,11 +60,18 @@ private slots:
         writeDay(elsewhere.path() / "second.DAT", dayText("Lamplighter"), 16859);
         writeDay(elsewhere.path() / "third.DAT", dayText("Nightjar"), 16866);
 
+        // The worker is held until all three days are listed, so each next day file is renamed
+        // over the data file's name before the worker comes to the day before it.
+        ProgramHistory& history = ProgramHistory::get();
+        std::promise<void> release;
+        history.run([held = release.get_future().share()](HistoryDb&) { held.wait(); });
+        auto releaseWorker = qScopeGuard([&release] { release.set_value(); });
         auto w = std::make_unique<TMainForm>(day.folder());
         w->show();
         QVERIFY(w->OpenDayFile(elsewhere.path() / "second.DAT"));
         QVERIFY(w->OpenDayFile(elsewhere.path() / "third.DAT"));
-        ProgramHistory& history = ProgramHistory::get();
+        releaseWorker.dismiss();
+        release.set_value();
         history.waitIdle();
         QVERIFY2(history.usable(), qPrintable(history.problem()));
         QCOMPARE(history.days().list().size(), std::size_t{3});

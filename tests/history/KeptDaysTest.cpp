@@ -3,6 +3,10 @@
 // and the index's answers against a plain search of the same days' text.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -33,8 +37,13 @@ protected:
         test::WriteDayFile(p, text, dayNumber);
         return p;
     }
+    // Keeps the file as the program does: opened as a file the user put in place.
+    KeptDays::Kept keepFile(const std::filesystem::path& file, std::size_t limit = 400) {
+        ByteFile in(file, ReadOrigin::Outside);
+        return days.keep(in, "0000", limit);
+    }
     std::int64_t keep(const std::string& text, std::uint16_t dayNumber, std::size_t limit = 400) {
-        const KeptDays::Kept k = days.keep(dayFile(text, dayNumber), "0000", limit);
+        const KeptDays::Kept k = keepFile(dayFile(text, dayNumber), limit);
         days.index(k.id);
         return k.id;
     }
@@ -51,7 +60,7 @@ protected:
 TEST_F(Kept, ADayKeptTwiceIsKeptOnce) {
     const std::string text = test::MadeUpDayText(1, 3, {"  Quartermaster"});
     const std::int64_t first = keep(text, 16852);
-    const KeptDays::Kept again = days.keep(dayFile(text, 16852), "0000", 400);
+    const KeptDays::Kept again = keepFile(dayFile(text, 16852));
     EXPECT_FALSE(again.added);
     EXPECT_EQ(again.id, first);
     days.index(again.id);
@@ -62,7 +71,7 @@ TEST_F(Kept, ADayKeptTwiceIsKeptOnce) {
 
 TEST_F(Kept, AnotherFileOfTheSameRaceDateReplacesTheKeptOne) {
     keep(test::MadeUpDayText(1, 2, {"  Quartermaster"}), 16852);
-    const KeptDays::Kept k = days.keep(dayFile(test::MadeUpDayText(2, 2, {"  Lamplighter"}), 16852), "0000", 400);
+    const KeptDays::Kept k = keepFile(dayFile(test::MadeUpDayText(2, 2, {"  Lamplighter"}), 16852));
     days.index(k.id);
     EXPECT_TRUE(k.added);
     EXPECT_EQ(k.removed.size(), 1u);
@@ -71,6 +80,56 @@ TEST_F(Kept, AnotherFileOfTheSameRaceDateReplacesTheKeptOne) {
     EXPECT_TRUE(datesFound("Quartermaster").empty());
     EXPECT_EQ(datesFound("Lamplighter"), std::vector<std::string>{"Sat 18-Jan-2020"});
     // The replaced day's lines were taken out of the index word for word.
+    db.exec("INSERT INTO lines(lines) VALUES('integrity-check')", "test");
+}
+
+// Files may not grow past `bytes` while it lasts, as on a disk that is full: a write beyond
+// fails (with the signal it would send ignored), whoever runs the test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit tight = old_;
+        tight.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*signal_)(int);
+};
+
+// A file of the same race date whose copy fails leaves the kept day as it was, its file and its
+// lines with its row; with room again it replaces the day, and one file stays.
+TEST_F(Kept, AReplacementWhoseCopyFailsLeavesTheKeptDay) {
+    keep(test::MadeUpDayText(1, 2, {"  Quartermaster"}), 16852);
+    const KeptDay before = days.list().at(0);
+    const std::filesystem::path newer = dayFile(test::MadeUpDayText(2, 2, {"  Lamplighter"}), 16852);
+    ASSERT_GT(std::filesystem::file_size(newer), 4096u);
+    {
+        ByteFile in(newer, ReadOrigin::Outside);
+        const FileSizeLimit full(4096);
+        EXPECT_THROW(days.keep(in, "0000", 400), IoError);
+    }
+    ASSERT_EQ(days.list().size(), 1u);
+    EXPECT_EQ(days.list().at(0).checksum, before.checksum);
+    EXPECT_EQ(datesFound("Quartermaster"), std::vector<std::string>{"Sat 18-Jan-2020"});
+    EXPECT_TRUE(datesFound("Lamplighter").empty());
+    EXPECT_EQ(filesKept(), 1u);
+
+    const KeptDays::Kept k = keepFile(newer);
+    days.index(k.id);
+    EXPECT_TRUE(k.added);
+    EXPECT_EQ(filesKept(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(before.file));
+    EXPECT_TRUE(datesFound("Quartermaster").empty());
+    EXPECT_EQ(datesFound("Lamplighter"), std::vector<std::string>{"Sat 18-Jan-2020"});
     db.exec("INSERT INTO lines(lines) VALUES('integrity-check')", "test");
 }
 
@@ -185,7 +244,7 @@ TEST_F(Kept, AHeaderClaimingMoreThanARaceDayIsRefused) {
     };
     const std::filesystem::path lying = dir.path() / "lying.DAT";
     writeLying(dayFile(test::MadeUpDayText(1, 1), 16852), lying);
-    expectRefused([&] { days.keep(lying, "0000", 400); }, lying);
+    expectRefused([&] { keepFile(lying); }, lying);
     EXPECT_TRUE(days.list().empty());
 
     keep(test::MadeUpDayText(1, 1, {"  Quartermaster"}), 16852);
