@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -234,9 +235,9 @@ private:
     /// Asks through the text asker, or the standard input box.
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& text = QString());
     /// Asks until the answer is a valid archive name; nullopt when it is empty or cancelled.
-    /// `offered`: the archives to pick from.
+    /// `offered`: the archive files to pick from.
     std::optional<std::string> AskArchiveName(const QString& title, const QString& prompt,
-                                              const QStringList* offered = nullptr);
+                                              const std::vector<std::string>* offered = nullptr);
     /// Shows a report at a line with `text` found there, as a chosen hit does.
     void ShowHit(const SearchTarget& target, std::size_t line, std::size_t column, const QString& text, bool matchCase,
                  bool wholeWords);

@@ -38,6 +38,20 @@ QString ArchiveNameProblem(const QString& name) {
                  : QStringLiteral("it holds a character that code page 437 cannot hold");
 }
 
+// An archive's name as a person reads it: the file system's UTF-8, or code page 437 bytes (a
+// name copied from a subscriber's older installation), as the lookup of names takes it.
+QString ShownArchiveName(const std::string& file) {
+    const QString name = QString::fromStdString(file);
+    return name.toStdString() == file ? name : FromCp437(file);
+}
+
+// Whether an archive file is one the load takes: its name one a typed name could be, judged by
+// its code page 437 characters whichever way it is spelled.
+bool LoadableArchive(const std::string& file) {
+    const QString name = QString::fromStdString(file);
+    return name.toStdString() == file ? ArchiveNameProblem(name).isEmpty() : ArchiveNameFault(file).empty();
+}
+
 }  // namespace
 
 std::optional<QString> TMainForm::AskText(const QString& title, const QString& prompt, const QString& text_) {
@@ -49,10 +63,14 @@ std::optional<QString> TMainForm::AskText(const QString& title, const QString& p
 }
 
 // A rejected name comes back in the box with the reason above it. The name is returned as the
-// file system spells it (UTF-8). With `offered`, the box is the list of those archives to pick
-// from, where a name can still be typed; the text asker, when set, stands for either box.
+// file system spells it (UTF-8, or the bytes of an offered file). With `offered`, the box is the
+// list of those archive files to pick from, where a name can still be typed; the text asker, when
+// set, stands for either box.
 std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const QString& prompt,
-                                                     const QStringList* offered) {
+                                                     const std::vector<std::string>* offered) {
+    QStringList shown;
+    if (offered)
+        for (const std::string& file : *offered) shown << ShownArchiveName(file);
     QString reason;
     QString typed;
     for (;;) {
@@ -63,12 +81,13 @@ std::optional<std::string> TMainForm::AskArchiveName(const QString& title, const
         std::optional<QString> answer;
         if (offered && !askText_) {
             if (!archivePicker) archivePicker = new TArchivePicker(this);
-            answer = archivePicker->pick(title, ask, *offered, typed);
+            answer = archivePicker->pick(title, ask, shown, typed);
         } else {
             answer = AskText(title, ask, typed);
         }
         if (!answer || answer->isEmpty()) return std::nullopt;
         typed = *answer;
+        if (const qsizetype at = shown.indexOf(typed); at >= 0) return (*offered)[static_cast<std::size_t>(at)];
         reason = ArchiveNameProblem(typed);
         if (reason.isEmpty()) return typed.toStdString();
     }
@@ -97,26 +116,22 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::LoadButtonClick() {
-    // The archives a load takes: files whose name is one a typed name could be.
-    QStringList offered;
-    for (const std::string& file : day_.ArchiveFiles()) {
-        const QString name = QString::fromStdString(file);
-        if (name.toStdString() == file && ArchiveNameProblem(name).isEmpty()) offered << name;
-    }
+    std::vector<std::string> offered = day_.ArchiveFiles();
+    std::erase_if(offered, [](const std::string& file) { return !LoadableArchive(file); });
     const std::optional<std::string> name =
         AskArchiveName(QStringLiteral("Load File"), QStringLiteral("Load Morvanta.TXT from: "), &offered);
     if (!name) return;
     StopSearches();  // the day's report files are joined back and cut anew
     try {
         if (day_.LoadArchive(*name)) {
-            ShowArchiveOnShow(QString::fromStdString(*name));
+            ShowArchiveOnShow(ShownArchiveName(*name));
             ShowListAndFirstReport();
             ShowOutcome(QStringLiteral("Loaded the archive Archive/%1: %2 reports, in place of the day")
-                            .arg(QString::fromStdString(*name))
+                            .arg(ShownArchiveName(*name))
                             .arg(day_.reports().size()));
         } else {
             ShowOutcome(QStringLiteral("There is no archive %1 in the Archive folder: nothing was loaded")
-                            .arg(QString::fromStdString(*name)));
+                            .arg(ShownArchiveName(*name)));
         }
     } catch (const std::exception& e) {
         // The day's list is what the failure left; show that one.

@@ -379,6 +379,11 @@ void ArchiveWindowTest::loadPicksFromTheArchiveFolder() {
     const std::string archived = day.dir.read("Archive/DAY1.TXT");
     day.dir.write("Archive/zeta", joinCrLf(ReportLines("A01Aqu")));
     day.dir.write("Archive/two words", joinCrLf(ReportLines("A01Aqu")));  // no name a load takes
+    // Named in code page 437 bytes, as a subscriber's older installation names its files.
+    day.dir.write(
+        "Archive/M\x9A"
+        "LLER",
+        joinCrLf(ReportLines("E01Tam")));
     std::filesystem::create_directory(day.dir / "Archive/kept");
     day.form->setTextAsker({});
     const QLabel* outcome = controls(*day.form).OutcomeLabel;
@@ -391,15 +396,15 @@ void ArchiveWindowTest::loadPicksFromTheArchiveFolder() {
         QTest::keyClick(picker.name, Qt::Key_Tab);  // into the list, at its first archive
         QVERIFY(picker.list->hasFocus());
         QCOMPARE(picker.name->text(), QStringLiteral("DAY1.TXT"));
-        QTest::keyClick(picker.list, Qt::Key_Down);
+        QTest::keyClick(picker.list, Qt::Key_End);
         QCOMPARE(picker.name->text(), QStringLiteral("zeta"));
-        QTest::keyClick(picker.list, Qt::Key_Up);
+        QTest::keyClick(picker.list, Qt::Key_Home);
         QCOMPARE(picker.name->text(), QStringLiteral("DAY1.TXT"));
         QTest::keyClick(picker.list, Qt::Key_Return);
     }});
     controls(*day.form).FileMenuLoad->trigger();
     QCOMPARE(*shown, std::size_t{1});
-    QCOMPARE(listed, (QStringList{"DAY1.TXT", "zeta"}));
+    QCOMPARE(listed, (QStringList{"DAY1.TXT", QStringLiteral("M\u00DCLLER"), "zeta"}));
     QCOMPARE(day.dir.read("Morvanta.TXT"), archived);
     QVERIFY2(outcome->text().startsWith(QStringLiteral("Loaded the archive Archive/DAY1.TXT")),
              qPrintable(outcome->text()));
@@ -414,6 +419,18 @@ void ArchiveWindowTest::loadPicksFromTheArchiveFolder() {
     controls(*day.form).FileMenuLoad->trigger();
     QCOMPARE(*shown, std::size_t{1});
     QCOMPARE(day.dir.read("Morvanta.TXT"), joinCrLf(ReportLines("A01Aqu")));
+
+    // The name no typing could give, picked, loads its file by its bytes.
+    shown = inPickers({[&](TArchivePicker& picker) {
+        QTest::keyClicks(picker.name, QStringLiteral("m"));
+        QCOMPARE(picker.list->currentRow(), 1);
+        QTest::keyClick(picker.name, Qt::Key_Tab);
+        QTest::keyClick(picker.list, Qt::Key_Return);
+    }});
+    controls(*day.form).FileMenuLoad->trigger();
+    QCOMPARE(*shown, std::size_t{1});
+    QCOMPARE(day.dir.read("Morvanta.TXT"), joinCrLf(ReportLines("E01Tam")));
+    QCOMPARE(controls(*day.form).RaceDate->text(), QStringLiteral("Archive M\u00DCLLER"));
 
     // A name no archive can have is asked again; one that stands nowhere loads nothing.
     const std::string before = day.dir.read("Morvanta.TXT");
