@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/SafeFiles.h"
 #include "platform/TextLines.h"
 
 namespace morvanta {
@@ -65,9 +66,12 @@ std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view 
 }
 
 std::vector<std::string> ArchiveFiles(const WorkingFolder& folder) {
+    const std::filesystem::path archive = folder.path("Archive");
+    // Another user's folder offers nothing: no file is read in it.
+    if (!PlantedFolderFault(archive).empty()) return {};
     std::vector<std::pair<std::string, std::string>> found;  // folded name, name
     std::error_code ec;
-    std::filesystem::directory_iterator entries(folder.path("Archive"), ec);
+    std::filesystem::directory_iterator entries(archive, ec);
     for (const std::filesystem::directory_iterator end; !ec && entries != end; entries.increment(ec)) {
         std::error_code kind;
         if (!std::filesystem::is_regular_file(entries->path(), kind)) continue;

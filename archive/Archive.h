@@ -28,8 +28,8 @@ void GatherCheckedReports(const WorkingFolder& folder, const std::vector<std::st
 std::filesystem::path ArchivePath(const WorkingFolder& folder, std::string_view name);
 
 /// The names of the files in Archive/ (a link to a file counts), in the order of their names
-/// without regard to case: the archives a load can be offered. None when the folder is missing
-/// or cannot be read.
+/// without regard to case: the archives a load can be offered. None when the folder is missing,
+/// cannot be read or is another user's (see PlantedFolderFault).
 std::vector<std::string> ArchiveFiles(const WorkingFolder& folder);
 
 /// Copies the archive file line by line over Morvanta.TXT, replacing it in one step. Throws IoError.

@@ -560,6 +560,20 @@ INSTANTIATE_TEST_SUITE_P(Uses, PlantedSubfolder, ::testing::ValuesIn(subfolderCa
     return std::string(info.param.use.label) + "_" + plantedFolderName(info.param.planted);
 });
 
+// Load offers nothing from another user's Archive/, and the archives of a link the user made.
+TEST(PlantedArchiveList, OffersNothingFromAnotherUsersFolder) {
+    test::TempWorkingFolder wf;
+    const std::filesystem::path elsewhere = wf.root().parent_path().parent_path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    writeFileBytes(elsewhere / "DAY1.TXT", kReport);
+    std::filesystem::remove_all(wf / "Archive");
+    std::filesystem::create_directory_symlink(elsewhere, wf / "Archive");
+    EXPECT_EQ(ArchiveFiles(wf.folder()), std::vector<std::string>{"DAY1.TXT"});
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's entry needs root";
+    ASSERT_EQ(::lchown((wf / "Archive").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ArchiveFiles(wf.folder()), std::vector<std::string>{});
+}
+
 // ---- reading ---------------------------------------------------------------------------------
 
 struct ReadCase {
