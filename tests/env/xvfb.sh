@@ -20,6 +20,13 @@
 
 xvfb__log() { echo "xvfb.sh: $*" >&2; }
 
+# Window titles and the program's texts are UTF-8 ("Past Day — …"): in a POSIX locale, as a
+# login shell without LANG has, xdotool would read them as other bytes and no title would match.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+    *[Uu][Tt][Ff]-8* | *[Uu][Tt][Ff]8*) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
+
 xvfb__kill() {
     local pidfile=$1 pid i
     [ -e "$pidfile" ] || return 0
