@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "Find in All Reports": the text searched in every report file of the day, listed or not, on
-// a worker thread; the hits in a list of report, race and line, in a panel the window docks
+// a worker thread; the hits in a list of report, race and line, in a panel the window shows
 // below the viewer. Enter or a click on a hit shows that report at the line and the panel stays;
 // Escape puts it away. Typing on stops a running search and starts the next.
 #pragma once

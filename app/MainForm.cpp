@@ -264,8 +264,8 @@ void TMainForm::LayOutAreas(QWidget* central) {
 
     auto* layout = new QHBoxLayout(central);
     layout->addLayout(left);
-    // The viewer with its find bar, and below them the panel of Find in All Reports once it is
-    // opened: beside the list's column, so the panel costs the window no height.
+    // The viewer with its find bar, and below them the panels of Watched Today and Find in All
+    // Reports once they are opened: beside the list's column, so a panel costs the window no height.
     auto* reading = new QWidget(central);
     auto* right = new QVBoxLayout(reading);
     right->setContentsMargins(0, 0, 0, 0);
@@ -275,6 +275,7 @@ void TMainForm::LayOutAreas(QWidget* central) {
     readingSplit->setObjectName(QStringLiteral("ReadingSplit"));
     readingSplit->setChildrenCollapsible(false);
     readingSplit->addWidget(reading);
+    readingSplit->setStretchFactor(0, 1);
     layout->addWidget(readingSplit, 1);
 }
 
@@ -577,7 +578,6 @@ void TMainForm::ListBox1MouseDown() {
 void TMainForm::ListBox1MouseUp() { PrintCounter->setText(QStringLiteral("    ")); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchDock && event->type() == QEvent::Close) watchPanelClosed_ = true;
     if (watched == ReportListBox && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
             ReportListBoxKeyPress(8);

@@ -264,9 +264,11 @@ private:
     void SaveReadingState(const AppSettings::ReadingPlace& place);
     /// The watched names highlighted in the report on show.
     void MarkWatched();
-    /// Makes the "Watched Today" panel and its dock, once.
+    /// Makes the "Watched Today" panel under the viewer, once.
     void MakeWatchPanel();
     void MakeFindAllPanel();
+    /// Shows a panel of readingSplit, if hidden, with its height taken from the viewer.
+    void ShowReadingPanel(QWidget* panel);
     /// A day was listed: with names watched, the panel shows where they appear in it.
     void ShowWatchedForDay();
     /// What the start-up sequence left for the window: the race date label's text once the
@@ -360,12 +362,11 @@ private:
     QLabel* OutcomeLabel = nullptr;  ///< the status bar's last outcome
     /// The running job's progress display, shown half a second into a job (null before).
     QProgressDialog* JobProgress = nullptr;
-    QSplitter* readingSplit = nullptr;        ///< the viewer and its find bar above, findAll below
+    QSplitter* readingSplit = nullptr;        ///< the viewer and its find bar above, the panels below
     TFindAllPanel* findAll = nullptr;         ///< made on first use
     TArchivePicker* archivePicker = nullptr;  ///< made on first use
     TWatchNames* watchNames = nullptr;
-    TWatchDialog* watchDialog = nullptr;  ///< the panel in watchDock, made on first use
-    QDockWidget* watchDock = nullptr;     ///< "Watched Today", docked below the viewer
+    TWatchDialog* watchDialog = nullptr;  ///< "Watched Today" in readingSplit, made on first use
     TGoToRace* goToRace = nullptr;        ///< made on first use
     TNoteKeeper* noteKeeper = nullptr;
     TNotesDialog* notesDialog = nullptr;  ///< made on first use

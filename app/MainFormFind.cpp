@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,6 +300,7 @@ void TMainForm::FindClick() {
 void TMainForm::MakeFindAllPanel() {
     if (findAll) return;
     findAll = new TFindAllPanel([this] { return SearchTargets(); }, readingSplit);
+    // Last under the viewer, below Watched Today whichever was opened first.
     readingSplit->addWidget(findAll);
     findAll->hide();
     connect(findAll, &TFindAllPanel::hitChosen, this, &TMainForm::ShowHit);
@@ -310,14 +310,22 @@ void TMainForm::MakeFindAllPanel() {
     });
 }
 
+void TMainForm::ShowReadingPanel(QWidget* panel) {
+    if (!panel->isHidden()) return;
+    panel->show();
+    // The panel takes its height from the viewer, never more than half of what the viewer had.
+    QList<int> sizes = readingSplit->sizes();
+    const int at = readingSplit->indexOf(panel);
+    const int share = std::min(kPanelHeight, sizes[0] / 2);
+    if (share <= 0) return;  // not laid out yet: the splitter gives each its size hint
+    sizes[0] -= share;
+    sizes[at] = share;
+    readingSplit->setSizes(sizes);
+}
+
 void TMainForm::FindAllClick() {
     MakeFindAllPanel();
-    if (findAll->isHidden()) {
-        findAll->show();
-        const int height = readingSplit->height();
-        const int panel = std::min(kPanelHeight, height / 2);
-        readingSplit->setSizes({height - panel, panel});
-    }
+    ShowReadingPanel(findAll);
     const QString selected = viewer->textCursor().selectedText();
     findAll->openWith(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
 }
@@ -357,17 +365,13 @@ void TMainForm::GoToRaceClick() {
 }
 
 void TMainForm::MakeWatchPanel() {
-    if (watchDock) return;
-    watchDock = new QDockWidget(QStringLiteral("Watched Today"), this);
-    watchDock->setObjectName(QStringLiteral("WatchDock"));
-    watchDock->setAccessibleName(QStringLiteral("Watched today"));
+    if (watchDialog) return;
     watchDialog = new TWatchDialog(
         watchNames, noteKeeper, [this] { return SearchTargets(); },
-        [this] { return (raceDateText_.isNull() ? RaceDate->text() : raceDateText_).toStdString(); }, watchDock);
-    watchDock->setWidget(watchDialog);
-    // Below the window's fixed controls and the viewer, so neither loses its width.
-    addDockWidget(Qt::BottomDockWidgetArea, watchDock);
-    watchDock->hide();
+        [this] { return (raceDateText_.isNull() ? RaceDate->text() : raceDateText_).toStdString(); }, readingSplit);
+    // Under the viewer, beside the list's column, as Find in All Reports: it costs the window no height.
+    readingSplit->insertWidget(1, watchDialog);
+    watchDialog->hide();
     connect(watchDialog, &TWatchDialog::hitChosen, this,
             [this](const SearchTarget& target, std::size_t line, std::size_t column, const QString& name) {
                 ShowHit(target, line, column, name, false, false);
@@ -375,8 +379,11 @@ void TMainForm::MakeWatchPanel() {
     connect(watchDialog, &TWatchDialog::pastDayChosen, this, [this](const LastSeen& seen) {
         OpenPastDay(this, seen.dayId, seen.report, seen.line, seen.column, seen.length);
     });
-    connect(watchDialog, &TWatchDialog::closeRequested, watchDock, &QWidget::close);
-    watchDock->installEventFilter(this);  // its title bar's close too
+    connect(watchDialog, &TWatchDialog::closeRequested, this, [this] {
+        watchPanelClosed_ = true;
+        watchDialog->hide();
+        viewer->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TMainForm::ShowWatchedForDay() {
@@ -388,22 +395,14 @@ void TMainForm::ShowWatchedForDay() {
     MakeWatchPanel();
     // The search runs on its worker thread; the outcome of an earlier day's search is dropped.
     watchDialog->refresh();
-    if (watchDock->isHidden() && !watchPanelClosed_) {
-        watchDock->show();
-        resizeDocks({watchDock}, {kPanelHeight}, Qt::Vertical);
-    }
+    if (!watchPanelClosed_) ShowReadingPanel(watchDialog);
 }
 
 void TMainForm::WatchClick() {
     MakeWatchPanel();
     watchPanelClosed_ = false;
     watchDialog->refresh();
-    if (watchDock->isHidden()) {
-        watchDock->show();
-        resizeDocks({watchDock}, {kPanelHeight}, Qt::Vertical);
-    }
-    watchDock->raise();
-    if (watchDock->isFloating()) watchDock->activateWindow();
+    ShowReadingPanel(watchDialog);
     watchDialog->tree->setFocus(Qt::OtherFocusReason);
 }
 

@@ -131,6 +131,7 @@ TWatchDialog::TWatchDialog(TWatchNames* names, TNoteKeeper* notes, TargetSource 
       runner_(new TSearchRunner(this)) {
     setObjectName(QStringLiteral("WatchDialog"));
     setWindowTitle(QStringLiteral("Watched Today"));
+    setAccessibleName(QStringLiteral("Watched Today"));
 
     auto* addLabel = new QLabel(QStringLiteral("Name &to watch:"), this);
     nameEdit = new QLineEdit(this);

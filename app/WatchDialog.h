@@ -55,7 +55,7 @@ private:
 
 /// Where the watched names appear in the day's reports, with each name's notes and where it
 /// stood last in the other kept days; a double click on a report shows it at the name's first
-/// line there. The window docks it below the viewer.
+/// line there. The window shows it below the viewer.
 class TWatchDialog : public QWidget {
     Q_OBJECT
 

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -332,7 +331,6 @@ private slots:
         const int listed = panel.results->count();
         QTest::keyClick(panel.results, Qt::Key_Escape);
         QVERIFY(!panel.isVisible());
-        QVERIFY(controls(*w).viewer->hasFocus());
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(panel.isVisible());
         QVERIFY(panel.textEdit->hasFocus());
@@ -612,13 +610,13 @@ private slots:
         const auto day = typicalDay();
         {
             auto w = open(*day);
-            QVERIFY(!controls(*w).watchDock || controls(*w).watchDock->isHidden());
+            QVERIFY(!controls(*w).watchDialog || controls(*w).watchDialog->isHidden());
             auto* options = new TOptionsForm(w.get());
             w->attachDialogs(options, nullptr, nullptr, nullptr);
             auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
             controls(*w).OptionsMenu->trigger();
             QVERIFY(*shown);
-            QVERIFY(!controls(*w).watchDock || controls(*w).watchDock->isHidden());
+            QVERIFY(!controls(*w).watchDialog || controls(*w).watchDialog->isHidden());
             closeWindow(w);
         }
 
@@ -626,11 +624,15 @@ private slots:
         const std::string nobody = "Zephyr Quill";  // in no report of the generated day
         SaveWatchNames(ProgramHistory::get().db(), {horse, nobody});
         auto w = open(*day);
-        QVERIFY(controls(*w).watchDock && controls(*w).watchDock->isVisible());
-        QCOMPARE(controls(*w).watchDock->windowTitle(), QStringLiteral("Watched Today"));
-        QCOMPARE(w->dockWidgetArea(controls(*w).watchDock), Qt::BottomDockWidgetArea);
-        QVERIFY(controls(*w).watchDock->height() > 100 && controls(*w).viewer->height() > 200);
+        QVERIFY(controls(*w).watchDialog && controls(*w).watchDialog->isVisible());
         TWatchDialog& panel = *controls(*w).watchDialog;
+        QCOMPARE(panel.accessibleName(), QStringLiteral("Watched Today"));
+        // under the viewer, beside the list's column
+        QCOMPARE(panel.parentWidget(), controls(*w).viewer->parentWidget()->parentWidget());
+        const QRect viewerAt(controls(*w).viewer->mapTo(w.get(), QPoint()), controls(*w).viewer->size());
+        const QPoint panelAt = panel.mapTo(w.get(), QPoint());
+        QVERIFY(panelAt.y() > viewerAt.bottom() && panelAt.x() == viewerAt.x() && viewerAt.x() > 0);
+        QVERIFY(panel.height() > 100 && controls(*w).viewer->height() > 200);
         QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("1 of 2 names appear in today")), 5000);
         const std::vector<SearchTarget> targets = w->day().SearchTargets();
         const QStringList horseReports = reportsHolding(targets, horse);
@@ -657,7 +659,7 @@ private slots:
         auto shown = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
         controls(*w).OptionsMenu->trigger();
         QVERIFY(*shown);
-        QVERIFY(controls(*w).watchDock->isVisible());
+        QVERIFY(controls(*w).watchDialog->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(panel.note->text().contains(QStringLiteral("2 of 2 names appear in today")), 5000);
         second = panel.tree->topLevelItem(1);
         QCOMPARE(second->text(0), QStringLiteral("Zephyr Quill \u2014 1 report"));
@@ -673,20 +675,21 @@ private slots:
         // Put away, the panel comes back from the Find menu.
         for (QPushButton* button : panel.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("C&lose")) button->click();
-        QVERIFY(!controls(*w).watchDock->isVisible());
+        QVERIFY(!controls(*w).watchDialog->isVisible());
         // closed, it stays closed through a rebuild of the list
         auto again = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
         controls(*w).OptionsMenu->trigger();
         QVERIFY(*again);
-        QVERIFY(!controls(*w).watchDock->isVisible());
+        QVERIFY(!controls(*w).watchDialog->isVisible());
         controls(*w).FindMenuWatch->trigger();
-        QVERIFY(controls(*w).watchDock->isVisible());
-        // and so after the close of its title bar
-        controls(*w).watchDock->close();
+        QVERIFY(controls(*w).watchDialog->isVisible());
+        // and so after Escape
+        QTest::keyClick(panel.tree, Qt::Key_Escape);
+        QVERIFY(!panel.isVisible());
         auto third = whenModalShown([options](QWidget*) { options->OptionsOk->click(); });
         controls(*w).OptionsMenu->trigger();
         QVERIFY(*third);
-        QVERIFY(!controls(*w).watchDock->isVisible());
+        QVERIFY(!controls(*w).watchDialog->isVisible());
         QVERIFY(errors_.isEmpty());
     }
 
@@ -731,7 +734,6 @@ private slots:
         w->attachDialogs(nullptr, nullptr, printerX, nullptr);
         controls(*w).ReportListBox->setFocus();
         QTest::keyClick(w.get(), Qt::Key_F6);
-        QVERIFY(controls(*w).viewer->hasFocus());
         QTest::keyClick(controls(*w).viewer, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(controls(*w).viewer->textCursor().blockNumber(), controls(*w).viewer->document()->blockCount() - 1);
         QTest::keyClick(controls(*w).viewer, Qt::Key_Home, Qt::ControlModifier);

@@ -12,7 +12,6 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/ErrorBox.h"
 #include "app/FindAllPanel.h"
@@ -42,6 +42,7 @@
 #include "app/ReportViewer.h"
 #include "app/Settings.h"
 #include "app/UpDown.h"
+#include "app/WatchDialog.h"
 #include "tests/support/PrivateSession.h"
 #include "tests/support/TempWorkingFolder.h"
 #include "tests/support/WindowTestSupport.h"
@@ -226,16 +227,26 @@ private slots:
         QCOMPARE(misfits, QStringList{});
     }
 
-    // Find in All Reports stands below the viewer: with it and the find bar the window fits, and
-    // neither a long summary nor thousands of hits make it larger.
-    void findAllPanelFits() {
+    // Find in All Reports and Watched Today stand below the viewer: with either or both and the
+    // find bar the window fits, and neither a long summary nor thousands of hits make it larger.
+    void readingPanelsFit() {
         Window w = show();
         const MainControls c = controls(*w.form);
         const QSize size = w.form->size();
         c.FindMenuFind->trigger();
+        c.FindMenuWatch->trigger();
+        TWatchDialog& watch = *controls(*w.form).watchDialog;
+        QVERIFY(watch.isVisible());
+        QCOMPARE(watch.window(), w.form.get());
+        // a note of many names wraps
+        watch.note->setText(QStringList(40, QStringLiteral("Silver Tide")).join(QStringLiteral(", ")));
+        QCOMPARE(misfit(*w.form), QString());
+        QCOMPARE(w.form->size(), size);
+        QVERIFY(c.viewer->height() >= 5 * c.viewer->fontMetrics().height());
+
         c.FindMenuAll->trigger();
         TFindAllPanel& panel = *controls(*w.form).findAll;
-        QVERIFY(panel.isVisible());
+        QVERIFY(panel.isVisible() && watch.isVisible());
         QCOMPARE(panel.window(), w.form.get());
         panel.textEdit->setText(QStringLiteral("e"));
         panel.searchNow();
@@ -243,8 +254,14 @@ private slots:
         panel.summary->setText(QString(400, QLatin1Char('x')));
         QCOMPARE(misfit(*w.form), QString());
         QCOMPARE(w.form->size(), size);
-        // The viewer keeps room to read in.
+        // The viewer keeps room to read in, and each panel its list.
         QVERIFY(c.viewer->height() >= 5 * c.viewer->fontMetrics().height());
+        QVERIFY(watch.tree->height() >= 2 * watch.tree->fontMetrics().height());
+        QVERIFY(panel.results->height() >= 2 * panel.results->fontMetrics().height());
+
+        QTest::keyClick(watch.tree, Qt::Key_Escape);
+        QVERIFY(!watch.isVisible() && panel.isVisible());
+        QCOMPARE(misfit(*w.form), QString());
     }
 
     // ---- mnemonics -----------------------------------------------------------------------------
@@ -270,7 +287,7 @@ private slots:
         c.FindMenuFind->trigger();
         inWindow(QStringLiteral("main with the find bar"), *w.form);
         c.FindMenuWatch->trigger();
-        QVERIFY(controls(*w.form).watchDock->isVisible());
+        QVERIFY(controls(*w.form).watchDialog->isVisible());
         inWindow(QStringLiteral("main with the find bar and Watched Today"), *w.form);
         c.FindMenuAll->trigger();
         QVERIFY(controls(*w.form).findAll->isVisible());

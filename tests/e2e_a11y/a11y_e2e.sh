@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The real program read from outside over the accessibility bus, as a screen reader reads it, in
 # the states a user goes through: after the start (the splash closed), with the find bar and with
-# Find in All Reports open and closed again, with Watched Today docked and closed, in Options and
+# Find in All Reports open and closed again, with Watched Today open and closed, in Options and
 # the scratch editor and after them. In each, every control has a name and nothing that is not on show is in the tree.
 #
 # usage: a11y_e2e.sh PROGRAM SAMPLE_DAY_TOOL SOURCE_DIR
@@ -80,7 +80,7 @@ absent "with Find in All Reports closed" $'\tText to find in all reports\t'
 
 keys alt+f
 keys w
-clean "with Watched Today" $'^ *frame\tWatched Today\t'
+clean "with Watched Today" $'^ *filler\tWatched Today\t'
 keys Escape
 clean "with Watched Today closed" $'^ *text\tReport viewer\t'
 absent "with Watched Today closed" $'\tName to watch\t'

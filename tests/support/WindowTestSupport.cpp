@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -139,8 +138,7 @@ MainControls::MainControls(const TMainForm& form)
       JobProgress(optional<QProgressDialog>(form, "JobProgress")),
       findAll(optional<TFindAllPanel>(form, "FindAllPanel")),
       goToRace(optional<TGoToRace>(form, "GoToRace")),
-      watchDialog(optional<TWatchDialog>(form, "WatchDialog")),
-      watchDock(optional<QDockWidget>(form, "WatchDock")) {}
+      watchDialog(optional<TWatchDialog>(form, "WatchDialog")) {}
 
 Window openWindow(const TempWorkingFolder& day) {
     Window window;

@@ -19,7 +19,6 @@
 #include "tests/support/TempWorkingFolder.h"
 
 class QAction;
-class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -119,7 +118,6 @@ struct MainControls {
     TFindAllPanel* findAll;
     TGoToRace* goToRace;
     TWatchDialog* watchDialog;
-    QDockWidget* watchDock;
 };
 /// The controls of `form` as they stand now (a control made on first use shows up after it).
 inline MainControls controls(const TMainForm& form) { return MainControls(form); }
