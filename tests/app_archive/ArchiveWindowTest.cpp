@@ -355,11 +355,15 @@ void ArchiveWindowTest::namesAskedAgain() {
 std::shared_ptr<std::size_t> inPickers(std::vector<std::function<void(TArchivePicker&)>> steps) {
     auto shown = std::make_shared<std::size_t>(0);
     auto chain = std::make_shared<std::function<void(std::size_t)>>();
-    *chain = [chain, shown, steps](std::size_t i) {
-        if (i >= steps.size()) return;
-        test::whenModalShown([chain, shown, steps, i](QWidget* box) {
+    // The chain holds itself only weakly: the watcher waiting for the next box keeps it alive,
+    // and it is freed with the last one.
+    std::weak_ptr<std::function<void(std::size_t)>> weak = chain;
+    *chain = [weak, shown, steps](std::size_t i) {
+        const auto self = weak.lock();
+        if (!self || i >= steps.size()) return;
+        test::whenModalShown([self, shown, steps, i](QWidget* box) {
             ++*shown;
-            (*chain)(i + 1);  // watching for the box asked again once this one is answered
+            (*self)(i + 1);  // watching for the box asked again once this one is answered
             auto* picker = qobject_cast<TArchivePicker*>(box);
             if (picker) steps[i](*picker);
             if (box->isVisible()) box->close();
