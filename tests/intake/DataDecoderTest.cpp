@@ -204,6 +204,11 @@ TEST_F(DataFile, WriteProtectedDataFileDecodes) {
     test::ChildLimits limits;
     limits.unprivileged = true;
     limits.chownTree = wf.root().parent_path().parent_path();
+    // The folder is made writable again at the end, or a user who is not root could not remove it.
+    const struct Writable {
+        std::filesystem::path folder;
+        ~Writable() { ::chmod(folder.c_str(), 0755); }
+    } writable{wf / "Data"};
     ASSERT_EQ(::chmod((wf / "Data/Morvanta.DAT").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((wf / "Data").c_str(), 0555), 0);
     const auto dataPath = wf / "Data/Morvanta.DAT";
