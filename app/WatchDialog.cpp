@@ -153,6 +153,8 @@ TWatchDialog::TWatchDialog(TWatchNames* names, TNoteKeeper* notes, TargetSource 
     note = new QLabel(this);
     note->setObjectName(QStringLiteral("WatchNote"));
     note->setWordWrap(true);
+    // The panel's width is the window's: a note with no place to break is cut, never widening it.
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     // One row of controls above the list, so that a short panel leaves the list its lines.
     auto* addRow = new QHBoxLayout;

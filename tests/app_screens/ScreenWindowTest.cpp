@@ -242,6 +242,10 @@ private slots:
         watch.note->setText(QStringList(40, QStringLiteral("Silver Tide")).join(QStringLiteral(", ")));
         QCOMPARE(misfit(*w.form), QString());
         QCOMPARE(w.form->size(), size);
+        // and one with no place to break (a long name typed whole) widens nothing either
+        watch.note->setText(QString(400, QLatin1Char('x')));
+        QCOMPARE(misfit(*w.form), QString());
+        QCOMPARE(w.form->size(), size);
         QVERIFY(c.viewer->height() >= 5 * c.viewer->fontMetrics().height());
 
         c.FindMenuAll->trigger();
