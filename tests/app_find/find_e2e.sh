@@ -34,51 +34,27 @@ mkdir -p "$W"/{Data,Exec,Help,Archive}
 "$make_day" --typical "$W/Data/Morvanta.DAT"
 settings="$HOME/.config/Velmoor/Morvanta.conf"
 
-start() {
-    "$program" >>"$tmp/program.log" 2>&1 &
-    pid=$!
-    main=$(xvfb_window "$pid" "Build" 30) || fail "the main window did not appear"
-    xvfb_activate "$main"
-}
-stop() {
-    xvfb_activate "$main"
-    wmctrl -i -c "$main"
-    await "$pid" 20
-    [ "$status" != running ] || fail "the program did not end at its close"
-    pid=""
-    [ "$status" = 0 ] || fail "the program ended with an error"
-}
 keys() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
 
-# shows PATTERN SECONDS: waits until some widget's name or text matches PATTERN (grep -E).
-shows() {
-    local deadline=$(($(now_ms) + $2 * 1000))
-    while :; do
-        /usr/bin/python3 "$src/tests/app_find/read_widgets.py" morvanta >"$tmp/widgets.txt" 2>/dev/null || true
-        grep -Eq -- "$1" "$tmp/widgets.txt" && return 0
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
 # shot WINDOW FILE: the window alone (its client area: the title bar names the program's path).
 shot() { [ -z "$shots" ] || import -window "$1" "$shots/$2" || fail "no screenshot $2"; }
 
-start
-shows "Report viewer" 20 || fail "the widget tree cannot be read"
+e2e_start
+a11y_shows "Report viewer" 20 || fail "the widget tree cannot be read"
 
 # ---- the find bar: every "silver" of the first report, round and round -------------------------
 keys ctrl+f
 typed "silver"
-shows $'\t1 of [0-9]+' 10 || fail "the find bar did not find the first match"
+a11y_shows $'\t1 of [0-9]+' 10 || fail "the find bar did not find the first match"
 matches=$(grep -Eo $'\t1 of [0-9]+' "$tmp/widgets.txt" | head -1 | grep -Eo '[0-9]+$')
 (( matches >= 1 )) || fail "no match counted"
 for ((i = 1; i < matches; i++)); do keys F3; done
-shows "^label.*$matches of $matches" 10 || fail "F3 did not reach the last match"
+a11y_shows "^label.*$matches of $matches" 10 || fail "F3 did not reach the last match"
 keys F3
-shows "Passed the end of the report, went on from the top .* 1 of $matches" 10 || fail "F3 did not wrap with a note"
+a11y_shows "Passed the end of the report, went on from the top .* 1 of $matches" 10 || fail "F3 did not wrap with a note"
 keys shift+F3
-shows "Passed the start of the report, went on from the end .* $matches of $matches" 10 ||
+a11y_shows "Passed the start of the report, went on from the end .* $matches of $matches" 10 ||
     fail "Shift+F3 did not wrap back with a note"
 shot "$main" find-bar.png
 keys Escape
@@ -86,21 +62,21 @@ keys Escape
 # ---- Go to Race ------------------------------------------------------------------------------
 # The number typed goes to its race; Tab leads on to the list, where the arrows pick one.
 keys ctrl+g
-shows "Race 3 — line" 10 || fail "Go to Race lists no races"
+a11y_shows "Race 3 — line" 10 || fail "Go to Race lists no races"
 typed 3
 keys Return
-shows "— Race 3 — line [0-9,]+ of" 10 || fail "the status bar does not name race 3"
+a11y_shows "— Race 3 — line [0-9,]+ of" 10 || fail "the status bar does not name race 3"
 keys ctrl+g
-shows "Race 3 — line" 10 || fail "Go to Race did not open again"
+a11y_shows "Race 3 — line" 10 || fail "Go to Race did not open again"
 keys Tab Up Return
-shows "— Race 2 — line [0-9,]+ of" 10 || fail "the arrows in the race list did not reach race 2"
+a11y_shows "— Race 2 — line [0-9,]+ of" 10 || fail "the arrows in the race list did not reach race 2"
 
 # ---- the keyboard: F6 to the viewer, Ctrl+End and Ctrl+Home there, Shift+F6 back to the list ----
 keys F6
 keys ctrl+End
-shows "^label"$'\t'"[A-Za-z0-9]+ — (Race [0-9]+ — )?line ([0-9,]+) of \\2([^0-9,]|$)" 10 || fail "Ctrl+End in the viewer did not reach the last line"
+a11y_shows "^label"$'\t'"[A-Za-z0-9]+ — (Race [0-9]+ — )?line ([0-9,]+) of \\2([^0-9,]|$)" 10 || fail "Ctrl+End in the viewer did not reach the last line"
 keys ctrl+Home
-shows "^label"$'\t'"[A-Za-z0-9]+ — line 1 of [0-9,]+" 10 || fail "Ctrl+Home in the viewer did not reach the first line"
+a11y_shows "^label"$'\t'"[A-Za-z0-9]+ — line 1 of [0-9,]+" 10 || fail "Ctrl+Home in the viewer did not reach the first line"
 keys shift+F6
 
 # ---- the watch list: a name kept from the find bar ----------------------------------------------
@@ -108,26 +84,26 @@ keys ctrl+f
 keys ctrl+a
 typed "Silver Tide"
 keys alt+w
-shows "Watching “Silver Tide”" 10 || fail "the name was not put on the watch list"
+a11y_shows "Watching “Silver Tide”" 10 || fail "the name was not put on the watch list"
 keys Escape
 
 # ---- PRINT with nothing checked ------------------------------------------------------------------
 keys alt+r
 keys alt+p
-shows "Nothing is checked: check the reports to print" 10 || fail "PRINT with nothing checked says nothing"
+a11y_shows "Nothing is checked: check the reports to print" 10 || fail "PRINT with nothing checked says nothing"
 keys alt+k
 
 # ---- Find in All Reports: the changes reports are never listed, and only they tell of scratches -
 # The hits stand in a panel below the viewer, in the main window: Enter in the text goes to them,
 # Enter on one shows it and the panel stays, Escape puts it away.
 keys ctrl+shift+f
-shows "Text to find in all reports" 10 || fail "Find in All Reports did not open"
+a11y_shows "Text to find in all reports" 10 || fail "Find in All Reports did not open"
 typed "scratched"
-shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 15 || fail "no hit of an unlisted report"
-shows "hits? in [0-9]+ reports?" 10 || fail "the search says nothing of its hits"
+a11y_shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 15 || fail "no hit of an unlisted report"
+a11y_shows "hits? in [0-9]+ reports?" 10 || fail "the search says nothing of its hits"
 keys Return Return
-shows "^label"$'\t'"C01[A-Za-z]+ — (Race [0-9]+ — )?line [0-9,]+ of" 10 || fail "Enter did not show the hit's report"
-shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 5 || fail "the hits went away once one was shown"
+a11y_shows "^label"$'\t'"C01[A-Za-z]+ — (Race [0-9]+ — )?line [0-9,]+ of" 10 || fail "Enter did not show the hit's report"
+a11y_shows "C01[A-Za-z]+ · (Race [0-9]+ · )?line [0-9,]+: .*scratched" 5 || fail "the hits went away once one was shown"
 shot "$main" find-all.png
 keys Escape
 
@@ -135,20 +111,20 @@ keys Escape
 xvfb_activate "$main"
 xdotool windowsize "$main" 1100 760
 sleep 0.5
-stop
+e2e_stop
 grep -q "Silver Tide" "$settings" || fail "the watch list is not in the settings"
 grep -q "^geometry=" "$settings" || fail "the window geometry is not in the settings"
 if grep -q "Silver Tide" "$W/Exec/Morvanta.OPT"; then fail "the options file took a setting of its own"; fi
 
-start
+e2e_start
 size=$(xdotool getwindowgeometry "$main" | awk '/Geometry:/ {print $2}')
 [ "$size" = "1100x760" ] || fail "the window came back at $size, not 1100x760"
 keys alt+f
 keys w
-shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the watched name after the restart"
-shows "· Races? [0-9]" 10 || fail "Watched Today names no race"
+a11y_shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the watched name after the restart"
+a11y_shows "· Races? [0-9]" 10 || fail "Watched Today names no race"
 keys Escape
 xvfb_activate "$main"
 shot "$main" main-window.png
-stop
+e2e_stop
 echo "PASS"

@@ -41,31 +41,8 @@ mkdir -p "$W"/{Data,Exec,Help,Archive} "$tmp/files" "$HOME/.config/Velmoor"
 # The watch list as the version before the database kept it.
 printf '[watch]\nnames=Silver Tide, Quartermaster\n' >"$HOME/.config/Velmoor/Morvanta.conf"
 
-start() {
-    "$program" "$@" >>"$tmp/program.log" 2>&1 &
-    pid=$!
-    main=$(xvfb_window "$pid" "Build" 30) || fail "the main window did not appear"
-    xvfb_activate "$main"
-}
-stop() {
-    xvfb_activate "$main"
-    wmctrl -i -c "$main"
-    await "$pid" 20
-    [ "$status" != running ] || fail "the program did not end at its close"
-    pid=""
-    [ "$status" = 0 ] || fail "the program ended with an error"
-}
 keys() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
-shows() {
-    local deadline=$(($(now_ms) + $2 * 1000))
-    while :; do
-        /usr/bin/python3 "$src/tests/app_find/read_widgets.py" morvanta >"$tmp/widgets.txt" 2>/dev/null || true
-        grep -Eq -- "$1" "$tmp/widgets.txt" && return 0
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
 sql() { /usr/bin/python3 -c 'import sqlite3, sys
 for row in sqlite3.connect(sys.argv[1]).execute(sys.argv[2]): print("\t".join(map(str, row)))' "$data/history.sqlite" "$1"; }
 # The race ID lines of the report files on show in the working folder.
@@ -83,8 +60,8 @@ hand_over() {
 }
 
 # ---- three days, one after the other ------------------------------------------------------------
-start
-shows "Report viewer" 20 || fail "the widget tree cannot be read"
+e2e_start
+a11y_shows "Report viewer" 20 || fail "the widget tree cannot be read"
 grep -q 'Sat 14-Mar-2026' "$W/A01Aqu" || fail "not the first day on show"
 race_ids >"$tmp/first-ids"
 hand_over "$tmp/files/second.DAT" 'Sun 15-Mar-2026'
@@ -94,7 +71,7 @@ race_ids >>"$tmp/later-ids"
 # A race of the first day that no later day holds.
 only=$(comm -23 "$tmp/first-ids" <(sort -u "$tmp/later-ids") | head -1 | grep -Eo '[0-9]+$') ||
     fail "every race ID of the first day is also in a later one"
-shows "^label"$'\t'"Mon 16-Mar-2026" 10 || fail "the race date label does not show the third day"
+a11y_shows "^label"$'\t'"Mon 16-Mar-2026" 10 || fail "the race date label does not show the third day"
 cp "$W/A01Aqu" "$tmp/today-A01Aqu"
 
 # ---- Find in Past Days: the first day's race, its date named, opened at the line -------------------
@@ -105,7 +82,7 @@ typed "$only"
 found=""
 for ((i = 0; i < 30; i++)); do
     keys Return
-    if shows "Sat 14-Mar-2026 · A01[A-Za-z]+ · Race [0-9]+ · line [0-9,]+: .*$only" 2; then found=1; break; fi
+    if a11y_shows "Sat 14-Mar-2026 · A01[A-Za-z]+ · Race [0-9]+ · line [0-9,]+: .*$only" 2; then found=1; break; fi
 done
 [ -n "$found" ] || fail "Find in Past Days did not find the first day's race $only"
 if grep -Eq "(Sun 15|Mon 16)-Mar-2026 · .*$only" "$tmp/widgets.txt"; then fail "a later day holds $only"; fi
@@ -120,9 +97,9 @@ for ((i = 0; i < 25; i++)); do
 done
 grep -Eq "^Past Day — Sat 14-Mar-2026.*"$'\t'"$only"$'\t'".*ID: $only" "$tmp/selection.txt" ||
     fail "the past-day window does not show the line of $only selected"
-shows "list item"$'\t'"$report"$'\t' 5 || fail "the past-day window does not list $report"
+a11y_shows "list item"$'\t'"$report"$'\t' 5 || fail "the past-day window does not list $report"
 # Today's day as it was.
-shows "^label"$'\t'"Mon 16-Mar-2026" 5 || fail "the race date label no longer shows today's day"
+a11y_shows "^label"$'\t'"Mon 16-Mar-2026" 5 || fail "the race date label no longer a11y_shows today's day"
 cmp -s "$tmp/today-A01Aqu" "$W/A01Aqu" || fail "today's report files changed"
 xvfb_activate "$past"
 keys alt+F4
@@ -142,28 +119,28 @@ keys Tab
 typed "blocked in the stretch, bet next time"
 keys Tab space
 xvfb_window_gone "$pid" "^Add Note$" 10 || fail "Add Note stayed open"
-shows "Note kept on “Silver Tide”" 5 || fail "the status bar does not say the note was kept"
+a11y_shows "Note kept on “Silver Tide”" 5 || fail "the status bar does not say the note was kept"
 [ "$(sql 'SELECT name, note FROM notes')" = $'Silver Tide\tblocked in the stretch, bet next time' ] ||
     fail "the note is not in the database file"
 if find "$W" -iname '*sqlite*' | grep -q .; then fail "the database is in the working folder"; fi
-stop
+e2e_stop
 
 # ---- after a restart: the note listed by Find, Notes; the watch list still there ---------------------
 t0=$(now_ms)
-start
+e2e_start
 unlocked_ms=$(($(now_ms) - t0))
-shows "Report viewer" 20 || fail "the widget tree cannot be read after the restart"
+a11y_shows "Report viewer" 20 || fail "the widget tree cannot be read after the restart"
 keys alt+f
 keys e
 xvfb_window "$pid" "^Notes$" 10 >/dev/null || fail "Find, Notes did not open"
-shows "blocked in the stretch, bet next time" 10 && grep -Eq $'^[a-z ]+\tSilver Tide\t' "$tmp/widgets.txt" ||
+a11y_shows "blocked in the stretch, bet next time" 10 && grep -Eq $'^[a-z ]+\tSilver Tide\t' "$tmp/widgets.txt" ||
     fail "Find, Notes does not list the note"
 keys Escape
 xvfb_activate "$main"
 keys alt+f
 keys w
-shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the earlier version's name"
-stop
+a11y_shows "Silver Tide — [0-9]+ reports?" 15 || fail "Watched Today does not list the earlier version's name"
+e2e_stop
 
 # ---- another program holds the database: the day comes up as fast, the past days say they are out ---
 "$make_day" --typical --day 19102 "$W/Data/Morvanta.DAT"  # Tue 17-Mar-2026
@@ -181,20 +158,20 @@ exec 7>"$tmp/hold"
 for ((i = 0; i < 100; i++)); do grep -qs held "$tmp/holder.log" && break; sleep 0.05; done
 grep -qs held "$tmp/holder.log" || fail "the other program did not take the database"
 t0=$(now_ms)
-start
+e2e_start
 locked_ms=$(($(now_ms) - t0))
 [ "$locked_ms" -lt $((unlocked_ms + 1000)) ] ||
     fail "the start-up took $locked_ms ms with the database held, $unlocked_ms ms without"
-shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show with the database held"
-shows "Past days and notes: .*in use by another program" 10 ||
+a11y_shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show with the database held"
+a11y_shows "Past days and notes: .*in use by another program" 10 ||
     fail "the status bar does not say the past days and notes cannot be used"
-stop
+e2e_stop
 exec 7>&-
 await "$holder" 10
 holder=""
 # Let go: the next start has its past days and notes, and keeps the day.
-start
-shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show after the database was let go"
+e2e_start
+a11y_shows "^label"$'\t'"Tue 17-Mar-2026" 10 || fail "the day is not on show after the database was let go"
 for ((i = 0; i < 50; i++)); do
     [ "$(sql "SELECT count(*) FROM days WHERE race_date = 'Tue 17-Mar-2026'")" = 1 ] && break
     sleep 0.1
@@ -203,5 +180,5 @@ done
     fail "the day is not kept after the database was let go"
 [ "$(sql 'SELECT count(*) FROM notes')" = 1 ] || fail "the note is gone after the other program let go"
 if grep -q "in use by another program" "$tmp/widgets.txt"; then fail "the database still reads as held"; fi
-stop
+e2e_stop
 echo "PASS"

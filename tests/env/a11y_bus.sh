@@ -43,3 +43,15 @@ CONF
     rm -rf "$runtime"
     exit $status
 }
+
+# a11y_shows PATTERN SECONDS: waits until some widget's name or text, read over the bus into
+# $tmp/widgets.txt, matches PATTERN (grep -E).
+a11y_shows() {
+    local deadline=$(($(now_ms) + $2 * 1000))
+    while :; do
+        /usr/bin/python3 "$src/tests/app_find/read_widgets.py" morvanta >"$tmp/widgets.txt" 2>/dev/null || true
+        grep -Eq -- "$1" "$tmp/widgets.txt" && return 0
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}

@@ -13,6 +13,9 @@
 #   await PID SECONDS            waits for PID, a child of the shell, to end; `status` is its exit
 #                                status, or "running" when it does not end in time
 #   answer PID TITLE KEY         the box TITLE of PID is up; KEY answers it and it goes
+#   e2e_start [ARGUMENTS...]     starts $program (its output to $tmp/program.log) as `pid` and waits
+#                                for its main window, `main`, which it activates
+#   e2e_stop                     closes `main` as the user does and checks the program ends with 0
 #   e2e_private_env [keep-runtime]
 #                                a home folder ($tmp/home), a temporary folder ($tmp/tmp) and,
 #                                unless kept, a runtime folder ($tmp/runtime) of the test's own,
@@ -86,4 +89,20 @@ e2e_private_env() {
         export XDG_RUNTIME_DIR="$tmp/runtime"
         mkdir -m 700 "$XDG_RUNTIME_DIR"
     fi
+}
+
+e2e_start() {
+    "$program" "$@" >>"$tmp/program.log" 2>&1 &
+    pid=$!
+    main=$(xvfb_window "$pid" "Build" 30) || fail "the main window did not appear"
+    xvfb_activate "$main"
+}
+
+e2e_stop() {
+    xvfb_activate "$main"
+    wmctrl -i -c "$main"
+    await "$pid" 20
+    [ "$status" != running ] || fail "the program did not end at its close"
+    pid=""
+    [ "$status" = 0 ] || fail "the program ended with an error"
 }
